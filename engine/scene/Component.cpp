@@ -1,0 +1,27 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+World& Component::GetWorld() const { return _node->GetWorld(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    GetWorld().OnEnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const { return _enabled && _node->IsActiveInHierarchy() && !_destroying; }
+
+CancellationToken Component::GetDestroyToken() {
+    if (!_destroySource) {
+        _destroySource = std::make_unique<CancellationSource>();
+        if (_destroying) _destroySource->Cancel();
+    }
+    return _destroySource->Token();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// Components give nodes behaviour. Lifecycle, in this order: Awake when the
+// component first exists on an active node; OnEnable each time it becomes
+// active and enabled; Start once, before its first frame; per-frame
+// callbacks; OnDisable; OnDestroy. Only a component that declares
+// Update, LateUpdate or FixedUpdate is called every frame for it.
+#include "engine/core/Handle.h"
+#include "engine/rx/Subscription.h"
+#include "engine/tasks/Cancellation.h"
+
+namespace engine {
+
+class Node;
+class World;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    Node& GetNode() const { return *_node; }
+    World& GetWorld() const;
+
+    bool IsEnabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool HasStarted() const { return _started; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Fires when this component (or its node) is destroyed.
+    CancellationToken GetDestroyToken();
+    // Subscriptions that end with this component.
+    rx::SubscriptionBag& GetBag() { return _bag; }
+
+    struct Callbacks {
+        void (*update)(Component&) = nullptr;
+        void (*lateUpdate)(Component&) = nullptr;
+        void (*fixedUpdate)(Component&) = nullptr;
+    };
+    const Callbacks& GetCallbacks() const { return _callbacks; }
+
+    template <class T>
+    void BindCallbacks() {
+        if constexpr (requires(T& t) { t.Update(); })
+            _callbacks.update = [](Component& c) { static_cast<T&>(c).Update(); };
+        if constexpr (requires(T& t) { t.LateUpdate(); })
+            _callbacks.lateUpdate = [](Component& c) { static_cast<T&>(c).LateUpdate(); };
+        if constexpr (requires(T& t) { t.FixedUpdate(); })
+            _callbacks.fixedUpdate = [](Component& c) { static_cast<T&>(c).FixedUpdate(); };
+    }
+
+protected:
+    Component() = default;
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Node;
+    friend class World;
+    Node* _node = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _enabledCalled = false;
+    bool _started = false;
+    bool _destroying = false;
+    Callbacks _callbacks;
+    std::unique_ptr<CancellationSource> _destroySource;
+    rx::SubscriptionBag _bag;
+};
+
+}  // namespace engine
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+    return _node->GetComponent<T>();
+}
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "engine/scene/Node.h"
+
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Node::Node(World& world, std::string name) : _world(&world), _name(std::move(name)) {}
+
+Node::~Node() = default;
+
+void Node::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    bool was = _activeInHierarchy;
+    _activeSelf = active;
+    UpdateActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
+    if (was != _activeInHierarchy) _world->OnActiveChanged(*this, was);
+}
+
+void Node::UpdateActiveInHierarchy(bool parentActive) {
+    _activeInHierarchy = parentActive && _activeSelf;
+    for (auto& c : _children) c->UpdateActiveInHierarchy(_activeInHierarchy);
+}
+
+void Node::SetParent(Node* parent, bool keepWorldTransform) {
+    if (!parent) parent = &_world->GetRoot();
+    if (parent == _parent || parent == this || parent->IsDescendantOf(*this)) return;
+    glm::vec3 p = GetPosition();
+    glm::quat q = GetRotation();
+    glm::vec3 s = GetLossyScale();
+    std::unique_ptr<Node> self;
+    if (_parent) {
+        auto& sib = _parent->_children;
+        auto it = std::find_if(sib.begin(), sib.end(), [this](auto& n) { return n.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    }
+    _parent = parent;
+    parent->_children.push_back(std::move(self));
+    if (keepWorldTransform) {
+        SetPosition(p);
+        SetRotation(q);
+        glm::vec3 ps = parent->GetLossyScale();
+        SetLocalScale(s / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps + glm::vec3(1e-12f)));
+    }
+    MarkDirty();
+    bool was = _activeInHierarchy;
+    UpdateActiveInHierarchy(parent->_activeInHierarchy);
+    if (was != _activeInHierarchy) _world->OnActiveChanged(*this, was);
+}
+
+Node* Node::FindChild(std::string_view name) const {
+    for (auto& c : _children)
+        if (c->_name == name) return c.get();
+    return nullptr;
+}
+
+Node* Node::FindDescendant(std::string_view name) const {
+    for (auto& c : _children) {
+        if (c->_name == name) return c.get();
+        if (auto* n = c->FindDescendant(name)) return n;
+    }
+    return nullptr;
+}
+
+size_t Node::GetSiblingIndex() const {
+    if (!_parent) return 0;
+    auto& sib = _parent->_children;
+    for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return i;
+    return 0;
+}
+
+bool Node::IsDescendantOf(const Node& other) const {
+    for (const Node* n = _parent; n; n = n->_parent)
+        if (n == &other) return true;
+    return false;
+}
+
+void Node::MarkDirty() { _dirty = true; }
+
+void Node::SetLocalPosition(const glm::vec3& p) {
+    _localPosition = p;
+    MarkDirty();
+}
+void Node::SetLocalRotation(const glm::quat& q) {
+    _localRotation = glm::normalize(q);
+    MarkDirty();
+}
+void Node::SetLocalScale(const glm::vec3& s) {
+    _localScale = s;
+    MarkDirty();
+}
+void Node::SetLocalTransform(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
+    _localPosition = p;
+    _localRotation = q;
+    _localScale = s;
+    MarkDirty();
+}
+
+const glm::mat4& Node::GetLocalToWorld() const {
+    const glm::mat4* parentMatrix = nullptr;
+    uint64_t parentVersion = 0;
+    if (_parent) {
+        parentMatrix = &_parent->GetLocalToWorld();
+        parentVersion = _parent->_version;
+    }
+    if (_dirty || parentVersion != _parentVersionSeen) {
+        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+                          glm::scale(glm::mat4(1), _localScale);
+        _localToWorld = parentMatrix ? *parentMatrix * local : local;
+        _parentVersionSeen = parentVersion;
+        _dirty = false;
+        ++_version;
+    }
+    return _localToWorld;
+}
+
+uint64_t Node::GetTransformVersion() const {
+    GetLocalToWorld();
+    return _version;
+}
+
+void Node::SetPosition(const glm::vec3& worldPosition) {
+    if (_parent)
+        SetLocalPosition(glm::vec3(glm::inverse(_parent->GetLocalToWorld()) * glm::vec4(worldPosition, 1)));
+    else
+        SetLocalPosition(worldPosition);
+}
+
+glm::quat Node::GetRotation() const {
+    return _parent ? glm::normalize(_parent->GetRotation() * _localRotation) : _localRotation;
+}
+
+void Node::SetRotation(const glm::quat& worldRotation) {
+    if (_parent)
+        SetLocalRotation(glm::inverse(_parent->GetRotation()) * worldRotation);
+    else
+        SetLocalRotation(worldRotation);
+}
+
+glm::vec3 Node::GetLossyScale() const { return _parent ? _parent->GetLossyScale() * _localScale : _localScale; }
+
+namespace {
+// Yaw about y, then pitch about x, then roll about z, applied z first.
+glm::quat FromEuler(const glm::vec3& degrees) {
+    glm::vec3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+}  // namespace
+
+void Node::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
+void Node::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
+
+CancellationToken Node::GetDestroyToken() {
+    if (!_destroySource) {
+        _destroySource = std::make_unique<CancellationSource>();
+        if (_ended) _destroySource->Cancel();
+    }
+    return _destroySource->Token();
+}
+
+Component& Node::Attach(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    ref._node = this;
+    _components.push_back(std::move(c));
+    _world->OnComponentAttached(ref);
+    return ref;
+}
+
+}  // namespace engine

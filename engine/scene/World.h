@@ -1,0 +1,140 @@
+#pragma once
+// The world: the scene tree, its clock, random numbers, frame tasks and the
+// facilities attached to it (physics, rendering, tweens, input), and the
+// frame loop that runs one frame per call and never blocks.
+//
+// One frame, in this order:
+//   1. Input hooks (platform and pointer events; UI callbacks run here)
+//   2. Fixed steps for the elapsed scaled time: FixedUpdate callbacks, the
+//      fixed-step tasks, then FixedStep hooks (physics and trigger entries)
+//   3. Start of the components created since the last frame
+//   4. Update callbacks, Update-phase tasks, Update hooks (streams, tweens)
+//   5. LateUpdate callbacks, LateUpdate-phase tasks, LateUpdate hooks
+//   6. Render hooks
+//   7. Destructions requested for the end of the frame
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Node.h"
+#include "engine/tasks/TaskScheduler.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+enum class FrameHook { Input, FixedStep, Update, LateUpdate, Render };
+
+// A facility attached to a world: physics, renderer, tween runner, ...
+class WorldModule {
+public:
+    virtual ~WorldModule() = default;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
+    Random& GetRandom() { return _random; }
+    TaskScheduler& GetTasks() { return *_tasks; }
+
+    // The invisible root; every scene node is below it.
+    Node& GetRoot() { return *_root; }
+    Node& CreateNode(std::string name, Node* parent = nullptr);
+
+    // Destroys at the end of the frame.
+    void Destroy(Node& node);
+    void Destroy(Component& component);
+    // Destroys at once (children before parents).
+    void DestroyImmediate(Node& node);
+    void DestroyImmediate(Component& component);
+
+    // While a batch is open, new components wait to awake until it ends, so
+    // that a template's fields and references are all set first. Batches nest.
+    void BeginBatch() { ++_batchDepth; }
+    void EndBatch();
+
+    // Runs one frame with the real elapsed time (capped and scaled by the clock).
+    void Step(float unscaledDelta);
+    // Number of frames run.
+    int64_t GetFrameCount() const { return _time.GetFrameCount(); }
+
+    int AddHook(FrameHook hook, std::function<void()> f, int order = 0);
+    void RemoveHook(int id);
+
+    template <class M>
+    M* GetModule() const {
+        auto it = _modules.find(typeid(M));
+        return it == _modules.end() ? nullptr : static_cast<M*>(it->second.get());
+    }
+    template <class M>
+    M& SetModule(std::unique_ptr<M> module) {
+        M& ref = *module;
+        _moduleOrder.push_back(typeid(M));
+        _modules[typeid(M)] = std::move(module);
+        return ref;
+    }
+
+    // All components of a type in the scene, active or not, depth first.
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = true) {
+        return _root->GetComponentsInChildren<T>(includeInactive);
+    }
+    template <class T>
+    T* FindComponent(bool includeInactive = true) {
+        return _root->GetComponentInChildren<T>(includeInactive);
+    }
+
+    // Lifecycle, called by nodes and components.
+    void OnComponentAttached(Component& c);
+    void OnActiveChanged(Node& node, bool wasActive);
+    void OnEnabledChanged(Component& c);
+
+private:
+    struct Updatable {
+        Ref<Component> ref;
+        void (*fn)(Component&);
+    };
+    struct Hook {
+        int id;
+        FrameHook kind;
+        int order;
+        std::function<void()> fn;
+    };
+
+    void Awake(Component& c);
+    void TryEnable(Component& c);
+    void Disable(Component& c);
+    void RunUpdatables(std::vector<Updatable>& list);
+    void RunHooks(FrameHook kind);
+    void StartPending();
+    void DestroyNodeNow(Node& node);
+    void DestroyComponentNow(Component& c, bool detach);
+    void FlushDestroyQueue();
+
+    Time _time;
+    Random _random;
+    std::unique_ptr<TaskScheduler> _tasks;
+    std::unique_ptr<Node> _root;
+    std::map<std::type_index, std::unique_ptr<WorldModule>> _modules;
+    std::vector<std::type_index> _moduleOrder;
+    std::vector<Hook> _hooks;
+    int _nextHookId = 1;
+    int _batchDepth = 0;
+    double _fixedAccumulator = 0;
+    std::vector<Ref<Component>> _batched;
+    std::vector<Ref<Component>> _pendingStart;
+    std::vector<Updatable> _update, _lateUpdate, _fixedUpdate;
+    std::vector<Ref<Node>> _destroyNodes;
+    std::vector<Ref<Component>> _destroyComponents;
+    bool _tearingDown = false;
+};
+
+}  // namespace engine
