@@ -1,0 +1,389 @@
+#include "engine/content/ContentLoader.h"
+
+#include "engine/content/TemplateDesc.h"
+#include "engine/scene/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+using nlohmann::json;
+
+Template::~Template() = default;
+
+struct ContentLoader::Impl {
+    std::map<std::string, std::shared_ptr<const Template>> templates;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
+    std::vector<std::string> loading;
+};
+
+ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
+    : _registry(registry), _root(std::move(contentRoot)), _impl(std::make_unique<Impl>()) {}
+
+ContentLoader::~ContentLoader() = default;
+
+std::string DescribeJson(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return std::string("the boolean ") + (v.get<bool>() ? "true" : "false");
+        case json::value_t::string: return "the string " + v.dump();
+        case json::value_t::array: return "an array of " + std::to_string(v.size());
+        case json::value_t::object: return "an object";
+        default: return "the number " + v.dump();
+    }
+}
+
+json ParseJsonText(const std::string& text, const std::string& file) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into line and column.
+        size_t offset = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        int line = 1, column = 1;
+        for (size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        auto colon = what.find(": ", what.find("parse error"));
+        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+        throw ContentError(file, "line " + std::to_string(line) + ", column " + std::to_string(column),
+                           "expected valid JSON (" + detail + ")");
+    }
+}
+
+namespace {
+
+bool IsSafeRelative(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    for (auto& part : std::filesystem::path(path))
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+bool ContentLoader::Exists(const std::string& path) const {
+    std::error_code ec;
+    return IsSafeRelative(path) && std::filesystem::is_regular_file(_root + "/" + path, ec);
+}
+
+std::string ContentLoader::ReadText(const std::string& path, const std::string& fromFile,
+                                    const std::string& where) const {
+    if (!IsSafeRelative(path))
+        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found \"" + path + "\"");
+    std::ifstream in(_root + "/" + path, std::ios::binary);
+    if (!in) throw ContentError(fromFile, where, "expected an existing file, found \"" + path + "\" which does not exist");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, const std::string& path,
+                                                       const std::string& fromFile, const std::string& where) {
+    auto key = std::make_pair(type, path);
+    if (auto it = _impl->assets.find(key); it != _impl->assets.end()) return it->second;
+    const auto* kind = _registry.FindAsset(type);
+    if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
+    if (!IsSafeRelative(path))
+        throw ContentError(fromFile, where,
+                           "expected a relative " + kind->kind + " path inside the content directory, found \"" + path + "\"");
+    if (!Exists(path))
+        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found \"" + path + "\" which does not exist");
+    AssetContext ctx{_root, path, _root + "/" + path, this};
+    std::shared_ptr<const void> asset;
+    try {
+        asset = kind->load(ctx);
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + e.what() + ")");
+    }
+    if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
+    _impl->assets[key] = asset;
+    return asset;
+}
+
+int ParseContext::ResolveId(const json& v, const std::string& where, const char* what) const {
+    if (!v.is_string() || v.get<std::string>().size() < 2 || v.get<std::string>()[0] != '@')
+        Fail(where, std::string("expected a reference to ") + what + " (\"@id\"), found " + DescribeJson(v));
+    auto id = v.get<std::string>().substr(1);
+    auto it = ids.find(id);
+    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found \"@" + id + "\" which names nothing in this file");
+    return it->second;
+}
+
+std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const json& v, const std::string& where) {
+    if (!v.is_string()) {
+        auto* kind = registry.FindAsset(type);
+        Fail(where, "expected a " + std::string(kind ? kind->kind : "asset") + " path, found " + DescribeJson(v));
+    }
+    return loader.LoadAssetOf(type, v.get<std::string>(), file, where);
+}
+
+std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
+    if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
+    auto path = v.get<std::string>();
+    if (!loader.Exists(path)) Fail(where, "expected a template file, found \"" + path + "\" which does not exist");
+    return loader.LoadTemplateFrom(path, file, where);
+}
+
+float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
+    if (!v.is_number()) ctx.Fail(where, "expected a number, found " + DescribeJson(v));
+    return v.get<float>();
+}
+
+glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx, int n) {
+    if (!v.is_array() || static_cast<int>(v.size()) != n)
+        ctx.Fail(where, "expected an array of " + std::to_string(n) + " numbers, found " + DescribeJson(v));
+    glm::vec4 out(0);
+    for (int i = 0; i < n; ++i) out[i] = ParseFloat(v[i], where + "/" + std::to_string(i), ctx);
+    return out;
+}
+
+glm::vec4 ParseColor(const json& v, const std::string& where, ParseContext& ctx) {
+    if (v.is_string()) {
+        auto s = v.get<std::string>();
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!ok) ctx.Fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + DescribeJson(v));
+        auto byte = [&](int i) { return std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16) / 255.0f; };
+        return {byte(0), byte(1), byte(2), s.size() == 9 ? byte(3) : 1.0f};
+    }
+    if (v.is_array() && v.size() == 3) {
+        auto c = ParseVector(v, where, ctx, 3);
+        c.w = 1;
+        return c;
+    }
+    return ParseVector(v, where, ctx, 4);
+}
+
+glm::quat ParseEuler(const json& v, const std::string& where, ParseContext& ctx) {
+    glm::vec3 r = glm::radians(glm::vec3(ParseVector(v, where, ctx, 3)));
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+namespace {
+
+const std::set<std::string> kNodeKeys = {"id",       "name",  "tag",        "layer",    "active",  "position",
+                                         "rotation", "scale", "components", "children", "template"};
+
+// Pre-pass: node indices, ids and component types, so references can be checked in any order.
+void Index(const json& node, const std::string& where, ParseContext& ctx, int& next) {
+    if (!node.is_object()) ctx.Fail(where, "expected a node object, found " + DescribeJson(node));
+    for (auto& [k, _] : node.items())
+        if (!kNodeKeys.count(k))
+            ctx.Fail(where + "/" + k, "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
+                                      "components, children, template), found unknown field \"" + k + "\"");
+    int index = next++;
+    ctx.nodeTypes.emplace_back();
+    if (node.contains("id")) {
+        auto& id = node["id"];
+        if (!id.is_string() || id.get<std::string>().empty())
+            ctx.Fail(where + "/id", "expected a non-empty string id, found " + DescribeJson(id));
+        if (!ctx.ids.emplace(id.get<std::string>(), index).second)
+            ctx.Fail(where + "/id", "expected a unique id, found \"" + id.get<std::string>() + "\" used twice");
+    }
+    if (node.contains("template")) {
+        auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
+        for (auto& c : tmpl->GetRootDesc().components) ctx.nodeTypes[index].push_back(c.type);
+    }
+    if (node.contains("components")) {
+        auto& comps = node["components"];
+        if (!comps.is_array()) ctx.Fail(where + "/components", "expected an array of components, found " + DescribeJson(comps));
+        for (size_t i = 0; i < comps.size(); ++i) {
+            auto cw = where + "/components/" + std::to_string(i);
+            auto& c = comps[i];
+            if (!c.is_object()) ctx.Fail(cw, "expected a component object, found " + DescribeJson(c));
+            if (!c.contains("type") || !c["type"].is_string())
+                ctx.Fail(cw + "/type", "expected a component type name (string)");
+            auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
+            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type \"" + c["type"].get<std::string>() + "\"");
+            ctx.nodeTypes[index].push_back(info);
+        }
+    }
+    if (node.contains("children")) {
+        auto& ch = node["children"];
+        if (!ch.is_array()) ctx.Fail(where + "/children", "expected an array of nodes, found " + DescribeJson(ch));
+        for (size_t i = 0; i < ch.size(); ++i) Index(ch[i], where + "/children/" + std::to_string(i), ctx, next);
+    }
+}
+
+std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {
+    auto d = std::make_unique<TemplateNodeDesc>();
+    d->index = next++;
+    if (node.contains("template")) d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template");
+    if (node.contains("name")) {
+        if (!node["name"].is_string()) ctx.Fail(where + "/name", "expected a string, found " + DescribeJson(node["name"]));
+        d->name = node["name"].get<std::string>();
+        d->hasName = true;
+    } else if (node.contains("id")) {
+        d->name = node["id"].get<std::string>();
+    }
+    if (node.contains("tag")) {
+        if (!node["tag"].is_string()) ctx.Fail(where + "/tag", "expected a string, found " + DescribeJson(node["tag"]));
+        d->tag = node["tag"].get<std::string>();
+        d->hasTag = true;
+    }
+    if (node.contains("layer")) {
+        if (!node["layer"].is_number_integer() || node["layer"].get<int>() < 0 || node["layer"].get<int>() > 31)
+            ctx.Fail(where + "/layer", "expected a layer number 0..31, found " + DescribeJson(node["layer"]));
+        d->layer = node["layer"].get<int>();
+        d->hasLayer = true;
+    }
+    if (node.contains("active")) {
+        if (!node["active"].is_boolean()) ctx.Fail(where + "/active", "expected true or false, found " + DescribeJson(node["active"]));
+        d->active = node["active"].get<bool>();
+        d->hasActive = true;
+    }
+    if (node.contains("position")) {
+        d->position = glm::vec3(ParseVector(node["position"], where + "/position", ctx, 3));
+        d->hasPosition = true;
+    }
+    if (node.contains("rotation")) {
+        d->rotation = ParseEuler(node["rotation"], where + "/rotation", ctx);
+        d->hasRotation = true;
+    }
+    if (node.contains("scale")) {
+        auto& s = node["scale"];
+        d->scale = s.is_number() ? glm::vec3(ParseFloat(s, where + "/scale", ctx))
+                                 : glm::vec3(ParseVector(s, where + "/scale", ctx, 3));
+        d->hasScale = true;
+    }
+    if (node.contains("components")) {
+        auto& comps = node["components"];
+        for (size_t i = 0; i < comps.size(); ++i) {
+            auto cw = where + "/components/" + std::to_string(i);
+            auto& c = comps[i];
+            ComponentDesc cd;
+            cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
+            std::set<std::string> seen;
+            for (auto& [key, value] : c.items()) {
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (!value.is_boolean()) ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
+                    cd.enabled = value.get<bool>();
+                    continue;
+                }
+                auto it = std::find_if(cd.type->fields.begin(), cd.type->fields.end(), [&](auto& f) { return f.name == key; });
+                if (it == cd.type->fields.end()) {
+                    std::string known;
+                    for (auto& f : cd.type->fields) known += (known.empty() ? "" : ", ") + f.name;
+                    ctx.Fail(cw + "/" + key, "expected a field of " + cd.type->name + " (" + (known.empty() ? "none" : known) +
+                                                 "), found unknown field \"" + key + "\"");
+                }
+                cd.appliers.push_back(it->parse(value, cw + "/" + key, ctx));
+                seen.insert(key);
+            }
+            for (auto& f : cd.type->fields)
+                if (f.required && !seen.count(f.name))
+                    ctx.Fail(cw, "expected field \"" + f.name + "\" of " + cd.type->name + ", which is missing");
+            d->components.push_back(std::move(cd));
+        }
+    }
+    if (node.contains("children")) {
+        auto& ch = node["children"];
+        for (size_t i = 0; i < ch.size(); ++i) d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
+    }
+    return d;
+}
+
+}  // namespace
+
+std::shared_ptr<const Template> ContentLoader::LoadTemplate(const std::string& path) {
+    return LoadTemplateFrom(path, path, "/");
+}
+
+std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::string& path, const std::string& fromFile,
+                                                                const std::string& where) {
+    if (auto it = _impl->templates.find(path); it != _impl->templates.end()) return it->second;
+    auto& stack = _impl->loading;
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+        std::string chain;
+        for (auto& p : stack) chain += p + " -> ";
+        throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
+    }
+    std::string text = ReadText(path, fromFile, where);
+    stack.push_back(path);
+    struct Pop {
+        std::vector<std::string>& s;
+        ~Pop() { s.pop_back(); }
+    } pop{stack};
+
+    json doc = ParseJsonText(text, path);
+    ParseContext ctx{_registry, *this, path, {}, {}};
+    int next = 0;
+    Index(doc, "", ctx, next);
+    int count = next;
+    next = 0;
+    auto root = Build(doc, "", ctx, next);
+    auto tmpl = std::make_shared<Template>();
+    tmpl->_path = path;
+    tmpl->_root = std::move(root);
+    tmpl->_nodeCount = count;
+    _impl->templates[path] = tmpl;
+    return tmpl;
+}
+
+namespace {
+
+class NodeTable : public ReferenceResolver {
+public:
+    explicit NodeTable(int n) : nodes(static_cast<size_t>(n), nullptr) {}
+    Node* ResolveNode(int index) const override { return nodes[static_cast<size_t>(index)]; }
+    std::vector<Node*> nodes;
+};
+
+struct Pending {
+    Component* component;
+    const ComponentDesc* desc;
+};
+
+Node& BuildNode(World& world, const TemplateNodeDesc& d, Node* parent, NodeTable& table, std::vector<Pending>& pending) {
+    Node* node;
+    if (d.instanceOf) {
+        node = &Instantiate(world, *d.instanceOf, parent);
+        if (d.hasName) node->SetName(d.name);
+    } else {
+        node = &world.CreateNode(d.name, parent);
+    }
+    if (d.hasTag || !d.instanceOf) node->SetTag(d.tag);
+    if (d.hasLayer || !d.instanceOf) node->SetLayer(d.layer);
+    if (d.hasPosition || !d.instanceOf) node->SetLocalPosition(d.position);
+    if (d.hasRotation || !d.instanceOf) node->SetLocalRotation(d.rotation);
+    if (d.hasScale || !d.instanceOf) node->SetLocalScale(d.scale);
+    if (d.hasActive || !d.instanceOf) node->SetActive(d.active);
+    table.nodes[static_cast<size_t>(d.index)] = node;
+    for (auto& c : d.components) pending.push_back({&c.type->add(*node), &c});
+    for (auto& ch : d.children) BuildNode(world, *ch, node, table, pending);
+    return *node;
+}
+
+}  // namespace
+
+Node& Instantiate(World& world, const Template& tmpl, Node* parent) {
+    world.BeginBatch();
+    NodeTable table(tmpl.GetNodeCount());
+    std::vector<Pending> pending;
+    Node& root = BuildNode(world, tmpl.GetRootDesc(), parent, table, pending);
+    for (auto& p : pending) {
+        for (auto& apply : p.desc->appliers) apply(*p.component, table);
+        if (!p.desc->enabled) p.component->SetEnabled(false);
+    }
+    world.EndBatch();
+    return root;
+}
+
+}  // namespace engine

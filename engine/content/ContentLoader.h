@@ -1,0 +1,69 @@
+#pragma once
+// Loads scene and template files and assets from the content directory,
+// checking them against the registry, and instantiates templates. A file
+// is checked whole before anything is built, so bad content builds nothing.
+#include "engine/content/ContentRegistry.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class World;
+class Node;
+struct TemplateNodeDesc;
+
+// A checked template (a scene file is one too). Instantiating it builds fresh
+// nodes and components and points its inner references at the copy.
+class Template {
+public:
+    ~Template();
+    const std::string& GetPath() const { return _path; }
+    const TemplateNodeDesc& GetRootDesc() const { return *_root; }
+    int GetNodeCount() const { return _nodeCount; }
+
+private:
+    friend class ContentLoader;
+    std::string _path;
+    std::unique_ptr<TemplateNodeDesc> _root;
+    int _nodeCount = 0;
+};
+
+class ContentLoader {
+public:
+    ContentLoader(ContentRegistry& registry, std::string contentRoot);
+    ~ContentLoader();
+
+    const std::string& GetRoot() const { return _root; }
+    ContentRegistry& GetRegistry() { return _registry; }
+
+    // Throws ContentError. Loaded once per path; later calls share the result.
+    std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+    // As above, blaming `fromFile` at `where` when the file is missing or includes itself.
+    std::shared_ptr<const Template> LoadTemplateFrom(const std::string& path, const std::string& fromFile,
+                                                     const std::string& where);
+    template <class A>
+    std::shared_ptr<const A> LoadAsset(const std::string& path) {
+        return std::static_pointer_cast<const A>(LoadAssetOf(typeid(A), path, path, "/"));
+    }
+    std::shared_ptr<const void> LoadAssetOf(std::type_index type, const std::string& path,
+                                            const std::string& fromFile, const std::string& where);
+    // Reads a content file as text; throws ContentError naming `fromFile` when it is missing.
+    std::string ReadText(const std::string& path, const std::string& fromFile, const std::string& where) const;
+    bool Exists(const std::string& path) const;
+
+private:
+    struct Impl;
+    ContentRegistry& _registry;
+    std::string _root;
+    std::unique_ptr<Impl> _impl;
+};
+
+// Builds a template's nodes under `parent` (the world's root when null);
+// Awake and OnEnable run once everything is built and wired.
+Node& Instantiate(World& world, const Template& tmpl, Node* parent = nullptr);
+
+// Parses JSON text, reporting a syntax error as file:line:column.
+nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
+
+}  // namespace engine

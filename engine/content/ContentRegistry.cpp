@@ -1,0 +1,26 @@
+#include "engine/content/ContentRegistry.h"
+
+namespace engine {
+
+const ComponentTypeInfo* ContentRegistry::FindComponent(const std::string& name) const {
+    auto it = _components.find(name);
+    return it == _components.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ContentRegistry::ComponentNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, _] : _components) out.push_back(n);
+    return out;
+}
+
+const ContentRegistry::AssetKind* ContentRegistry::FindAsset(std::type_index t) const {
+    auto it = _assets.find(t);
+    return it == _assets.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::pair<std::string, int>>* ContentRegistry::FindEnum(std::type_index t) const {
+    auto it = _enums.find(t);
+    return it == _enums.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#pragma once
+// What content may contain: component types by name with their fields, and
+// asset kinds (materials, models, controllers, ...) with their loaders.
+// Every facility registers its own types; the loader checks scene and
+// template files against this and refuses bad content with a ContentError.
+// Field syntax in JSON, by C++ field type:
+//   bool, int, float, double, std::string   plain JSON values
+//   glm::vec2/vec3/vec4                      [x, y, (z, (w))]
+//   glm::quat                                Euler degrees [x, y, z]
+//   Color (glm::vec4 via ColorField)         [r, g, b, a] or "#rrggbb(aa)"
+//   Ref<Node>                                "@id" of a node in the same file
+//   Ref<T> (T a component or interface)      "@id": the node's first component that is a T
+//   std::shared_ptr<const Template>          "path/to/template.json" (content relative)
+//   std::shared_ptr<const A> (a registered asset kind)   "path/to/asset"
+//   std::vector<F> of any of these           [ ... ]
+//   enums registered with EnumNames<E>       "Name"
+#include "engine/core/Handle.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class Node;
+class Component;
+class Template;
+
+// One clear error: the file, the place in it (line:column or JSON path) and what was expected.
+struct ContentError : std::runtime_error {
+    ContentError(std::string file, std::string where, std::string expected)
+        : std::runtime_error(file + ": " + where + ": " + expected),
+          file(std::move(file)),
+          where(std::move(where)),
+          expected(std::move(expected)) {}
+    std::string file, where, expected;
+};
+
+// Where an asset is being loaded from, for its loader.
+struct AssetContext {
+    std::string contentRoot;  // the content directory
+    std::string path;         // content-relative path of the asset
+    std::string fullPath;     // contentRoot + "/" + path
+    class ContentLoader* loader = nullptr;
+    // Throws a ContentError about this asset at `where`.
+    [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
+        throw ContentError(path, where, expected);
+    }
+};
+
+class ContentRegistry;
+
+namespace content_detail {
+struct FieldBinding;
+}
+
+// Resolves "@id" references while a template is instantiated.
+class ReferenceResolver {
+public:
+    virtual ~ReferenceResolver() = default;
+    virtual Node* ResolveNode(int index) const = 0;
+};
+
+// Describes one field to the loader: parse and check JSON, then apply to a new component.
+struct FieldSpec {
+    std::string name;
+    bool required = true;
+    // Checks `value` and returns an applier; throws ContentError on bad data.
+    // `where` is the JSON path of the value. `refs` maps "@id" to a node index in the file.
+    using Applier = std::function<void(Component&, const ReferenceResolver&)>;
+    std::function<Applier(const nlohmann::json& value, const std::string& where, class ParseContext& ctx)> parse;
+};
+
+struct ComponentTypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    // Adds the component to a node (binding its per-frame callbacks).
+    std::function<Component&(Node&)> add;
+    std::vector<FieldSpec> fields;
+};
+
+template <class T>
+class ComponentTypeBuilder;
+
+class ContentRegistry {
+public:
+    template <class T>
+    ComponentTypeBuilder<T> Component(std::string name);
+
+    template <class A>
+    void Asset(std::string kind, std::function<std::shared_ptr<const A>(const AssetContext&)> load) {
+        AssetKind k;
+        k.kind = std::move(kind);
+        k.load = [load](const AssetContext& ctx) -> std::shared_ptr<const void> { return load(ctx); };
+        _assets[typeid(A)] = std::move(k);
+    }
+
+    template <class E>
+    void Enum(std::vector<std::pair<std::string, E>> names) {
+        std::vector<std::pair<std::string, int>> v;
+        for (auto& [n, e] : names) v.emplace_back(n, static_cast<int>(e));
+        _enums[typeid(E)] = std::move(v);
+    }
+
+    const ComponentTypeInfo* FindComponent(const std::string& name) const;
+    std::vector<std::string> ComponentNames() const;
+
+    struct AssetKind {
+        std::string kind;
+        std::function<std::shared_ptr<const void>(const AssetContext&)> load;
+    };
+    const AssetKind* FindAsset(std::type_index t) const;
+    const std::vector<std::pair<std::string, int>>* FindEnum(std::type_index t) const;
+
+    // Whether a component of registered type `typeName` is a T (for "@id" component references).
+    template <class T>
+    bool IsA(const ComponentTypeInfo& info) const;
+
+private:
+    std::map<std::string, ComponentTypeInfo> _components;
+    std::map<std::type_index, AssetKind> _assets;
+    std::map<std::type_index, std::vector<std::pair<std::string, int>>> _enums;
+    mutable std::map<std::pair<std::string, std::type_index>, bool> _isA;
+    template <class T>
+    friend class ComponentTypeBuilder;
+};
+
+}  // namespace engine
+
+#include "engine/content/FieldCodec.h"

@@ -1,0 +1,49 @@
+#pragma once
+// A TrueType font baked into a coverage atlas (stb_truetype) at one pixel
+// size, with glyph metrics for laying out text on the overlay and in 3D.
+// Basic Latin and Latin-1 only; other code points draw as '?'.
+#include "engine/render/Texture.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Font {
+public:
+    struct Glyph {
+        glm::vec2 uv0, uv1;   // atlas coordinates (uv0 top-left of the glyph bitmap)
+        glm::vec2 size;       // bitmap size in pixels at the baked size
+        glm::vec2 offset;     // from the pen position on the baseline to the bitmap's top-left (y down)
+        float advance = 0;    // pen advance in pixels
+    };
+
+    // Returns null when the file cannot be read or is not a font.
+    static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight);
+
+    float GetPixelHeight() const { return _pixelHeight; }
+    float GetAscent() const { return _ascent; }
+    float GetDescent() const { return _descent; }  // negative
+    float GetLineHeight() const { return _lineHeight; }
+    const Glyph& GetGlyph(uint32_t codepoint) const;
+    float GetKerning(uint32_t a, uint32_t b) const;
+    // Width in pixels of one line at the baked size.
+    float MeasureLine(std::string_view utf8) const;
+    const std::shared_ptr<Texture>& GetAtlas() const { return _atlas; }
+
+    // Decodes UTF-8 into code points (invalid bytes become '?').
+    static std::u32string Decode(std::string_view utf8);
+
+private:
+    float _pixelHeight = 0, _ascent = 0, _descent = 0, _lineHeight = 0;
+    Glyph _glyphs[256 - 32];
+    std::shared_ptr<Texture> _atlas;
+    std::vector<uint8_t> _fontData;
+    std::shared_ptr<void> _info;  // stbtt_fontinfo
+    float _scale = 1;
+};
+
+}  // namespace engine
