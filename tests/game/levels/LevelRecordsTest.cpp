@@ -1,0 +1,79 @@
+#include "game/levels/LevelCreatedInfo.h"
+#include "game/levels/triggers/Triggers.h"
+
+#include "engine/scene/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace poseway;
+
+namespace {
+
+TEST(LevelHorizontalInfo, FrameFromEdges) {
+    LevelHorizontalInfo h({-2, 5, 7}, {2, -1, 3});
+    EXPECT_FLOAT_EQ(h.Length(), 4);
+    EXPECT_FLOAT_EQ(h.ThresholdX(), 0.4f);
+    EXPECT_FLOAT_EQ(h.ThresholdRatio(), 0.1f);
+    struct {
+        glm::vec3 p;
+        float ratio;
+    } ratios[] = {{{-2, 0, 0}, 0}, {{2, 0, 0}, 1}, {{0, 9, -9}, 0.5f}, {{-3, 0, 0}, 0}, {{3, 0, 0}, 1}, {{-1, 0, 0}, 0.25f}};
+    for (auto& c : ratios) EXPECT_FLOAT_EQ(h.HorizontalRatio(c.p), c.ratio) << c.p.x;
+    EXPECT_FALSE(h.IsOverLeft(-2));
+    EXPECT_FALSE(h.IsOverRight(2));
+    EXPECT_TRUE(h.IsOverLeft(-2.001f));
+    EXPECT_TRUE(h.IsOverRight(2.001f));
+    EXPECT_FLOAT_EQ(h.LerpX(-0.5f), -2);
+    EXPECT_FLOAT_EQ(h.LerpX(1.5f), 2);
+    EXPECT_FLOAT_EQ(h.LerpX(0.25f), -1);
+}
+
+TEST(LevelCreatedInfo, EmptyMarkersAndEquality) {
+    engine::World world;
+    auto& start = world.CreateNode("start");
+    LevelCreatedInfo a(3, &start, {}, {}, LevelHorizontalInfo({-2, 0, 0}, {2, 0, 0}));
+    EXPECT_EQ(a.MateCount(), 0);
+    EXPECT_TRUE(a.MateMarkers().empty());
+    EXPECT_EQ(a.LevelIndex(), 3);
+    EXPECT_EQ(a.PlayerStartTransform(), &start);
+    LevelCreatedInfo b(3, &start, {}, {}, LevelHorizontalInfo({-2, 0, 0}, {2, 0, 0}));
+    EXPECT_EQ(a, b);
+    auto& other = world.CreateNode("other");
+    EXPECT_FALSE(a == LevelCreatedInfo(3, &other, {}, {}, a.LevelHorizontal()));
+}
+
+TEST(Placement, InclusiveIntervalOnXOnly) {
+    engine::World world;
+    auto& prop = world.CreateNode("prop");
+    auto& left = world.CreateNode("left", &prop);
+    auto& right = world.CreateNode("right", &prop);
+    left.SetPosition({-1, 0, 0});
+    right.SetPosition({1, 0, 0});
+    auto& p = prop.AddComponent<Placement>();
+    p.leftLimit = &left;
+    p.rightLimit = &right;
+    struct {
+        float x;
+        bool ok;
+    } cases[] = {{-1, true}, {1, true}, {0, true}, {1.001f, false}, {-1.001f, false}};
+    for (auto& c : cases) EXPECT_EQ(p.IsInCorrectPosition({c.x, 7, -30}), c.ok) << c.x;
+    prop.SetPosition({5, 0, 0});  // limits move with the prop
+    EXPECT_TRUE(p.IsInCorrectPosition({5.5f, 0, 0}));
+    left.SetPosition({2, 0, 0});  // swapped: nothing is correct
+    right.SetPosition({-2, 0, 0});
+    EXPECT_FALSE(p.IsInCorrectPosition({0, 0, 0}));
+}
+
+TEST(Triggers, TagsAreLookedUpOnTheVolumeItselfOnly) {
+    engine::World world;
+    auto& parent = world.CreateNode("parent");
+    auto& child = world.CreateNode("volume", &parent);
+    parent.AddComponent<FadeOutTrigger>();
+    EXPECT_EQ(FindTag<IFadeOutTrigger>(child), nullptr);
+    child.AddComponent<FadeOutTrigger>();
+    child.AddComponent<PassedByTrigger>();
+    EXPECT_NE(FindTag<IFadeOutTrigger>(child), nullptr);
+    EXPECT_NE(FindTag<IPassedByTrigger>(child), nullptr);
+}
+
+}  // namespace
