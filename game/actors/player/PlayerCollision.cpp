@@ -1,0 +1,40 @@
+#include "game/actors/player/PlayerCollision.h"
+
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerMove.h"
+#include "game/levels/TriggerEvents.h"
+#include "game/levels/bodypanels/IPoseJudge.h"
+#include "game/levels/triggers/Triggers.h"
+
+namespace poseway {
+
+void PlayerCollision::Start() {
+    if (auto* collider = collisionDetection.Get())
+        OnTriggerEnterAsObservable(*collider)
+            .Subscribe([this](engine::Node* const& other) {
+                if (other) Judge(*other);
+            })
+            .AddTo(GetNode().GetBag());
+}
+
+glm::vec3 PlayerCollision::PlayerPosition() const { return playerFacade->Move().Transform().GetPosition(); }
+
+void PlayerCollision::Judge(engine::Node& other) {
+    engine::Ref<engine::Node> guard(&other);
+    if (auto* mate = FindTag<IMateTrigger>(other); mate && mate->IsTriggerActive()) {
+        mate->DeactivateTrigger();
+        if (mate->IsCorrectPose()) _mateTrigger.OnNext(mate);
+    }
+    if (!guard) return;
+    if (auto* judge = FindTag<IPoseJudge>(other); judge && !judge->IsInCorrectPosition(PlayerPosition()))
+        _reachFinish.OnNext(ReachFinishInfo(judge->PanelIndex()));
+    if (!guard) return;
+    if (other.CompareTag("Finish")) _reachFinish.OnNext(ReachFinishInfo(10));
+    if (!guard || _failed) return;
+    if (auto* fail = FindTag<IFailTrigger>(other); fail && !fail->IsInCorrectPosition(PlayerPosition())) {
+        _failed = true;
+        _failTrigger.OnNext(FailTriggerPlayerInfo{});
+    }
+}
+
+}  // namespace poseway
