@@ -6,6 +6,8 @@
 #include "game/levels/bodypanels/IPoseJudge.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "engine/physics/Collider.h"
+
 namespace poseway {
 
 void PlayerCollision::Start() {

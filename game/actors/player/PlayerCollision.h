@@ -5,6 +5,10 @@
 #include "engine/rx/Subject.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace poseway {
 
 class PlayerFacade;
@@ -13,7 +17,7 @@ class PlayerFacade;
 // the player's trigger volume, in the order mates, panels, finish, fail.
 class PlayerCollision : public engine::Component {
 public:
-    engine::Ref<engine::Component> collisionDetection;  // the player's trigger collider
+    engine::Ref<engine::Collider> collisionDetection;  // the player's trigger volume
     engine::Ref<PlayerFacade> playerFacade;
 
     engine::rx::Observable<ReachFinishInfo> OnReachFinish() const { return _reachFinish.AsObservable(); }

@@ -1,5 +1,7 @@
 #include "game/actors/player/PlayerModel.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/World.h"
 
 #include <cmath>
@@ -7,6 +9,7 @@
 namespace poseway {
 
 void PlayerModel::Awake() {
+    for (auto* body : GetNode().GetComponentsInChildren<engine::Rigidbody>(true)) _rigidbodies.emplace_back(body);
     for (auto& m : ribMuscles) _ribMusclesInitial.push_back(m ? m->GetLocalPosition() : glm::vec3(0));
 }
 
@@ -36,6 +39,11 @@ void PlayerModel::Update() {
         if (auto* m = ribMuscles[i].Get()) m->SetLocalPosition(_ribMusclesInitial[i] + e * glm::vec3(0, 1, 0));
 }
 
-void PlayerModel::ToRagDoll() {}
+void PlayerModel::ToRagDoll() {
+    if (auto* animator = bodyAnimator.Get()) animator->SetEnabled(false);
+    float x = GetNode().GetPosition().x;
+    for (auto& ref : _rigidbodies)
+        if (auto* body = ref.Get()) body->AddImpulse({-20 * x, 25, -10});
+}
 
 }  // namespace poseway

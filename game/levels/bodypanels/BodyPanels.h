@@ -75,14 +75,16 @@ public:
     engine::Ref<InvisibleMarker> invisibleMarker;
 
     // The slot's own material, shared by the panel built on it.
-    const std::shared_ptr<engine::Material>& Material();
-    const std::shared_ptr<engine::RenderTexture>& RenderTexture();
+    const std::shared_ptr<engine::Material>& Material() const { return _material; }
+    const std::shared_ptr<const engine::RenderTexture>& RenderTexture() const { return renderTexture; }
     engine::Camera* Camera() const { return camera.Get(); }
     InvisibleMarker* GetInvisibleMarker() const { return invisibleMarker.Get(); }
 
+protected:
+    void Awake() override;
+
 private:
     std::shared_ptr<engine::Material> _material;
-    std::shared_ptr<engine::RenderTexture> _renderTexture;
 };
 
 class BodyPanelPool : public engine::Component {

@@ -40,7 +40,7 @@ public:
     engine::Animator* Animator() const { return bodyAnimator.Get(); }
 
 protected:
-    void Start() override;
+    void Awake() override;
 };
 
 class InvisiblePrefab : public engine::Component {
