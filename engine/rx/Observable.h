@@ -200,7 +200,11 @@ public:
                 o.OnCompleted();
             };
             st->stop = other.Subscribe([finish](const U&) { finish(); });
-            if (st->done) return Subscription();
+            if (st->done) {
+                // `other` fired during its own subscription, before `stop` was stored.
+                st->stop.Dispose();
+                return Subscription();
+            }
             st->up = src.Subscribe(
                 [st, o](const T& v) {
                     if (!st->done) o.OnNext(v);
@@ -223,6 +227,10 @@ private:
 template <class T>
 Observable<T> Merge(std::vector<Observable<T>> sources) {
     return Observable<T>([sources](Observer<T> o) {
+        if (sources.empty()) {
+            o.OnCompleted();
+            return Subscription();
+        }
         auto left = std::make_shared<size_t>(sources.size());
         auto bag = std::make_shared<SubscriptionBag>();
         for (auto& s : sources) {

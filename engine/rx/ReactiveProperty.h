@@ -23,8 +23,14 @@ public:
                 return Subscription();
             }
             T current = *value;
-            auto s = changes.Subscribe(o);
-            o.OnNext(current);
+            // A completed property completes its newcomers and tells them no value.
+            auto completed = std::make_shared<bool>(false);
+            auto s = changes.Subscribe([o](const T& v) { o.OnNext(v); },
+                                       [o, completed] {
+                                           *completed = true;
+                                           o.OnCompleted();
+                                       });
+            if (!*completed) o.OnNext(current);
             return s;
         });
     }

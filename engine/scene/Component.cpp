@@ -24,4 +24,9 @@ CancellationToken Component::GetDestroyToken() {
     return _destroySource->Token();
 }
 
+rx::Observable<rx::Unit> Component::OnDisableAsObservable() {
+    if (!_onDisable) _onDisable = std::make_unique<rx::Subject<rx::Unit>>();
+    return _onDisable->AsObservable();
+}
+
 }  // namespace engine

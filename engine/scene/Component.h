@@ -5,6 +5,7 @@
 // callbacks; OnDisable; OnDestroy. Only a component that declares
 // Update, LateUpdate or FixedUpdate is called every frame for it.
 #include "engine/core/Handle.h"
+#include "engine/rx/Subject.h"
 #include "engine/rx/Subscription.h"
 #include "engine/tasks/Cancellation.h"
 
@@ -32,6 +33,8 @@ public:
     CancellationToken GetDestroyToken();
     // Subscriptions that end with this component.
     rx::SubscriptionBag& GetBag() { return _bag; }
+    // Fires after each OnDisable, also the one that comes with destruction.
+    rx::Observable<rx::Unit> OnDisableAsObservable();
 
     struct Callbacks {
         void (*update)(Component&) = nullptr;
@@ -70,6 +73,7 @@ private:
     Callbacks _callbacks;
     std::unique_ptr<CancellationSource> _destroySource;
     rx::SubscriptionBag _bag;
+    std::unique_ptr<rx::Subject<rx::Unit>> _onDisable;
 };
 
 }  // namespace engine

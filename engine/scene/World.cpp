@@ -70,6 +70,7 @@ void World::Disable(Component& c) {
     if (!c._enabledCalled) return;
     c._enabledCalled = false;
     c.OnDisable();
+    if (c._onDisable) c._onDisable->OnNext({});
 }
 
 void World::OnEnabledChanged(Component& c) {
@@ -153,7 +154,6 @@ void World::Step(float unscaledDelta) {
     _time.BeginFrame(unscaledDelta);
     RunHooks(FrameHook::Input);
 
-    StartPending();
     _fixedAccumulator += _time.GetDeltaTime();
     const double step = _time.GetFixedDeltaTime();
     int steps = 0;
@@ -229,8 +229,11 @@ void World::DestroyNodeNow(Node& node) {
     if (node._ended) return;
     node._destroying = true;
     node._ended = true;
-    for (size_t i = node._children.size(); i-- > 0;) DestroyNodeNow(*node._children[i]);
-    for (size_t i = node._components.size(); i-- > 0;) DestroyComponentNow(*node._components[i], false);
+    // An OnDestroy may destroy siblings at once and shrink these lists under us.
+    for (size_t i = node._children.size(); i-- > 0;)
+        if (i < node._children.size()) DestroyNodeNow(*node._children[i]);
+    for (size_t i = node._components.size(); i-- > 0;)
+        if (i < node._components.size()) DestroyComponentNow(*node._components[i], false);
     if (node._destroySource) node._destroySource->Cancel();
     node._bag.Dispose();
     node.EndLife();

@@ -42,6 +42,10 @@ void TaskScheduler::Add(std::coroutine_handle<> h, const Awaiter& a) {
     _entries.push_back(std::move(e));
 }
 
+// Game time sums float frame deltas: 50 frames of 0.02 s fall short of 1 s by a
+// few nanoseconds, which must not cost a frame.
+constexpr double kTimeEpsilon = 1e-5;
+
 void TaskScheduler::RunPhase(FramePhase phase) {
     const int64_t frame = _time.GetFrameCount();
     std::vector<Entry> due;
@@ -49,7 +53,7 @@ void TaskScheduler::RunPhase(FramePhase phase) {
         auto& e = _entries[i];
         bool canceled = e.token.IsCancellationRequested();
         bool ready = e.phase == phase && frame >= e.dueFrame &&
-                     (e.unscaled ? _time.GetUnscaledTime() : _time.GetTime()) >= e.dueTime;
+                     (e.unscaled ? _time.GetUnscaledTime() : _time.GetTime()) + kTimeEpsilon >= e.dueTime;
         if (e.phase == phase && (canceled || ready)) {
             *e.canceled = canceled;
             due.push_back(std::move(e));
@@ -58,7 +62,11 @@ void TaskScheduler::RunPhase(FramePhase phase) {
             ++i;
         }
     }
-    for (auto& e : due) e.handle.resume();
+    for (auto& e : due) {
+        // A task resumed just before may have cancelled this one.
+        *e.canceled = e.token.IsCancellationRequested();
+        e.handle.resume();
+    }
 }
 
 void TaskScheduler::CancelAll() {

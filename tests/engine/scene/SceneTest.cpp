@@ -1,0 +1,317 @@
+#include "engine/scene/World.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+using Log = std::vector<std::string>;
+
+// Records its lifecycle as "<name>.<callback>".
+struct Probe : Component {
+    explicit Probe(Log& log, std::string name = "p") : log(log), name(std::move(name)) {}
+    Log& log;
+    std::string name;
+    int value = 0;
+    void Awake() override { log.push_back(name + ".Awake" + (value ? std::to_string(value) : "")); }
+    void OnEnable() override { log.push_back(name + ".OnEnable"); }
+    void Start() override { log.push_back(name + ".Start"); }
+    void OnDisable() override { log.push_back(name + ".OnDisable"); }
+    void OnDestroy() override { log.push_back(name + ".OnDestroy"); }
+};
+
+struct Ticking : Probe {
+    using Probe::Probe;
+    void Update() { log.push_back(name + ".Update"); }
+    void LateUpdate() { log.push_back(name + ".LateUpdate"); }
+    void FixedUpdate() { log.push_back(name + ".FixedUpdate"); }
+};
+
+// Update is not public, so the world must not call it.
+class Hidden : public Probe {
+public:
+    using Probe::Probe;
+
+private:
+    void Update() { log.push_back(name + ".Update"); }
+};
+
+int Count(const Log& log, const std::string& line) { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST(Lifecycle, AwakeEnableThenStartOnceBeforeTheFirstUpdate) {
+    Log log;  // outlives the world, whose teardown still logs
+    World w;
+    w.CreateNode("n").AddComponent<Ticking>(log);
+    EXPECT_EQ(log, (Log{"p.Awake", "p.OnEnable"}));
+    log.clear();
+    w.Step(kDt);
+    w.Step(kDt);
+    // Created between frames: the first frame's fixed steps come before its Start.
+    EXPECT_EQ(log, (Log{"p.Start", "p.Update", "p.LateUpdate", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
+}
+
+TEST(Lifecycle, OnlyComponentsDeclaringAPublicUpdateAreTicked) {
+    Log log;
+    World w;
+    Node& n = w.CreateNode("n");
+    n.AddComponent<Probe>(log, "plain");
+    n.AddComponent<Hidden>(log, "hidden");
+    n.AddComponent<Ticking>(log, "ticking");
+    w.Step(kDt);
+    EXPECT_EQ(Count(log, "ticking.Update"), 1);
+    EXPECT_EQ(Count(log, "hidden.Update"), 0);
+    EXPECT_EQ(Count(log, "hidden.Start"), 1);
+}
+
+TEST(Lifecycle, InactiveComponentsWaitUntilActivated) {
+    Log log;
+    World w;
+    Node& parent = w.CreateNode("parent");
+    parent.SetActive(false);
+    Node& child = w.CreateNode("child", &parent);
+    child.AddComponent<Ticking>(log);
+    w.Step(kDt);
+    EXPECT_TRUE(log.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(log, (Log{"p.Awake", "p.OnEnable"}));
+    w.Step(kDt);
+    EXPECT_EQ(log, (Log{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+    log.clear();
+    parent.SetActive(false);
+    w.Step(kDt);
+    parent.SetActive(true);
+    w.Step(kDt);
+    EXPECT_EQ(log, (Log{"p.OnDisable", "p.OnEnable", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
+}
+
+TEST(Lifecycle, DisabledComponentIsNotTicked) {
+    Log log;
+    World w;
+    auto& t = w.CreateNode("n").AddComponent<Ticking>(log);
+    t.SetEnabled(false);
+    w.Step(kDt);
+    t.SetEnabled(true);
+    w.Step(kDt);
+    EXPECT_EQ(log, (Log{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+}
+
+TEST(Lifecycle, BatchDefersAwakeUntilFieldsAreSet) {
+    Log log;
+    World w;
+    w.BeginBatch();
+    Node& parent = w.CreateNode("parent");
+    auto& a = parent.AddComponent<Probe>(log, "a");
+    Node& hidden = w.CreateNode("hidden", &parent);
+    hidden.SetActive(false);
+    auto& b = hidden.AddComponent<Probe>(log, "b");
+    a.value = 1;
+    b.value = 2;
+    EXPECT_TRUE(log.empty());
+    w.EndBatch();
+    EXPECT_EQ(log, (Log{"a.Awake1", "a.OnEnable"}));
+    hidden.SetActive(true);
+    EXPECT_EQ(log, (Log{"a.Awake1", "a.OnEnable", "b.Awake2", "b.OnEnable"}));
+}
+
+TEST(Destruction, EndOfFrameVersusAtOnce) {
+    Log log;
+    World w;
+    Node& later = w.CreateNode("later");
+    Node& now = w.CreateNode("now");
+    Ref<Node> laterRef(later), nowRef(now);
+    bool seenInRender = false;
+    w.AddHook(FrameHook::Update, [&] { w.Destroy(later); });
+    w.AddHook(FrameHook::Render, [&] { seenInRender = static_cast<bool>(laterRef); });
+    w.DestroyImmediate(now);
+    EXPECT_FALSE(nowRef);
+    EXPECT_EQ(w.GetRoot().GetChildCount(), 1u);
+    w.Step(kDt);
+    EXPECT_TRUE(seenInRender);
+    EXPECT_FALSE(laterRef);
+    EXPECT_EQ(w.GetRoot().GetChildCount(), 0u);
+}
+
+TEST(Destruction, ChildrenBeforeParentsAndDisableBeforeDestroy) {
+    Log log;
+    World w;
+    Node& parent = w.CreateNode("parent");
+    parent.AddComponent<Probe>(log, "parent");
+    Node& a = w.CreateNode("a", &parent);
+    a.AddComponent<Probe>(log, "a");
+    Node& grandchild = w.CreateNode("grandchild", &a);
+    grandchild.AddComponent<Probe>(log, "grandchild");
+    Node& sleeping = w.CreateNode("sleeping", &parent);
+    sleeping.SetActive(false);
+    sleeping.AddComponent<Probe>(log, "sleeping");
+    w.Step(kDt);
+    log.clear();
+    w.Destroy(parent);
+    EXPECT_TRUE(log.empty());
+    w.Step(kDt);
+    // The never-awoken component hears nothing.
+    EXPECT_EQ(log, (Log{"grandchild.OnDisable", "grandchild.OnDestroy", "a.OnDisable", "a.OnDestroy",
+                        "parent.OnDisable", "parent.OnDestroy"}));
+}
+
+TEST(Destruction, ComponentAlone) {
+    Log log;
+    World w;
+    Node& n = w.CreateNode("n");
+    auto& p = n.AddComponent<Ticking>(log);
+    Ref<Ticking> ref(p);
+    w.Step(kDt);
+    log.clear();
+    w.Destroy(p);
+    w.Step(kDt);
+    w.Step(kDt);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(n.GetComponent<Ticking>(), nullptr);
+    EXPECT_EQ(log, (Log{"p.FixedUpdate", "p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST(Destruction, OnDestroyMayDestroySiblingsAtOnce) {
+    struct Greedy : Component {
+        std::vector<Node*> victims;
+        void OnDestroy() override {
+            for (Node* v : victims) GetWorld().DestroyImmediate(*v);
+        }
+    };
+    World w;
+    Node& parent = w.CreateNode("parent");
+    Node& a = w.CreateNode("a", &parent);
+    Node& b = w.CreateNode("b", &parent);
+    Node& c = w.CreateNode("c", &parent);
+    Ref<Node> ra(a), rb(b);
+    c.AddComponent<Greedy>().victims = {&a, &b};
+    w.DestroyImmediate(parent);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb);
+    EXPECT_EQ(w.GetRoot().GetChildCount(), 0u);
+}
+
+TEST(Frame, PhaseOrder) {
+    Log log;
+    World w;
+    w.AddHook(FrameHook::Render, [&] { log.push_back("render"); });
+    w.AddHook(FrameHook::LateUpdate, [&] { log.push_back("late hook"); });
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); });
+    w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); });
+    w.AddHook(FrameHook::Input, [&] { log.push_back("input"); });
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1);
+    auto phaseTask = [](World& w, FramePhase phase, Log& log, std::string name) -> Task<> {
+        co_await w.GetTasks().NextFrame(phase);
+        log.push_back(name);
+    };
+    w.Step(kDt);
+    Node& n = w.CreateNode("n");
+    auto& p = n.AddComponent<Ticking>(log);
+    w.Destroy(n);
+    phaseTask(w, FramePhase::FixedStep, log, "fixed task").Forget();
+    phaseTask(w, FramePhase::Update, log, "update task").Forget();
+    phaseTask(w, FramePhase::LateUpdate, log, "late task").Forget();
+    log.clear();
+    w.Step(kDt);
+    (void)p;
+    // A component created between frames starts after the fixed steps, so its first fixed step is the next frame's.
+    EXPECT_EQ(log, (Log{"input", "fixed task", "fixed hook", "p.Start", "p.Update", "update task", "update hook first",
+                        "update hook", "p.LateUpdate", "late task", "late hook", "render", "p.OnDisable",
+                        "p.OnDestroy"}));
+}
+
+TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
+    struct Case {
+        float dt, scale;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {0.02f, 1, {1, 1, 1}}, {0.05f, 1, {2, 3, 2, 3}}, {0.01f, 1, {0, 1, 0, 1}},
+        {0.02f, 0.5f, {0, 1, 0, 1}}, {1.0f, 1, {5, 5}},  {0.02f, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.GetTime().SetTimeScale(c.scale);
+        int steps = 0;
+        w.AddHook(FrameHook::FixedStep, [&] { ++steps; });
+        std::vector<int> perFrame;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            steps = 0;
+            w.Step(c.dt);
+            perFrame.push_back(steps);
+        }
+        EXPECT_EQ(perFrame, c.steps) << "dt " << c.dt << " scale " << c.scale;
+    }
+}
+
+TEST(Transform, SetParentKeepsTheWorldTransform) {
+    World w;
+    Node& parent = w.CreateNode("parent");
+    parent.SetPosition({1, 2, 3});
+    parent.SetEulerAngles({0, 90, 0});
+    parent.SetLocalScale(glm::vec3(2));
+    Node& n = w.CreateNode("n");
+    n.SetPosition({4, 0, -1});
+    n.SetEulerAngles({0, 0, 30});
+    glm::quat rotation = n.GetRotation();
+
+    n.SetParent(&parent);
+    ExpectNear(n.GetPosition(), {4, 0, -1});
+    EXPECT_NEAR(std::abs(glm::dot(n.GetRotation(), rotation)), 1.0f, 1e-5f);
+    ExpectNear(n.GetLossyScale(), glm::vec3(1));
+    ExpectNear(n.GetLocalScale(), glm::vec3(0.5f));
+
+    n.SetParent(nullptr, false);
+    EXPECT_EQ(n.GetParent(), &w.GetRoot());
+    ExpectNear(n.GetPosition(), n.GetLocalPosition());
+}
+
+TEST(Transform, WorldTransformFollowsParentChanges) {
+    World w;
+    Node& grandparent = w.CreateNode("gp");
+    Node& parent = w.CreateNode("p", &grandparent);
+    Node& child = w.CreateNode("c", &parent);
+    parent.SetLocalPosition({0, 0, 1});
+    child.SetLocalPosition({1, 0, 0});
+    ExpectNear(child.GetPosition(), {1, 0, 1});
+    uint64_t version = child.GetTransformVersion();
+
+    grandparent.SetLocalPosition({10, 0, 0});
+    ExpectNear(child.GetPosition(), {11, 0, 1});
+    EXPECT_NE(child.GetTransformVersion(), version);
+
+    // +90 degrees about y turns +x into -z (left-handed, y up).
+    grandparent.SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(child.GetPosition(), {11, 0, -1});
+    ExpectNear(child.GetRight(), {0, 0, -1});
+    ExpectNear(child.InverseTransformPoint(child.GetPosition()), {0, 0, 0});
+}
+
+TEST(Lookup, ComponentsInChildrenWithAndWithoutInactive) {
+    Log log;
+    World w;
+    Node& root = w.CreateNode("root");
+    Node& off = w.CreateNode("off", &root);
+    off.SetActive(false);
+    auto& hidden = w.CreateNode("deep", &off).AddComponent<Probe>(log, "hidden");
+    auto& shown = w.CreateNode("on", &root).AddComponent<Probe>(log, "shown");
+    EXPECT_EQ(root.GetComponentInChildren<Probe>(), &shown);
+    EXPECT_EQ(root.GetComponentInChildren<Probe>(true), &hidden);
+    EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(w.FindComponents<Probe>(false).size(), 1u);
+    EXPECT_EQ(root.FindDescendant("deep"), &hidden.GetNode());
+}
