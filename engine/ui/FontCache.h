@@ -1,0 +1,34 @@
+#pragma once
+// Overlay text from TrueType fonts: one engine::Font baked per pixel size and
+// weight, made on first use and kept. A missing bold face falls back to the
+// regular one; a missing font draws nothing and is warned about once.
+#include "engine/ui/TextShaper.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+class Font;
+
+class FontCache final : public ITextShaper {
+public:
+    FontCache(std::string regularPath, std::string boldPath);
+    ~FontCache() override;
+
+    std::shared_ptr<Font> GetFont(int pixelSize, bool bold);
+
+    TextMetrics GetMetrics(int pixelSize, bool bold) override;
+    float MeasureLine(std::string_view utf8, int pixelSize, bool bold) override;
+    void AddLine(DrawList2D& list, std::string_view utf8, int pixelSize, bool bold, const glm::vec2& pen,
+                 const glm::vec2& scale, const glm::vec4& color) override;
+
+private:
+    std::string _paths[2];
+    bool _failed[2] = {false, false};
+    std::map<std::pair<bool, int>, std::shared_ptr<Font>> _fonts;
+};
+
+}  // namespace engine
