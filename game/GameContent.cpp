@@ -1,18 +1,46 @@
 #include "game/GameContent.h"
 
 #include "game/GameLifetimeScope.h"
+#include "game/actors/player/PlayerAnimation.h"
+#include "game/actors/player/PlayerCollision.h"
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerModel.h"
+#include "game/actors/player/PlayerModelSelector.h"
+#include "game/actors/player/PlayerMove.h"
+#include "game/actors/player/PlayerPool.h"
+#include "game/actors/player/PlayerPrefab.h"
 #include "game/directors/GameStarter.h"
+#include "game/levels/LevelPool.h"
+#include "game/levels/LevelPrefab.h"
 #include "game/levels/Markers.h"
+#include "game/levels/bodypanels/BodyPanels.h"
 #include "game/levels/equipments/Equipment.h"
+#include "game/levels/invisible/Invisible.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Ui.h"
 
 namespace poseway {
 
-void RegisterGameContent(engine::ContentRegistry& r) {
+namespace {
+
+void RegisterFlow(engine::ContentRegistry& r) {
     r.Component<GameLifetimeScope>("GameLifetimeScope");
     r.Component<GameStarter>("GameStarter");
+}
+
+void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<MateMarker>("MateMarker");
     r.Component<ShadowMarker>("ShadowMarker");
     r.Component<FadeOutTrigger>("FadeOutTrigger");
@@ -24,6 +52,74 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     r.Component<PunchingBall>("PunchingBall");
     r.Component<SandBag>("SandBag");
     r.Component<Timber>("Timber");
+    r.Component<LevelPool>("LevelPool")
+        .Field("levelPrefabs", &LevelPool::levelPrefabs)
+        .Field("invisiblePrefab", &LevelPool::invisiblePrefab);
+    auto level = [](auto builder) {
+        using L = LevelPrefabDev;
+        builder.Field("player", &L::player)
+            .Field("scroll", &L::scroll)
+            .Field("leftEdge", &L::leftEdge)
+            .Field("rightEdge", &L::rightEdge)
+            .Field("bodyPanelStart", &L::bodyPanelStart)
+            .Field("bodyPanelRenderPrefab", &L::bodyPanelRenderPrefab)
+            .Field("finishPrefab", &L::finishPrefab)
+            .Optional("_scrollSpeed", &L::_scrollSpeed)
+            .Optional("ScrollAccel", &L::ScrollAccel);
+    };
+    level(r.Component<LevelPrefabDev>("LevelPrefabDev"));
+    level(r.Component<LevelPrefabCpi>("LevelPrefabCpi"));
+    r.Component<BodyPanelRenderer>("BodyPanelRenderer")
+        .Field("correctPosePosition", &BodyPanelRenderer::correctPosePosition)
+        .Field("quadRenderer", &BodyPanelRenderer::quadRenderer)
+        .Field("text", &BodyPanelRenderer::text);
+    r.Component<BodyPanelSet>("BodyPanelSet")
+        .Field("material", &BodyPanelSet::material)
+        .Field("renderTexture", &BodyPanelSet::renderTexture)
+        .Field("camera", &BodyPanelSet::camera)
+        .Field("invisibleMarker", &BodyPanelSet::invisibleMarker);
+    r.Component<BodyPanelPool>("BodyPanelPool").Field("bodyPanelSets", &BodyPanelPool::bodyPanelSets);
+    r.Component<BodyPanelStart>("BodyPanelStart");
+    r.Component<InvisibleMarker>("InvisibleMarker");
+    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models);
+    r.Component<InvisibleModel>("InvisibleModel")
+        .Field("bodyAnimator", &InvisibleModel::bodyAnimator)
+        .Field("replaceMaterial", &InvisibleModel::replaceMaterial);
+}
+
+void RegisterPlayer(engine::ContentRegistry& r) {
+    r.Component<PlayerPool>("PlayerPool").Field("playerPrefab", &PlayerPool::playerPrefab);
+    r.Component<PlayerFacade>("PlayerFacade")
+        .Field("playerPrefab", &PlayerFacade::playerPrefab)
+        .Field("playerAnimation", &PlayerFacade::playerAnimation)
+        .Field("playerCollision", &PlayerFacade::playerCollision)
+        .Field("playerModelSelector", &PlayerFacade::playerModelSelector)
+        .Field("playerMove", &PlayerFacade::playerMove);
+    r.Component<PlayerPrefab>("PlayerPrefab").Field("playerFacade", &PlayerPrefab::playerFacade);
+    r.Component<PlayerMove>("PlayerMove").Field("playerFacade", &PlayerMove::playerFacade);
+    r.Component<PlayerCollision>("PlayerCollision")
+        .Field("collisionDetection", &PlayerCollision::collisionDetection)
+        .Field("playerFacade", &PlayerCollision::playerFacade);
+    r.Component<PlayerAnimation>("PlayerAnimation").Field("playerFacade", &PlayerAnimation::playerFacade);
+    r.Component<PlayerModelSelector>("PlayerModelSelector")
+        .Field("models", &PlayerModelSelector::models)
+        .Field("pool", &PlayerModelSelector::pool);
+    r.Component<PlayerModel>("PlayerModel")
+        .Field("bodyAnimator", &PlayerModel::bodyAnimator)
+        .Optional("ribMuscleCurve", &PlayerModel::ribMuscleCurve)
+        .Optional("ribMuscles", &PlayerModel::ribMuscles);
+}
+
+}  // namespace
+
+void RegisterGameContent(engine::ContentRegistry& r) {
+    engine::RegisterRenderContent(r);
+    engine::RegisterAnimationContent(r);
+    engine::RegisterPhysicsContent(r);
+    engine::RegisterUiContent(r);
+    RegisterFlow(r);
+    RegisterLevels(r);
+    RegisterPlayer(r);
 }
 
 }  // namespace poseway

@@ -1,6 +1,12 @@
 #include "game/GameLifetimeScope.h"
 
+#include "game/actors/player/PlayerPool.h"
+#include "game/actors/player/PlayerService.h"
 #include "game/directors/GameStarter.h"
+#include "game/directors/InputDirector.h"
+#include "game/levels/LevelPool.h"
+#include "game/levels/LevelPresenter.h"
+#include "game/levels/bodypanels/BodyPanels.h"
 #include "game/directors/GameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
 #include "game/levels/LevelService.h"
@@ -13,6 +19,10 @@ using engine::di::Container;
 using engine::di::ContainerBuilder;
 
 void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentBuild) {
+    builder.RegisterEntryPoint<PlayerPresenter, IPlayerService, PlayerPool>();
+    builder.RegisterComponentInHierarchy<PlayerPool>();
+    builder.Register<PlayerService, IGameStateDirector, ILevelService, IInputDirector>().As<IPlayerService>();
+    builder.Register<InputDirector>().As<IInputDirector>();
     builder.Register<GameStateDirector, engine::TaskScheduler>().As<IGameStateDirector>();
     builder.RegisterComponentInHierarchy<GameStarter>(
         [](GameStarter& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>()); });
@@ -21,6 +31,9 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     else
         builder.Register<EmptyDevDirector>().As<IDevDirector>();
     builder.Register<LevelService, IGameStateDirector>().As<ILevelService>();
+    builder.RegisterEntryPoint<LevelPresenter, ILevelService, LevelPool, BodyPanelPool, PlayerPool>();
+    builder.RegisterComponentInHierarchy<LevelPool>();
+    builder.RegisterComponentInHierarchy<BodyPanelPool>();
 }
 
 void GameLifetimeScope::Awake() {

@@ -1,12 +1,17 @@
 #pragma once
 // One running game: a world with its facilities, the content loader and the
-// game scene loaded from content. The executable and the scenario tests both
-// boot through it, so that tests run the real scene.
+// game scene loaded from content. The executable, the scenario tests and the
+// benchmarks all boot through it, so that they run the real scene.
 #include "engine/content/ContentLoader.h"
 #include "engine/scene/World.h"
 
 #include <memory>
 #include <string>
+
+namespace engine {
+class GpuContext;
+class ContentRegistry;
+}  // namespace engine
 
 namespace poseway {
 
@@ -14,11 +19,17 @@ struct SessionOptions {
     std::string contentDir = "content";
     std::string scene = "scenes/game.json";
     uint64_t seed = 1;
+    int width = 540, height = 1170;
+    // Safe-area insets in pixels: left, top, right, bottom.
+    float safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+    // Null runs the null renderer (headless).
+    engine::GpuContext* gpu = nullptr;
 };
 
 class GameSession {
 public:
-    // Throws engine::ContentError for bad content; builds nothing then.
+    // Throws engine::ContentError for bad content (and engine::di::ResolveError
+    // for a scene missing what the composition root needs); builds nothing then.
     explicit GameSession(const SessionOptions& options);
     ~GameSession();
 
@@ -26,6 +37,9 @@ public:
     engine::ContentLoader& GetLoader() { return *_loader; }
     engine::Node& GetSceneRoot() { return *_sceneRoot; }
     void Step(float dt) { _world->Step(dt); }
+    // Resolves a registration of the scene's composition root.
+    template <class T>
+    T& Resolve();
 
 private:
     std::unique_ptr<engine::ContentRegistry> _registry;
@@ -35,3 +49,10 @@ private:
 };
 
 }  // namespace poseway
+
+#include "game/GameLifetimeScope.h"
+
+template <class T>
+T& poseway::GameSession::Resolve() {
+    return _world->FindComponent<GameLifetimeScope>()->GetContainer()->Resolve<T>();
+}

@@ -17,6 +17,8 @@ void LevelPool::Start() {
         .AddTo(GetNode().GetBag());
 }
 
+void LevelPool::SetBodyPanelPool(BodyPanelPool& bodyPanelPool) { _bodyPanelPool = &bodyPanelPool; }
+
 int LevelPool::TemplateIndexOf(int levelIndex) const {
     int n = static_cast<int>(levelPrefabs.size());
     if (n == 0) return -1;

@@ -21,7 +21,7 @@ public:
 
     // Others may push into it and subscribe to it.
     engine::rx::Subject<bool>& ScrollEnabled() { return _scrollEnabled; }
-    void SetBodyPanelPool(BodyPanelPool& bodyPanelPool) { _bodyPanelPool = &bodyPanelPool; }
+    void SetBodyPanelPool(BodyPanelPool& bodyPanelPool);
     engine::Task<LevelCreatedInfo> GenerateLevel(int levelIndex, engine::CancellationToken token);
     void UpdatePlayerMove(const PlayerMoveInfo& playerMoveInfo) { _playerMoveRelay.OnNext(playerMoveInfo); }
 

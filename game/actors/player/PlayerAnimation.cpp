@@ -1,0 +1,97 @@
+#include "game/actors/player/PlayerAnimation.h"
+
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerModel.h"
+#include "game/actors/player/PlayerMove.h"
+#include "game/actors/player/PlayerPrefab.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/scene/SceneStreams.h"
+#include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
+
+namespace poseway {
+
+int PlayerAnimation::Run() {
+    static const int id = engine::Animator::StringToHash("run");
+    return id;
+}
+int PlayerAnimation::RunMultiplier() {
+    static const int id = engine::Animator::StringToHash("runMultiplier");
+    return id;
+}
+int PlayerAnimation::Dance() {
+    static const int id = engine::Animator::StringToHash("dance");
+    return id;
+}
+int PlayerAnimation::Randomizer() {
+    static const int id = engine::Animator::StringToHash("randomizer");
+    return id;
+}
+
+bool IsInFootInactiveBand(float ratio) {
+    // The upper bound is compared in double precision.
+    return 0.1f < ratio && static_cast<double>(ratio) < 0.4;
+}
+
+void PlayerAnimation::Start() { Begin(GetNode().GetDestroyToken()).Forget(); }
+
+engine::Task<> PlayerAnimation::Begin(engine::CancellationToken token) {
+    PlayerModel* model = co_await playerFacade->GetModel(token);
+    if (!model) co_return;
+    _bodyAnimator = model->Animator();
+    auto& world = GetWorld();
+    engine::ThrottleFirst(engine::EveryUpdate(world), world, 1.0)
+        .Subscribe([this](const engine::rx::Unit&) {
+            if (auto* a = _bodyAnimator.Get()) a->SetFloat(Randomizer(), GetWorld().GetRandom().Value());
+        })
+        .AddTo(_disposable);
+    if (auto* a = _bodyAnimator.Get()) {
+        a->SetBool(Run(), false);
+        a->SetFloat(RunMultiplier(), 0);
+        a->SetBool(Dance(), false);
+    }
+    auto moves = playerFacade->Move().OnMove();
+    moves.Subscribe([this](const PlayerMoveInfo&) { UpdateRunPose(); }).AddTo(_disposable);
+    moves.Select([](const PlayerMoveInfo& m) { return IsInFootInactiveBand(m.HorizontalRatio()); })
+        .DistinctUntilChanged()
+        .Subscribe([this](const bool& inactive) { SetActiveFlutteringFoot(!inactive); })
+        .AddTo(GetNode().GetBag());
+    UpdateRunPose();
+}
+
+void PlayerAnimation::UpdateRunPose() {
+    auto* a = _bodyAnimator.Get();
+    if (!a) return;
+    float r = playerFacade->Prefab().LevelHorizontal().HorizontalRatio(playerFacade->Move().Transform().GetPosition());
+    a->Play("MusclePose", 0, r);
+}
+
+void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
+    _tweener.Kill();
+    float from = active ? 0.0f : 1.0f;
+    _tweener = engine::TweenRunner::Attach(GetWorld())
+                   .Float(from, 1 - from, 0.5f,
+                          [this](float w) {
+                              if (auto* a = _bodyAnimator.Get()) a->SetLayerWeight(1, w);
+                          })
+                   .SetLink(*this);
+}
+
+void PlayerAnimation::StartWinAnimation() {
+    if (auto* a = _bodyAnimator.Get()) {
+        a->SetBool(Run(), false);
+        a->SetBool(Dance(), true);
+    }
+}
+
+void PlayerAnimation::StartLoseAnimation() {
+    if (auto* a = _bodyAnimator.Get()) a->SetBool(Run(), false);
+}
+
+void PlayerAnimation::OnDestroy() {
+    _disposable.Dispose();
+    _tweener.Kill();
+}
+
+}  // namespace poseway

@@ -1,0 +1,78 @@
+#include "game/autoplay/StageRecorder.h"
+
+#include "game/GameSession.h"
+#include "game/actors/player/PlayerCollision.h"
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerPool.h"
+#include "game/directors/IGameStateDirector.h"
+#include "game/levels/ILevelService.h"
+#include "game/levels/LevelPool.h"
+
+#include <nlohmann/json.hpp>
+
+namespace poseway {
+
+StageRecorder::StageRecorder(GameSession& session) : _session(session) {
+    auto& director = session.Resolve<IGameStateDirector>();
+    auto& world = session.GetWorld();
+    director.OnChangeCycle()
+        .Subscribe([this, &world](const CycleMessagePtr& m) {
+            switch (m->Type()) {
+                case CycleMessageType::Ready:
+                    _startFrame = world.GetFrameCount();
+                    _startTime = world.GetTime().GetTime();
+                    _finishIndex = -1;
+                    _running = true;
+                    break;
+                case CycleMessageType::Finish: End("finish"); break;
+                case CycleMessageType::Fail: End("fail"); break;
+                default: break;
+            }
+        })
+        .AddTo(_subscriptions);
+    // Each new player: its first finish index of the stage.
+    auto* pool = world.FindComponent<PlayerPool>();
+    pool->PlayerTransform()
+        .SkipLatestValueOnSubscribe()
+        .Subscribe([this, pool](const engine::Ref<engine::Node>&) {
+            auto* player = pool->GetPlayer();
+            if (!player || !player->playerCollision) return;
+            _playerFinish = player->Collision().OnReachFinish().Subscribe([this](const ReachFinishInfo& info) {
+                if (_finishIndex < 0) _finishIndex = info.BodyPanelIndex();
+            });
+        })
+        .AddTo(_subscriptions);
+}
+
+void StageRecorder::End(const std::string& outcome) {
+    if (!_running) return;
+    _running = false;
+    auto& world = _session.GetWorld();
+    StageRecord r;
+    r.levelIndex = _session.Resolve<ILevelService>().LevelIndex().Value();
+    if (auto* pool = world.FindComponent<LevelPool>()) r.templateIndex = pool->TemplateIndexOf(r.levelIndex);
+    r.outcome = outcome;
+    r.bodyPanelIndex = outcome == "finish" ? _finishIndex : -1;
+    r.frames = world.GetFrameCount() - _startFrame;
+    r.seconds = world.GetTime().GetTime() - _startTime;
+    if (_matesWon) r.matesWon = _matesWon();
+    if (_followers) r.followersAtEnd = _followers();
+    _stages.push_back(r);
+    if (_onEnded) _onEnded(r);
+}
+
+std::string StageRecorder::ToJson() const {
+    nlohmann::json stages = nlohmann::json::array();
+    for (auto& s : _stages) {
+        nlohmann::json j = {{"levelIndex", s.levelIndex}, {"templateIndex", s.templateIndex}, {"outcome", s.outcome}};
+        if (s.outcome == "finish") j["bodyPanelIndex"] = s.bodyPanelIndex;
+        j["frames"] = s.frames;
+        j["seconds"] = std::round(s.seconds * 100) / 100;
+        if (_matesWon) j["matesWon"] = s.matesWon;
+        if (_followers) j["followersAtEnd"] = s.followersAtEnd;
+        stages.push_back(j);
+    }
+    return nlohmann::json{{"stages", stages}}.dump(2);
+}
+
+}  // namespace poseway
