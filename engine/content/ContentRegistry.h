@@ -123,11 +123,21 @@ public:
     template <class T>
     bool IsA(const ComponentTypeInfo& info) const;
 
+    // A facility's own table of types that lives with this registry (e.g. the
+    // timeline's clip types), created on first use, so registration order does not matter.
+    template <class X>
+    X& GetExtension() {
+        auto& slot = _extensions[typeid(X)];
+        if (!slot) slot = std::make_shared<X>();
+        return *std::static_pointer_cast<X>(slot);
+    }
+
 private:
     std::map<std::string, ComponentTypeInfo> _components;
     std::map<std::type_index, AssetKind> _assets;
     std::map<std::type_index, std::vector<std::pair<std::string, int>>> _enums;
     mutable std::map<std::pair<std::string, std::type_index>, bool> _isA;
+    std::map<std::type_index, std::shared_ptr<void>> _extensions;
     template <class T>
     friend class ComponentTypeBuilder;
 };
