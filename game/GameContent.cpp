@@ -29,7 +29,10 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextMesh.h"
+#include "engine/social/Social.h"
+#include "engine/timeline/Timeline.h"
 #include "engine/ui/Ui.h"
+#include "game/standalone/StandaloneContent.h"
 
 namespace poseway {
 
@@ -117,9 +120,12 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     engine::RegisterAnimationContent(r);
     engine::RegisterPhysicsContent(r);
     engine::RegisterUiContent(r);
+    engine::RegisterTimelineContent(r);
+    engine::RegisterSocialContent(r);
     RegisterFlow(r);
     RegisterLevels(r);
     RegisterPlayer(r);
+    RegisterStandaloneContent(r);
 }
 
 }  // namespace poseway

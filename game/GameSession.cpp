@@ -5,6 +5,7 @@
 #include "engine/content/ContentRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/social/OfflineSocialSdk.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/FontCache.h"
 #include "engine/ui/Overlay.h"
@@ -21,6 +22,8 @@ GameSession::GameSession(const SessionOptions& options)
     world.GetRandom().SetSeed(options.seed);
     engine::PhysicsWorld::Attach(world);
     engine::TweenRunner::Attach(world);
+    // The offline stand-in: the game talks to no network.
+    world.SetModule<engine::SocialSdk>(std::make_unique<engine::OfflineSocialSdk>());
     engine::InstallUi(world, options.width, options.height);
     world.GetModule<engine::Screen>()->SetSafeAreaInsets(options.safeLeft, options.safeTop, options.safeRight,
                                                          options.safeBottom);
