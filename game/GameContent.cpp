@@ -18,7 +18,11 @@
 #include "game/levels/invisible/Invisible.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "game/cameras/VirtualCameraSwitcher.h"
+#include "game/cameras/VirtualCameraTargets.h"
+
 #include "engine/animation/Animation.h"
+#include "engine/camera_rig/CameraRig.h"
 #include "engine/animation/Animator.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/physics/Collider.h"
@@ -113,6 +117,15 @@ void RegisterPlayer(engine::ContentRegistry& r) {
         .Optional("ribMuscles", &PlayerModel::ribMuscles);
 }
 
+void RegisterCameras(engine::ContentRegistry& r) {
+    r.Component<VirtualCameraSwitcher>("VirtualCameraSwitcher")
+        .Field("runCameraOverHead", &VirtualCameraSwitcher::runCameraOverHead)
+        .Field("runCameraFront", &VirtualCameraSwitcher::runCameraFront)
+        .Field("finishCamera", &VirtualCameraSwitcher::finishCamera)
+        .Field("failCamera", &VirtualCameraSwitcher::failCamera);
+    r.Component<VirtualCameraTargets>("VirtualCameraTargets").Field("common", &VirtualCameraTargets::common);
+}
+
 }  // namespace
 
 void RegisterGameContent(engine::ContentRegistry& r) {
@@ -120,11 +133,13 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     engine::RegisterAnimationContent(r);
     engine::RegisterPhysicsContent(r);
     engine::RegisterUiContent(r);
+    engine::RegisterCameraRigContent(r);
     engine::RegisterTimelineContent(r);
     engine::RegisterSocialContent(r);
     RegisterFlow(r);
     RegisterLevels(r);
     RegisterPlayer(r);
+    RegisterCameras(r);
     RegisterStandaloneContent(r);
 }
 

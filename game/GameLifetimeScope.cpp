@@ -2,6 +2,8 @@
 
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerService.h"
+#include "game/cameras/VirtualCameraSwitcher.h"
+#include "game/cameras/VirtualCameraTargets.h"
 #include "game/directors/GameStarter.h"
 #include "game/directors/InputDirector.h"
 #include "game/levels/LevelPool.h"
@@ -22,6 +24,12 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterEntryPoint<PlayerPresenter, IPlayerService, PlayerPool>();
     builder.RegisterComponentInHierarchy<PlayerPool>();
     builder.Register<PlayerService, IGameStateDirector, ILevelService, IInputDirector>().As<IPlayerService>();
+    builder.RegisterComponentInHierarchy<VirtualCameraSwitcher>([](VirtualCameraSwitcher& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>());
+    });
+    builder.RegisterComponentInHierarchy<VirtualCameraTargets>([](VirtualCameraTargets& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IPlayerService>());
+    });
     builder.Register<InputDirector>().As<IInputDirector>();
     builder.Register<GameStateDirector, engine::TaskScheduler>().As<IGameStateDirector>();
     builder.RegisterComponentInHierarchy<GameStarter>(

@@ -7,7 +7,7 @@ namespace poseway {
 void VirtualCameraTargets::Start() {
     if (!_gameStateDirector) return;
     _gameStateDirector->OnChangeCycle()
-        .Subscribe([this](const CycleMessagePtr& message) { _isRun = message->Type() != CycleMessageType::Ready; })
+        .Subscribe([this](const CycleMessagePtr& message) { _isRun = message->Type() == CycleMessageType::Run; })
         .AddTo(GetBag());
 }
 

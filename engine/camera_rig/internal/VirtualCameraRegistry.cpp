@@ -1,0 +1,52 @@
+#include "engine/camera_rig/internal/VirtualCameraRegistry.h"
+
+#include "engine/camera_rig/VirtualCamera.h"
+
+#include <algorithm>
+
+namespace engine {
+
+VirtualCameraRegistry& VirtualCameraRegistry::Get(World& world) {
+    if (auto* registry = world.GetModule<VirtualCameraRegistry>()) return *registry;
+    return world.SetModule(std::make_unique<VirtualCameraRegistry>());
+}
+
+void VirtualCameraRegistry::Add(VirtualCamera& camera) {
+    Remove(camera);
+    _cameras.emplace_back(camera);
+    Raise(camera);
+}
+
+void VirtualCameraRegistry::Remove(VirtualCamera& camera) {
+    std::erase_if(_cameras, [&](const Ref<VirtualCamera>& r) { return !r || r.Get() == &camera; });
+}
+
+void VirtualCameraRegistry::Raise(VirtualCamera& camera) {
+    camera._stamp = ++_nextStamp;
+    camera._seenPriority = camera.priority;
+}
+
+void VirtualCameraRegistry::UpdateCameras(int64_t frame, float deltaTime) {
+    if (frame == _updatedFrame) return;
+    _updatedFrame = frame;
+    auto cameras = _cameras;
+    for (auto& r : cameras)
+        if (auto* c = r.Get(); c && c->IsActiveAndEnabled()) c->UpdateCamera(deltaTime);
+}
+
+VirtualCamera* VirtualCameraRegistry::FindLive() {
+    // A priority written straight into the field still counts as a change.
+    for (auto& r : _cameras)
+        if (auto* c = r.Get(); c && c->priority != c->_seenPriority) Raise(*c);
+    VirtualCamera* best = nullptr;
+    for (auto& r : _cameras) {
+        VirtualCamera* c = r.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (!best || c->priority > best->priority ||
+            (c->priority == best->priority && c->_stamp > best->_stamp))
+            best = c;
+    }
+    return best;
+}
+
+}  // namespace engine
