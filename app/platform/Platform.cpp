@@ -1,0 +1,215 @@
+#include "app/platform/Platform.h"
+
+#include "engine/core/Log.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+
+namespace app {
+
+struct Platform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::map<SDL_FingerID, int> fingers;
+    bool mouseDown = false;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    glm::ivec2 WindowSize() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {w, h};
+    }
+    glm::ivec2 DrawableSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {w, h};
+    }
+    PlatformEvent Pointer(PlatformEventType type, int id, glm::vec2 windowPos) const {
+        PlatformEvent e;
+        e.type = type;
+        e.pointerId = id;
+        e.position = windowPos;
+        glm::vec2 ws = WindowSize(), ds = DrawableSize();
+        glm::vec2 k = ws.x > 0 && ws.y > 0 ? ds / ws : glm::vec2(1);
+        e.screenPosition = {windowPos.x * k.x, ds.y - windowPos.y * k.y};
+        return e;
+    }
+    int FingerId(SDL_FingerID finger) {
+        auto it = fingers.find(finger);
+        if (it != fingers.end()) return it->second;
+        int id = 1;
+        while (std::any_of(fingers.begin(), fingers.end(), [&](auto& p) { return p.second == id; })) ++id;
+        fingers[finger] = id;
+        return id;
+    }
+};
+
+namespace {
+
+bool Fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + SDL_GetError();
+    return false;
+}
+
+// A phone-shaped window must fit the desktop: shrink it, keeping its shape.
+void FitToDisplay(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return;
+    float k = std::min(1.0f, std::min(usable.w * 0.95f / w, usable.h * 0.9f / h));
+    w = std::max(1, static_cast<int>(std::floor(w * k)));
+    h = std::max(1, static_cast<int>(std::floor(h * k)));
+}
+
+}  // namespace
+
+Platform::Platform(std::unique_ptr<Impl> impl, bool offscreen) : _impl(std::move(impl)), _offscreen(offscreen) {}
+Platform::~Platform() = default;
+
+std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::string* error) {
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // An ES context through EGL on X11 too, the way a phone gets one.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Fingers arrive as fingers and the mouse as the mouse, never both for one touch.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Fail(error, "SDL video");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (!options.offscreen) {
+        FitToDisplay(w, h);
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl->window) {
+        Fail(error, "SDL window");
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        Fail(error, "OpenGL ES 3.0 context");
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    if (options.vsync && !options.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (options.offscreen) SDL_GL_SetSwapInterval(0);
+    return std::unique_ptr<Platform>(new Platform(std::move(impl), options.offscreen));
+}
+
+std::vector<PlatformEvent> Platform::PollEvents() {
+    std::vector<PlatformEvent> out;
+    SDL_Event ev;
+    auto& im = *_impl;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: out.push_back({PlatformEventType::Quit}); break;
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+                    out.push_back({PlatformEventType::Escape});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || im.mouseDown) break;
+                im.mouseDown = true;
+                SDL_CaptureMouse(SDL_TRUE);
+                out.push_back(im.Pointer(PlatformEventType::PointerDown, 0, {ev.button.x, ev.button.y}));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !im.mouseDown) break;
+                out.push_back(im.Pointer(PlatformEventType::PointerMove, 0, {ev.motion.x, ev.motion.y}));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || !im.mouseDown) break;
+                if ((SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(ev.button.button)) != 0) break;
+                im.mouseDown = false;
+                SDL_CaptureMouse(SDL_FALSE);
+                out.push_back(im.Pointer(PlatformEventType::PointerUp, 0, {ev.button.x, ev.button.y}));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                glm::vec2 ws = im.WindowSize();
+                glm::vec2 p{ev.tfinger.x * ws.x, ev.tfinger.y * ws.y};
+                if (ev.type == SDL_FINGERDOWN) {
+                    out.push_back(im.Pointer(PlatformEventType::PointerDown, im.FingerId(ev.tfinger.fingerId), p));
+                } else if (im.fingers.count(ev.tfinger.fingerId)) {
+                    int id = im.fingers[ev.tfinger.fingerId];
+                    bool up = ev.type == SDL_FINGERUP;
+                    out.push_back(im.Pointer(up ? PlatformEventType::PointerUp : PlatformEventType::PointerMove, id, p));
+                    if (up) im.fingers.erase(ev.tfinger.fingerId);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    PlatformEvent e;
+                    e.type = PlatformEventType::Resized;
+                    e.windowSize = im.WindowSize();
+                    e.drawableSize = im.DrawableSize();
+                    out.push_back(e);
+                } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    out.push_back({PlatformEventType::Quit});
+                }
+                break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+glm::ivec2 Platform::GetWindowSize() const { return _impl->WindowSize(); }
+glm::ivec2 Platform::GetDrawableSize() const { return _impl->DrawableSize(); }
+
+void Platform::SwapBuffers() { SDL_GL_SwapWindow(_impl->window); }
+
+std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
+    glm::ivec2 size = GetDrawableSize();
+    width = size.x;
+    height = size.y;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads bottom-up; images are written top-down.
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (height - 1 - y) * row);
+    return pixels;
+}
+
+bool Platform::SaveScreenshot(const std::string& pngPath) const {
+    int w = 0, h = 0;
+    auto pixels = ReadPixels(w, h);
+    // The screen's alpha is whatever blending left there; a screenshot is opaque.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return WritePng(pngPath, w, h, pixels);
+}
+
+double GetTime() {
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+}  // namespace app

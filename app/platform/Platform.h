@@ -1,0 +1,74 @@
+#pragma once
+// The platform seam: a window (or an offscreen surface) with an OpenGL ES 3.0
+// context, its events as plain records, buffer swaps, screenshots and the
+// clock. SDL2 stays behind this header; a browser backend can stand beside it.
+// Not an input system: the UI turns pointer events into clicks and drags.
+#include "engine/render/GpuContext.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct PlatformOptions {
+    std::string title = "Poseway";
+    // Logical window size (a phone in portrait, 9:19.5). A window is shrunk to fit the display.
+    int width = 540, height = 1170;
+    // No window on a display: SDL's offscreen driver, rendering into a surface of the given size.
+    bool offscreen = false;
+    bool vsync = true;
+};
+
+enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized };
+
+struct PlatformEvent {
+    PlatformEventType type = PlatformEventType::Quit;
+    // 0 is the mouse (a drag with any button is a finger drag), 1 and up are fingers.
+    int pointerId = 0;
+    // Window pixels, origin top-left, y down.
+    glm::vec2 position{0};
+    // The same point in framebuffer pixels, origin bottom-left, y up: the overlay's screen space.
+    glm::vec2 screenPosition{0};
+    // Resized: the new sizes.
+    glm::ivec2 windowSize{0}, drawableSize{0};
+};
+
+class Platform : public engine::GpuContext {
+public:
+    // Opens the window or the offscreen surface with a current GL ES 3 context;
+    // null when that is impossible (no display, no GL), with the reason in `error`.
+    static std::unique_ptr<Platform> Create(const PlatformOptions& options, std::string* error = nullptr);
+    ~Platform() override;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Events since the last call. Never blocks.
+    std::vector<PlatformEvent> PollEvents();
+
+    glm::ivec2 GetWindowSize() const;
+    glm::ivec2 GetDrawableSize() const override;
+    bool IsOffscreen() const { return _offscreen; }
+
+    void SwapBuffers();
+    // The screen's framebuffer as RGBA rows from the top; call before SwapBuffers.
+    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
+    bool SaveScreenshot(const std::string& pngPath) const;
+
+private:
+    struct Impl;
+    explicit Platform(std::unique_ptr<Impl> impl, bool offscreen);
+    std::unique_ptr<Impl> _impl;
+    bool _offscreen;
+};
+
+// Writes RGBA (rows from the top) as a PNG; false when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+// Seconds on a steady clock, for frame timing.
+double GetTime();
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "engine/render/Font.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kFirst = 32;
+constexpr uint32_t kCount = 256 - 32;
+
+bool InRange(uint32_t cp) { return cp >= kFirst && cp < kFirst + kCount; }
+
+}  // namespace
+
+std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
+    if (pixelHeight <= 0) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 12) return nullptr;
+
+    auto font = std::make_shared<Font>();
+    font->_fontData = std::move(data);
+    auto info = std::make_shared<stbtt_fontinfo>();
+    const unsigned char* bytes = font->_fontData.data();
+    int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
+    if (offset < 0 || !stbtt_InitFont(info.get(), bytes, offset)) return nullptr;
+
+    // Grow the atlas until every glyph fits; padding keeps linear filtering from bleeding.
+    std::vector<stbtt_packedchar> packed(kCount);
+    std::vector<uint8_t> pixels;
+    int side = 128;
+    for (;; side *= 2) {
+        if (side > 4096) return nullptr;
+        pixels.assign(static_cast<size_t>(side) * side, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 2, nullptr)) return nullptr;
+        int ok = stbtt_PackFontRange(&pc, bytes, 0, pixelHeight, kFirst, kCount, packed.data());
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+    }
+
+    float scale = stbtt_ScaleForPixelHeight(info.get(), pixelHeight);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(info.get(), &ascent, &descent, &lineGap);
+    font->_pixelHeight = pixelHeight;
+    font->_scale = scale;
+    font->_ascent = ascent * scale;
+    font->_descent = descent * scale;
+    font->_lineHeight = (ascent - descent + lineGap) * scale;
+
+    float inv = 1.0f / static_cast<float>(side);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const stbtt_packedchar& p = packed[i];
+        Glyph& g = font->_glyphs[i];
+        g.uv0 = {p.x0 * inv, p.y0 * inv};
+        g.uv1 = {p.x1 * inv, p.y1 * inv};
+        g.size = {p.xoff2 - p.xoff, p.yoff2 - p.yoff};
+        g.offset = {p.xoff, p.yoff};
+        g.advance = p.xadvance;
+    }
+    font->_atlas = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(pixels));
+    font->_info = std::move(info);
+    return font;
+}
+
+const Font::Glyph& Font::GetGlyph(uint32_t codepoint) const {
+    if (!InRange(codepoint)) codepoint = '?';
+    return _glyphs[codepoint - kFirst];
+}
+
+float Font::GetKerning(uint32_t a, uint32_t b) const {
+    if (!_info || !InRange(a) || !InRange(b)) return 0;
+    auto* info = static_cast<const stbtt_fontinfo*>(_info.get());
+    return stbtt_GetCodepointKernAdvance(info, static_cast<int>(a), static_cast<int>(b)) * _scale;
+}
+
+float Font::MeasureLine(std::string_view utf8) const {
+    std::u32string text = Decode(utf8);
+    float width = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') break;
+        width += GetGlyph(text[i]).advance;
+        if (i + 1 < text.size()) width += GetKerning(text[i], text[i + 1]);
+    }
+    return width;
+}
+
+std::u32string Font::Decode(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto c = static_cast<uint8_t>(utf8[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= utf8.size())) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool valid = true;
+        for (int k = 1; k <= extra; ++k) {
+            auto cc = static_cast<uint8_t>(utf8[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms and surrogates are not characters.
+        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (!valid || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+}  // namespace engine

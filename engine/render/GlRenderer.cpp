@@ -1,0 +1,1001 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/animation/MeshData.h"
+#include "engine/core/Log.h"
+#include "engine/render/BillboardRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/TextMesh.h"
+#include "engine/scene/Node.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace engine {
+namespace {
+
+constexpr int kMaxJoints = 64;
+
+// Built into the renderer because it draws the overlay and labels with no content at hand.
+const char* kOverlayVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_UV;
+layout(location = 2) in vec4 a_Color;
+uniform vec2 u_Screen;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = vec4(a_Position / u_Screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D u_Texture;
+uniform int u_Mode;
+out vec4 o_Color;
+void main() {
+    if (u_Mode == 0) o_Color = v_Color;
+    else if (u_Mode == 1) o_Color = v_Color * texture(u_Texture, v_UV);
+    else o_Color = vec4(v_Color.rgb, v_Color.a * texture(u_Texture, v_UV).r);
+}
+)";
+
+const char* kTextVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+out vec2 v_UV;
+void main() {
+    v_UV = a_UV;
+    gl_Position = u_ViewProj * u_Model * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kTextFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_UV;
+uniform sampler2D u_Texture;
+uniform vec4 u_Color;
+out vec4 o_Color;
+void main() {
+    float a = u_Color.a * texture(u_Texture, v_UV).r;
+    if (a < 0.004) discard;
+    o_Color = vec4(u_Color.rgb, a);
+}
+)";
+
+const char* kBillboardVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kBillboardFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D u_Texture;
+uniform int u_Mode;
+out vec4 o_Color;
+void main() {
+    vec4 c = v_Color;
+    if (u_Mode == 1) c *= texture(u_Texture, v_UV);
+    else c.a *= 1.0 - smoothstep(0.55, 1.0, length(v_UV * 2.0 - 1.0));
+    if (c.a < 0.004) discard;
+    o_Color = c;
+}
+)";
+
+// For renderers without a material or whose shader does not build: plain lit colour.
+const char* kFallbackVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+uniform mat3 u_NormalMatrix;
+out vec3 v_Normal;
+void main() {
+    v_Normal = u_NormalMatrix * a_Normal;
+    gl_Position = u_ViewProj * u_Model * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kFallbackFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_Normal;
+uniform vec3 u_LightDir;
+uniform vec3 u_Ambient;
+uniform vec4 u_BaseColor;
+uniform vec4 _Color;
+out vec4 o_Color;
+void main() {
+    float d = max(dot(normalize(v_Normal), -u_LightDir), 0.0);
+    vec4 c = _Color * u_BaseColor;
+    o_Color = vec4(c.rgb * (u_Ambient + d), c.a);
+}
+)";
+
+struct Program {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, skinned = -1, joints = -1;
+    GLint lightDir = -1, lightColor = -1, ambient = -1, baseColor = -1, time = -1;
+    GLint screen = -1, mode = -1, texture = -1, color = -1;
+    struct Uniform {
+        GLint location;
+        GLenum type;
+        int property;
+        int unit;
+    };
+    std::vector<Uniform> properties;
+};
+
+GLuint Compile(GLenum stage, const std::string& source, const std::string& name) {
+    GLuint s = glCreateShader(stage);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        Log::Warning("Shader {0} ({1}) does not compile: {2}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                     log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Links a program and finds its uniforms; false (and a warning) when it does not build.
+bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(id, sizeof(log) - 1, nullptr, log);
+        Log::Warning("Shader {0} does not link: {1}", name, log);
+        glDeleteProgram(id);
+        return false;
+    }
+    p.id = id;
+    auto at = [id](const char* n) { return glGetUniformLocation(id, n); };
+    p.model = at("u_Model");
+    p.viewProj = at("u_ViewProj");
+    p.normalMatrix = at("u_NormalMatrix");
+    p.cameraPos = at("u_CameraPos");
+    p.skinned = at("u_Skinned");
+    p.joints = at("u_Joints");
+    p.lightDir = at("u_LightDir");
+    p.lightColor = at("u_LightColor");
+    p.ambient = at("u_Ambient");
+    p.baseColor = at("u_BaseColor");
+    p.time = at("u_Time");
+    p.screen = at("u_Screen");
+    p.mode = at("u_Mode");
+    p.texture = at("u_Texture");
+    p.color = at("u_Color");
+    GLint count = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    int unit = 1;
+    for (GLint i = 0; i < count; ++i) {
+        char buf[128] = {0};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
+        std::string uname = buf;
+        if (uname.empty() || uname[0] != '_') continue;
+        if (auto b = uname.find('['); b != std::string::npos) uname.resize(b);
+        Program::Uniform u{glGetUniformLocation(id, buf), type, Material::PropertyToID(uname), 0};
+        if (type == GL_SAMPLER_2D) u.unit = unit++;
+        p.properties.push_back(u);
+    }
+    return true;
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+uint64_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+uint64_t Ptr(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
+class GlRenderer final : public Renderer {
+public:
+    GlRenderer(World& world, GpuContext& gpu);
+    ~GlRenderer() override;
+    bool IsNull() const override { return false; }
+    void Render() override;
+
+private:
+    struct MeshGpu {
+        std::weak_ptr<const MeshData> source;
+        uint64_t version = 0;
+        GLuint vao = 0, buffers[7] = {0};
+        GLsizei count = 0;
+        bool hasNormals = false, hasUVs = false, hasColors = false, skinned = false;
+    };
+    struct TextureGpu {
+        std::weak_ptr<const Texture> source;
+        uint64_t version = 0;
+        GLuint texture = 0, framebuffer = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct ProgramGpu {
+        std::weak_ptr<const Shader> source;
+        Program program;
+        bool ok = false;
+    };
+    struct Owner {
+        MeshRenderer* renderer;
+        bool enabled;
+        size_t nextSlot;
+    };
+    struct MeshItem {
+        MeshSource* source;
+        const Material* material;
+        const Node* node;  // the owning renderer's node: its layer filters
+        size_t order;
+    };
+    struct TextItem {
+        TextMesh* text;
+    };
+    struct BillboardItem {
+        BillboardRenderer* renderer;
+        std::vector<Billboard> quads;
+    };
+    struct LightState {
+        glm::vec3 direction{0.35f, -0.8f, 0.5f};
+        glm::vec3 color{1, 0.97f, 0.92f};
+        glm::vec3 ambient{0.55f, 0.6f, 0.7f};
+    };
+
+    void Collect(Node& node, Owner* owner);
+    void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
+    uint64_t Signature(const Camera& camera) const;
+    void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
+    void DrawText(TextMesh& text, const glm::mat4& viewProj);
+    void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
+    void DrawOverlay(const DrawList2D& list, glm::ivec2 size);
+    void BindMaterial(const Program& p, const Material& m);
+    void SetState(BlendMode blend, CullMode cull, bool depthTest);
+
+    MeshGpu* GetMesh(const std::shared_ptr<const MeshData>& mesh);
+    TextureGpu* GetTexture(const std::shared_ptr<const Texture>& texture);
+    TextureGpu* GetTarget(const std::shared_ptr<const RenderTexture>& target);
+    void Free(TextureGpu& t);
+    const Program* GetProgram(const Material* material);
+    GLuint TextureId(const std::shared_ptr<const Texture>& texture);
+    void Sweep();
+
+    GpuContext& _gpu;
+    Program _overlayProgram, _textProgram, _fallbackProgram, _billboardProgram;
+    bool _builtinsOk = false;
+    GLuint _white = 0;
+    GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
+    GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0;
+    std::vector<float> _textVertices;
+
+    std::map<const MeshData*, MeshGpu> _meshes;
+    std::map<const Texture*, TextureGpu> _textures;
+    std::map<const Shader*, ProgramGpu> _programs;
+
+    // Gathered once per frame, filtered per camera.
+    std::deque<Owner> _owners;
+    std::vector<MeshItem> _items;
+    std::vector<TextItem> _texts;
+    std::deque<BillboardItem> _billboards;
+    std::vector<Camera*> _cameras;
+    Light* _light = nullptr;
+    LightState _lightState;
+    Material _defaultMaterial;
+    int64_t _frame = 0;
+    bool _warnedJoints = false;
+};
+
+GlRenderer::GlRenderer(World& world, GpuContext& gpu) : Renderer(world), _gpu(gpu) {
+    _builtinsOk = Build(_overlayProgram, kOverlayVertex, kOverlayFragment, "overlay") &&
+                  Build(_textProgram, kTextVertex, kTextFragment, "text") &&
+                  Build(_fallbackProgram, kFallbackVertex, kFallbackFragment, "fallback") &&
+                  Build(_billboardProgram, kBillboardVertex, kBillboardFragment, "billboard");
+    if (!_builtinsOk) Log::Warning("The renderer's own shaders do not build; nothing will be drawn");
+    _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &_overlayVao);
+    glGenBuffers(1, &_overlayVbo);
+    glGenBuffers(1, &_overlayIbo);
+    glBindVertexArray(_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo);
+    auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+
+    glGenVertexArrays(1, &_textVao);
+    glGenBuffers(1, &_textVbo);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+    // Billboards share the streaming buffer with labels, laid out as position, uv, colour.
+    glGenVertexArrays(1, &_billboardVao);
+    glBindVertexArray(_billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    const GLsizei stride9 = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride9, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride9, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride9, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [k, m] : _meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(7, m.buffers);
+    }
+    for (auto& [k, t] : _textures) Free(t);
+    for (auto& [k, p] : _programs)
+        if (p.program.id) glDeleteProgram(p.program.id);
+    for (Program* p : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram})
+        if (p->id) glDeleteProgram(p->id);
+    glDeleteTextures(1, &_white);
+    glDeleteVertexArrays(1, &_overlayVao);
+    glDeleteBuffers(1, &_overlayVbo);
+    glDeleteBuffers(1, &_overlayIbo);
+    glDeleteVertexArrays(1, &_textVao);
+    glDeleteVertexArrays(1, &_billboardVao);
+    glDeleteBuffers(1, &_textVbo);
+}
+
+void GlRenderer::Collect(Node& node, Owner* owner) {
+    if (!node.IsActiveInHierarchy()) return;
+    for (auto& c : node.GetAllComponents()) {
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+            _owners.push_back({r, r->IsEnabled(), 0});
+            owner = &_owners.back();
+            break;
+        }
+    }
+    for (auto& c : node.GetAllComponents()) {
+        Component* comp = c.get();
+        if (auto* s = dynamic_cast<MeshSource*>(comp)) {
+            if (owner && owner->enabled && s->IsEnabled() && s->mesh && !s->mesh->indices.empty()) {
+                const Material* m = owner->renderer->GetDrawMaterial(owner->nextSlot++);
+                _items.push_back({s, m, &owner->renderer->GetNode(), _items.size()});
+            }
+        } else if (auto* t = dynamic_cast<TextMesh*>(comp)) {
+            if (t->IsEnabled() && !t->text.empty()) _texts.push_back({t});
+        } else if (auto* b = dynamic_cast<BillboardRenderer*>(comp)) {
+            if (b->IsEnabled()) {
+                BillboardItem item{b, {}};
+                b->GetBillboards(item.quads);
+                if (!item.quads.empty()) _billboards.push_back(std::move(item));
+            }
+        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+            if (cam->IsEnabled()) _cameras.push_back(cam);
+        } else if (auto* l = dynamic_cast<Light*>(comp)) {
+            if (!_light && l->IsEnabled()) _light = l;
+        }
+    }
+    for (auto& child : node.GetChildren()) Collect(*child, owner);
+}
+
+void GlRenderer::Render() {
+    _stats = {};
+    if (!_builtinsOk) return;
+    ++_frame;
+    _owners.clear();
+    _items.clear();
+    _texts.clear();
+    _billboards.clear();
+    _cameras.clear();
+    _light = nullptr;
+    Collect(_world.GetRoot(), nullptr);
+
+    _lightState = LightState{};
+    _lightState.direction = glm::normalize(_lightState.direction);
+    if (_light) {
+        _lightState.direction = glm::normalize(_light->GetNode().GetForward());
+        _lightState.color = glm::vec3(_light->color) * _light->intensity;
+        _lightState.ambient = glm::vec3(_light->ambientColor);
+    }
+
+    // Render textures first, so that the screen's cameras see this frame's pictures.
+    std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+
+    glm::ivec2 screen = _gpu.GetDrawableSize();
+    bool screenCleared = false;
+    for (Camera* cam : _cameras) {
+        if (cam->targetTexture) {
+            TextureGpu* t = GetTarget(cam->targetTexture);
+            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+                ++_stats.skipped;
+                continue;
+            }
+            DrawCamera(*cam, t->framebuffer, {t->width, t->height});
+        } else {
+            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+                ++_stats.skipped;
+                continue;
+            }
+            if (!screenCleared) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, screen.x, screen.y);
+                glDisable(GL_SCISSOR_TEST);
+                glDepthMask(GL_TRUE);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                screenCleared = true;
+            }
+            DrawCamera(*cam, 0, screen);
+        }
+        ++_stats.cameras;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.x, screen.y);
+    if (!screenCleared) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (_overlay) DrawOverlay(_overlay(), screen);
+    glBindVertexArray(0);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        static int reported = 0;
+        if (reported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
+    }
+    if (_frame % 120 == 0) Sweep();
+}
+
+uint64_t GlRenderer::Signature(const Camera& camera) const {
+    const Node& cn = camera.GetNode();
+    uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
+    h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
+    h = Mix(h, Bits(camera.backgroundColor.x) ^ (Bits(camera.backgroundColor.w) << 32));
+    h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
+    h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
+    for (const MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
+        const Node& n = it.source->GetNode();
+        h = Mix(h, Ptr(&n));
+        h = Mix(h, n.GetTransformVersion());
+        h = Mix(h, Ptr(it.material) ^ (it.material ? it.material->GetVersion() << 40 : 0));
+        h = Mix(h, Ptr(it.source->mesh.get()) ^ it.source->mesh->version);
+        for (auto& j : it.source->joints)
+            if (Node* jn = j.Get()) h = Mix(h, jn->GetTransformVersion());
+    }
+    for (const TextItem& t : _texts) {
+        const Node& n = t.text->GetNode();
+        if (!camera.FilmsLayer(n.GetLayer())) continue;
+        h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
+        h = Mix(h, std::hash<std::string>()(t.text->text));
+        h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
+    }
+    // Particles move every frame they exist.
+    for (const BillboardItem& b : _billboards)
+        if (camera.FilmsLayer(b.renderer->GetNode().GetLayer())) h = Mix(h, static_cast<uint64_t>(_frame));
+    return h;
+}
+
+void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (camera.clearFlags == ClearFlags::Color) {
+        const glm::vec4& c = camera.backgroundColor;
+        glClearColor(c.x, c.y, c.z, c.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == ClearFlags::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
+    glm::mat4 view = camera.GetViewMatrix();
+    glm::mat4 viewProj = camera.GetProjectionMatrix(aspect) * view;
+    glm::vec3 cameraPos = camera.GetNode().GetPosition();
+
+    struct Transparent {
+        float distance;
+        size_t order;
+        const MeshItem* mesh;
+        TextMesh* text;
+        const BillboardItem* billboards;
+    };
+    std::vector<Transparent> later;
+    for (const MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
+        const Material* m = it.material ? it.material : &_defaultMaterial;
+        if (m->IsTransparent()) {
+            const MeshData& d = *it.source->mesh;
+            glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
+            later.push_back({-(view * glm::vec4(centre, 1)).z, it.order, &it, nullptr, nullptr});
+            continue;
+        }
+        DrawMesh(it, viewProj, cameraPos);
+    }
+    for (const TextItem& t : _texts) {
+        if (!camera.FilmsLayer(t.text->GetNode().GetLayer())) continue;
+        glm::vec3 p = t.text->GetNode().GetPosition();
+        later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, t.text, nullptr});
+    }
+    for (const BillboardItem& b : _billboards) {
+        if (!camera.FilmsLayer(b.renderer->GetNode().GetLayer())) continue;
+        glm::vec3 p = b.renderer->GetNode().GetPosition();
+        later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, nullptr, &b});
+    }
+    // Far to near; equal distances keep the scene's order.
+    std::stable_sort(later.begin(), later.end(), [](const Transparent& a, const Transparent& b) {
+        return a.distance > b.distance;
+    });
+    for (auto& t : later) {
+        if (t.mesh)
+            DrawMesh(*t.mesh, viewProj, cameraPos);
+        else if (t.text)
+            DrawText(*t.text, viewProj);
+        else
+            DrawBillboards(*t.billboards, viewProj, view);
+    }
+}
+
+void GlRenderer::SetState(BlendMode blend, CullMode cull, bool depthTest) {
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (blend == BlendMode::Alpha) {
+        glEnable(GL_BLEND);
+        // Alpha adds up too, so that a render texture keeps how covered each pixel is.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    if (cull == CullMode::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+}
+
+void GlRenderer::BindMaterial(const Program& p, const Material& m) {
+    for (const auto& u : p.properties) {
+        const Material::Property* prop = m.Find(u.property);
+        switch (u.type) {
+            case GL_FLOAT: glUniform1f(u.location, prop ? prop->value.x : 1.0f); break;
+            case GL_INT:
+            case GL_BOOL: glUniform1i(u.location, prop ? static_cast<int>(prop->value.x) : 0); break;
+            case GL_FLOAT_VEC2: {
+                glm::vec4 v = prop ? prop->value : glm::vec4(1);
+                glUniform2f(u.location, v.x, v.y);
+                break;
+            }
+            case GL_FLOAT_VEC3: {
+                glm::vec4 v = prop ? prop->value : glm::vec4(1);
+                glUniform3f(u.location, v.x, v.y, v.z);
+                break;
+            }
+            case GL_FLOAT_VEC4: {
+                glm::vec4 v = prop ? prop->value : glm::vec4(1);
+                glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                break;
+            }
+            case GL_SAMPLER_2D: {
+                glActiveTexture(GL_TEXTURE0 + u.unit);
+                glBindTexture(GL_TEXTURE_2D, prop ? TextureId(prop->texture) : _white);
+                glUniform1i(u.location, u.unit);
+                break;
+            }
+            default: break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+const Program* GlRenderer::GetProgram(const Material* material) {
+    const auto& shader = material ? material->GetShader() : nullptr;
+    if (!shader) return &_fallbackProgram;
+    auto it = _programs.find(shader.get());
+    if (it != _programs.end() && it->second.source.expired()) {
+        if (it->second.program.id) glDeleteProgram(it->second.program.id);
+        _programs.erase(it);
+        it = _programs.end();
+    }
+    if (it == _programs.end()) {
+        ProgramGpu p;
+        p.source = shader;
+        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName());
+        it = _programs.emplace(shader.get(), std::move(p)).first;
+    }
+    return it->second.ok ? &it->second.program : &_fallbackProgram;
+}
+
+void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos) {
+    MeshSource& source = *item.source;
+    MeshGpu* mesh = GetMesh(source.mesh);
+    if (!mesh) return;
+    const Material& m = item.material ? *item.material : _defaultMaterial;
+    const Program& p = *GetProgram(&m);
+    SetState(m.GetBlendMode(), m.GetCullMode(), true);
+    glUseProgram(p.id);
+
+    glm::mat4 model = source.GetNode().GetLocalToWorld();
+    bool skinned = mesh->skinned && !source.joints.empty();
+    if (skinned) {
+        // Joint matrices take the vertices straight to world space.
+        size_t n = std::min<size_t>(source.joints.size(), kMaxJoints);
+        if (source.joints.size() > kMaxJoints && !_warnedJoints) {
+            _warnedJoints = true;
+            Log::Warning("Mesh {0} has {1} joints; only {2} are drawn", source.mesh->name, source.joints.size(), kMaxJoints);
+        }
+        std::vector<glm::vec4> rows(n * 3);
+        for (size_t j = 0; j < n; ++j) {
+            Node* jn = source.joints[j].Get();
+            glm::mat4 jm = jn ? jn->GetLocalToWorld() : model;
+            if (j < source.inverseBind.size()) jm = jm * source.inverseBind[j];
+            for (int r = 0; r < 3; ++r) rows[j * 3 + r] = glm::vec4(jm[0][r], jm[1][r], jm[2][r], jm[3][r]);
+        }
+        if (p.joints >= 0) glUniform4fv(p.joints, static_cast<GLsizei>(rows.size()), glm::value_ptr(rows[0]));
+        model = glm::mat4(1);
+    }
+    if (p.skinned >= 0) glUniform1i(p.skinned, skinned ? 1 : 0);
+    if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    if (p.normalMatrix >= 0) {
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+    }
+    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
+    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(_lightState.direction));
+    if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(_lightState.color));
+    if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(_lightState.ambient));
+    if (p.baseColor >= 0) glUniform4fv(p.baseColor, 1, glm::value_ptr(source.mesh->baseColor));
+    if (p.time >= 0) glUniform1f(p.time, static_cast<float>(_world.GetTime().GetTime()));
+    BindMaterial(p, m);
+
+    glBindVertexArray(mesh->vao);
+    // Attributes the mesh lacks read these constants.
+    if (!mesh->hasNormals) glVertexAttrib3f(1, 0, 1, 0);
+    if (!mesh->hasUVs) glVertexAttrib2f(2, 0, 0);
+    if (!mesh->hasColors) glVertexAttrib4f(3, 1, 1, 1, 1);
+    if (!mesh->skinned) {
+        glVertexAttribI4ui(4, 0, 0, 0, 0);
+        glVertexAttrib4f(5, 0, 0, 0, 0);
+    }
+    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
+}
+
+void GlRenderer::DrawText(TextMesh& text, const glm::mat4& viewProj) {
+    const Font* font = text.font ? text.font.get() : _defaultFont.get();
+    if (!font || !font->GetAtlas()) return;
+    const auto& quads = text.GetQuads(*font);
+    if (quads.empty()) return;
+    _textVertices.clear();
+    for (const auto& q : quads) {
+        // Two triangles, counter-clockwise as seen from -z; culling is off anyway.
+        const float v[6][5] = {
+            {q.min.x, q.min.y, 0, q.uvMin.x, q.uvMax.y}, {q.max.x, q.min.y, 0, q.uvMax.x, q.uvMax.y},
+            {q.max.x, q.max.y, 0, q.uvMax.x, q.uvMin.y}, {q.min.x, q.min.y, 0, q.uvMin.x, q.uvMax.y},
+            {q.max.x, q.max.y, 0, q.uvMax.x, q.uvMin.y}, {q.min.x, q.max.y, 0, q.uvMin.x, q.uvMin.y}};
+        for (auto& vert : v) _textVertices.insert(_textVertices.end(), vert, vert + 5);
+    }
+    SetState(BlendMode::Alpha, CullMode::None, true);
+    glUseProgram(_textProgram.id);
+    glm::mat4 model = text.GetNode().GetLocalToWorld();
+    glUniformMatrix4fv(_textProgram.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix4fv(_textProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4fv(_textProgram.color, 1, glm::value_ptr(text.color));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(font->GetAtlas()));
+    glUniform1i(_textProgram.texture, 0);
+    glBindVertexArray(_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_textVertices.size() / 5));
+    ++_stats.drawCalls;
+}
+
+void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view) {
+    // The camera's right and up in world space face every quad towards it.
+    glm::mat4 toWorld = glm::inverse(view);
+    glm::vec3 right = glm::vec3(toWorld[0]), up = glm::vec3(toWorld[1]);
+    _textVertices.clear();
+    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const Billboard& b : item.quads) {
+        float c = std::cos(b.rotation) * b.size * 0.5f, s = std::sin(b.rotation) * b.size * 0.5f;
+        for (const glm::vec2& k : corners) {
+            glm::vec2 r(k.x * c - k.y * s, k.x * s + k.y * c);
+            glm::vec3 p = b.position + right * r.x + up * r.y;
+            const float v[9] = {p.x, p.y, p.z, k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f, b.color.x, b.color.y, b.color.z,
+                                b.color.w};
+            _textVertices.insert(_textVertices.end(), v, v + 9);
+        }
+    }
+    SetState(BlendMode::Alpha, CullMode::None, true);
+    glUseProgram(_billboardProgram.id);
+    glUniformMatrix4fv(_billboardProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    std::shared_ptr<const Texture> tex;
+    if (item.renderer->material) tex = item.renderer->material->GetTexture(Material::PropertyToID("_MainTex"));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(tex));
+    glUniform1i(_billboardProgram.texture, 0);
+    glUniform1i(_billboardProgram.mode, tex ? 1 : 0);
+    glBindVertexArray(_billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_textVertices.size() / 9));
+    ++_stats.drawCalls;
+}
+
+void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
+    if (list.indices.empty() || list.batches.empty()) return;
+    SetState(BlendMode::Alpha, CullMode::None, false);
+    glUseProgram(_overlayProgram.id);
+    glUniform2f(_overlayProgram.screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
+    glUniform1i(_overlayProgram.texture, 0);
+    glBindVertexArray(_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const DrawBatch2D& b : list.batches) {
+        if (b.indexCount == 0) continue;
+        if (b.firstIndex + b.indexCount > list.indices.size()) break;
+        if (b.clip.z >= 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.clip.x, b.clip.y, b.clip.z, std::max(b.clip.w, 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        int mode = b.kind == DrawBatch2D::Kind::Solid ? 0 : b.kind == DrawBatch2D::Kind::Image ? 1 : 2;
+        if (mode != 0 && !b.texture) mode = 0;
+        glUniform1i(_overlayProgram.mode, mode);
+        glBindTexture(GL_TEXTURE_2D, mode == 0 ? _white : TextureId(b.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+        ++_stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderer::MeshGpu* GlRenderer::GetMesh(const std::shared_ptr<const MeshData>& mesh) {
+    if (!mesh) return nullptr;
+    auto it = _meshes.find(mesh.get());
+    if (it != _meshes.end() && (it->second.source.expired() || it->second.version != mesh->version)) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(7, it->second.buffers);
+        _meshes.erase(it);
+        it = _meshes.end();
+    }
+    if (it != _meshes.end()) return &it->second;
+
+    const MeshData& d = *mesh;
+    size_t n = d.positions.size();
+    MeshGpu g;
+    g.source = mesh;
+    g.version = d.version;
+    g.count = static_cast<GLsizei>(d.indices.size());
+    g.hasNormals = d.normals.size() == n;
+    g.hasUVs = d.uvs.size() == n;
+    g.hasColors = d.colors.size() == n;
+    g.skinned = d.joints.size() == n && d.weights.size() == n;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(7, g.buffers);
+    glBindVertexArray(g.vao);
+    auto upload = [&](int slot, const void* data, size_t bytes, GLint components, bool integer) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.buffers[slot]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(static_cast<GLuint>(slot));
+        if (integer)
+            glVertexAttribIPointer(static_cast<GLuint>(slot), components, GL_UNSIGNED_INT, 0, nullptr);
+        else
+            glVertexAttribPointer(static_cast<GLuint>(slot), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    };
+    upload(0, d.positions.data(), n * sizeof(glm::vec3), 3, false);
+    if (g.hasNormals) upload(1, d.normals.data(), n * sizeof(glm::vec3), 3, false);
+    if (g.hasUVs) upload(2, d.uvs.data(), n * sizeof(glm::vec2), 2, false);
+    if (g.hasColors) upload(3, d.colors.data(), n * sizeof(glm::vec4), 4, false);
+    if (g.skinned) {
+        upload(4, d.joints.data(), n * sizeof(glm::uvec4), 4, true);
+        upload(5, d.weights.data(), n * sizeof(glm::vec4), 4, false);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[6]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return &_meshes.emplace(mesh.get(), g).first->second;
+}
+
+GLuint GlRenderer::TextureId(const std::shared_ptr<const Texture>& texture) {
+    if (!texture) return _white;
+    TextureGpu* t = texture->IsRenderTarget()
+                        ? GetTarget(std::static_pointer_cast<const RenderTexture>(texture))
+                        : GetTexture(texture);
+    return t ? t->texture : _white;
+}
+
+void GlRenderer::Free(TextureGpu& t) {
+    if (t.texture) glDeleteTextures(1, &t.texture);
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = TextureGpu{};
+}
+
+GlRenderer::TextureGpu* GlRenderer::GetTexture(const std::shared_ptr<const Texture>& texture) {
+    auto it = _textures.find(texture.get());
+    if (it != _textures.end() && it->second.source.expired()) {
+        // Another texture now lives where a freed one was.
+        Free(it->second);
+        _textures.erase(it);
+        it = _textures.end();
+    }
+    if (it != _textures.end() && it->second.version == texture->GetVersion()) return &it->second;
+    if (it == _textures.end()) {
+        TextureGpu t;
+        t.source = texture;
+        glGenTextures(1, &t.texture);
+        it = _textures.emplace(texture.get(), t).first;
+    }
+    TextureGpu& t = it->second;
+    t.version = texture->GetVersion();
+    t.width = texture->GetWidth();
+    t.height = texture->GetHeight();
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bool r8 = texture->GetFormat() == Texture::Format::R8;
+    size_t need = static_cast<size_t>(t.width) * t.height * (r8 ? 1 : 4);
+    const void* data = texture->GetPixels().size() >= need ? texture->GetPixels().data() : nullptr;
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t.width, t.height, 0, r8 ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return &t;
+}
+
+GlRenderer::TextureGpu* GlRenderer::GetTarget(const std::shared_ptr<const RenderTexture>& target) {
+    auto it = _textures.find(target.get());
+    if (it != _textures.end() && !it->second.source.expired() && it->second.framebuffer &&
+        it->second.width == target->GetWidth() && it->second.height == target->GetHeight())
+        return &it->second;
+    if (it != _textures.end()) {
+        Free(it->second);
+        _textures.erase(it);
+    }
+    if (target->GetWidth() <= 0 || target->GetHeight() <= 0) return nullptr;
+    TextureGpu t;
+    t.source = target;
+    t.width = target->GetWidth();
+    t.height = target->GetHeight();
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
+    // A new target starts transparent, whether or not a camera draws into it this frame.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return &_textures.emplace(target.get(), t).first->second;
+}
+
+// Frees the GPU copies of meshes and textures nobody holds any more.
+void GlRenderer::Sweep() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(7, it->second.buffers);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.source.expired()) {
+            Free(it->second);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _programs.begin(); it != _programs.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.program.id) glDeleteProgram(it->second.program.id);
+            it = _programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateGlRenderer(World& world, GpuContext& gpu) {
+    return std::make_unique<GlRenderer>(world, gpu);
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// The renderer: a world module that, in the frame's Render hook, draws every
+// enabled Camera (render-texture cameras first, then by depth) and then the
+// screen overlay's DrawList2D in screen pixels (origin bottom-left, alpha
+// blended). Attached with a GPU context it draws with OpenGL ES 3.0; without
+// one it is the null renderer, which draws nothing and needs no GL.
+// Not a scene graph and not a UI: it only reads components.
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Font.h"
+#include "engine/scene/World.h"
+
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class GpuContext;
+
+class Renderer : public WorldModule {
+public:
+    // Attaches the renderer to `world` (replacing none); `gpu` null gives the null renderer.
+    // The GL context must be current and outlive the world.
+    static Renderer& Attach(World& world, GpuContext* gpu);
+    ~Renderer() override;
+
+    virtual bool IsNull() const = 0;
+    // Called by the Render hook; callable directly too (tests, a paused frame).
+    virtual void Render() = 0;
+
+    // The overlay to draw over the cameras each frame (the UI's list), or none.
+    void SetOverlay(std::function<const DrawList2D&()> overlay) { _overlay = std::move(overlay); }
+    // The font of text labels that name none.
+    void SetDefaultFont(std::shared_ptr<const Font> font) { _defaultFont = std::move(font); }
+    const std::shared_ptr<const Font>& GetDefaultFont() const { return _defaultFont; }
+
+    struct Stats {
+        int cameras = 0;    // cameras drawn in the last frame
+        int skipped = 0;    // render-only-when-dirty cameras left as they were
+        int drawCalls = 0;
+    };
+    const Stats& GetStats() const { return _stats; }
+
+protected:
+    explicit Renderer(World& world) : _world(world) {}
+    World& _world;
+    std::function<const DrawList2D&()> _overlay;
+    std::shared_ptr<const Font> _defaultFont;
+    Stats _stats;
+
+private:
+    int _hook = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// A 3D text label: a line (or lines split at '\n') of text in the node's
+// x-y plane, reading along +x, seen from -z, drawn with alpha blending.
+// `fontSize` is the world height of one font pixel-height (about a line).
+// Without a font of its own it uses the renderer's default font.
+#include "engine/render/Font.h"
+#include "engine/scene/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+class TextMesh : public Component {
+public:
+    std::string text;
+    float fontSize = 1;
+    glm::vec4 color{1, 1, 1, 1};
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    std::shared_ptr<const Font> font;
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+    const glm::vec4& GetColor() const { return color; }
+    void SetColor(const glm::vec4& value) { color = value; }
+
+    struct GlyphQuad {
+        glm::vec2 min, max;      // node-local, y up
+        glm::vec2 uvMin, uvMax;  // atlas; uvMin at the top-left
+    };
+    // The glyph quads for `f` at the current text, size and anchor (cached).
+    const std::vector<GlyphQuad>& GetQuads(const Font& f);
+    // The local rectangle the laid-out text covers (after GetQuads).
+    glm::vec2 GetBoundsMin() const { return _boundsMin; }
+    glm::vec2 GetBoundsMax() const { return _boundsMax; }
+
+private:
+    void Layout(const Font& f);
+
+    std::vector<GlyphQuad> _quads;
+    const Font* _laidFont = nullptr;
+    std::string _laidText;
+    float _laidSize = -1;
+    TextAnchor _laidAnchor = TextAnchor::MiddleCenter;
+    glm::vec2 _boundsMin{0}, _boundsMax{0};
+};
+
+}  // namespace engine

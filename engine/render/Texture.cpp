@@ -1,0 +1,7 @@
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+Texture::~Texture() = default;
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/render/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+std::string FontPath() { return std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf"; }
+
+struct DecodeCase {
+    const char* name;
+    std::string utf8;
+    std::u32string expected;
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class FontDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+}  // namespace
+
+TEST_P(FontDecodeTest, DecodesUtf8AndReplacesBadBytes) {
+    EXPECT_EQ(Font::Decode(GetParam().utf8), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontDecodeTest,
+    ::testing::Values(DecodeCase{"Ascii", "+ 100 coin", U"+ 100 coin"},
+                      DecodeCase{"TwoBytes", "caf\xC3\xA9", U"caf\u00E9"},
+                      DecodeCase{"ThreeBytes", "\xE2\x82\xAC!", U"\u20AC!"},
+                      DecodeCase{"FourBytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+                      DecodeCase{"StrayContinuation", "a\x80z", U"a?z"},
+                      DecodeCase{"Truncated", "ab\xC3", U"ab?"},
+                      DecodeCase{"Overlong", "\xC0\xAF", U"??"},
+                      DecodeCase{"Surrogate", "\xED\xA0\x80", U"???"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FontTest, BakesEveryLatinGlyphIntoItsAtlas) {
+    auto font = Font::Load(FontPath(), 32);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetPixelHeight(), 32);
+    EXPECT_GT(font->GetAscent(), 0);
+    EXPECT_LT(font->GetDescent(), 0);
+    EXPECT_GE(font->GetLineHeight(), font->GetAscent() - font->GetDescent());
+    const auto& atlas = font->GetAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->GetFormat(), Texture::Format::R8);
+    ASSERT_EQ(atlas->GetPixels().size(), static_cast<size_t>(atlas->GetWidth()) * atlas->GetHeight());
+
+    // Every glyph with ink has some coverage inside its own atlas rectangle.
+    for (uint32_t cp : {U'A', U'g', U'0', U'+', U'\u00E9', U'\u00FF'}) {
+        const Font::Glyph& g = font->GetGlyph(cp);
+        ASSERT_GT(g.size.x, 0) << static_cast<char>(cp);
+        EXPECT_GT(g.advance, 0);
+        int x0 = static_cast<int>(g.uv0.x * atlas->GetWidth()), x1 = static_cast<int>(g.uv1.x * atlas->GetWidth());
+        int y0 = static_cast<int>(g.uv0.y * atlas->GetHeight()), y1 = static_cast<int>(g.uv1.y * atlas->GetHeight());
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) ink += atlas->GetPixels()[static_cast<size_t>(y) * atlas->GetWidth() + x] > 128;
+        EXPECT_GT(ink, 0) << static_cast<char>(cp);
+    }
+    // Glyphs hang from the baseline: 'A' rises above it, 'g' reaches below it.
+    EXPECT_LT(font->GetGlyph('A').offset.y, 0);
+    EXPECT_GT(font->GetGlyph('g').offset.y + font->GetGlyph('g').size.y, 0);
+}
+
+TEST(FontTest, CodePointsOutsideLatin1DrawAsQuestionMarks) {
+    auto font = Font::Load(FontPath(), 24);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(&font->GetGlyph(0x4E00), &font->GetGlyph('?'));
+    EXPECT_EQ(&font->GetGlyph('\t'), &font->GetGlyph('?'));
+    EXPECT_NE(&font->GetGlyph('A'), &font->GetGlyph('?'));
+}
+
+TEST(FontTest, MeasuresOneLineAtTheBakedSize) {
+    auto small = Font::Load(FontPath(), 20), big = Font::Load(FontPath(), 40);
+    ASSERT_TRUE(small && big);
+    EXPECT_LT(small->MeasureLine("iiii"), small->MeasureLine("WWWW"));
+    EXPECT_NEAR(big->MeasureLine("Level 12"), 2 * small->MeasureLine("Level 12"), 2.0f);
+    EXPECT_FLOAT_EQ(small->MeasureLine("ab\ncdefgh"), small->MeasureLine("ab"));
+    EXPECT_EQ(small->MeasureLine(""), 0);
+}
+
+TEST(FontTest, RefusesMissingFilesAndFilesThatAreNoFont) {
+    EXPECT_EQ(Font::Load("/nonexistent/font.ttf", 32), nullptr);
+    std::string junk = ::testing::TempDir() + "/junk.ttf";
+    std::ofstream(junk) << "this is not a TrueType font, just some text that is long enough";
+    EXPECT_EQ(Font::Load(junk, 32), nullptr);
+    EXPECT_EQ(Font::Load(FontPath(), 0), nullptr);
+}

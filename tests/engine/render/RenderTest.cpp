@@ -1,0 +1,303 @@
+#include "RenderFixture.h"
+
+#include "engine/render/BillboardRenderer.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Font.h"
+#include "engine/render/RenderTexture.h"
+
+using namespace engine;
+using render_test::Pixel;
+using render_test::RenderFixture;
+
+namespace {
+
+bool IsRed(Pixel p) { return p.r > 100 && p.g < 60 && p.b < 60; }
+bool IsBlue(Pixel p) { return p.b > 200 && p.r < 30 && p.g < 30; }
+bool IsGreen(Pixel p) { return p.g > 200 && p.r < 40 && p.b < 40; }
+
+struct CubeCase {
+    const char* name;
+    glm::vec3 position;
+    glm::ivec2 inside, outside;  // pixels (from the bottom-left) on and off the cube
+};
+
+void PrintTo(const CubeCase& c, std::ostream* os) { *os << c.name; }
+
+class LitCubeTest : public RenderFixture, public ::testing::WithParamInterface<CubeCase> {};
+
+}  // namespace
+
+// Left-handed, y up, camera along +z: +x shows on the right and +y at the top.
+TEST_P(LitCubeTest, CubeShowsWhereItStandsAndBackgroundElsewhere) {
+    const CubeCase& c = GetParam();
+    AddCamera({0, 0, -5});
+    world->CreateNode("Sun").AddComponent<Light>();
+    AddShape(PrimitiveShape::Cube, c.position, MakeMaterial("toon", {1, 0, 0, 1}));
+    Frame();
+    EXPECT_TRUE(IsRed(At(c.inside.x, c.inside.y))) << At(c.inside.x, c.inside.y).r;
+    EXPECT_TRUE(IsBlue(At(c.outside.x, c.outside.y)));
+    EXPECT_TRUE(IsBlue(At(2, 2)));
+    EXPECT_TRUE(IsBlue(At(kWidth - 3, kHeight - 3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, LitCubeTest,
+                         ::testing::Values(CubeCase{"Centre", {0, 0, 0}, {32, 48}, {32, 80}},
+                                           CubeCase{"Right", {1.2f, 0, 0}, {52, 48}, {12, 48}},
+                                           CubeCase{"Left", {-1.2f, 0, 0}, {12, 48}, {52, 48}},
+                                           CubeCase{"Up", {0, 1.8f, 0}, {32, 78}, {32, 18}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderFixture, CubeBehindTheCameraIsNotDrawn) {
+    AddCamera({0, 0, -5});
+    AddShape(PrimitiveShape::Cube, {0, 0, -10}, MakeMaterial("toon", {1, 0, 0, 1}));
+    Frame();
+    EXPECT_TRUE(IsBlue(At(32, 48)));
+}
+
+TEST_F(RenderFixture, LightSideOfACubeIsBrighterThanItsShadowSide) {
+    AddCamera({0, 0, -5});
+    auto& sun = world->CreateNode("Sun");
+    sun.SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(1, 0, 0.2f)), glm::vec3(0, 1, 0)));
+    sun.AddComponent<Light>();
+    // Turned 45 degrees about y, the cube shows a left face (lit from the left) and a right face.
+    auto& r = AddShape(PrimitiveShape::Cube, {0, 0, 0}, MakeMaterial("toon", {1, 1, 1, 1}), glm::vec3(1.5f));
+    r.GetNode().SetEulerAngles({0, 45, 0});
+    Frame();
+    Pixel left = At(24, 48), right = At(40, 48);
+    EXPECT_GT(left.r, right.r + 30) << left.r << " vs " << right.r;
+}
+
+// A camera films coloured quads into a render texture; the screen's camera
+// sees a quad showing that texture, the right way up and unmirrored.
+TEST_F(RenderFixture, RenderTextureShowsOnAnotherCamerasQuad) {
+    auto target = std::make_shared<RenderTexture>(32, 32);
+    auto& filming = AddCamera({100, 0, -5}, {0, 0, 0, 0});
+    filming.projection = Projection::Orthographic;
+    filming.orthographicSize = 1;
+    filming.cullingMask = 1 << 1;
+    filming.SetTargetTexture(target);
+    auto onLayer1 = [](MeshRenderer& r) { r.GetNode().SetLayer(1); };
+    onLayer1(AddShape(PrimitiveShape::Quad, {99.5f, 0.5f, 0}, MakeMaterial("unlit", {1, 0, 0, 1})));
+    onLayer1(AddShape(PrimitiveShape::Quad, {100.5f, 0.5f, 0}, MakeMaterial("unlit", {1, 1, 0, 1})));
+    onLayer1(AddShape(PrimitiveShape::Quad, {100, -0.5f, 0}, MakeMaterial("unlit", {0, 1, 0, 1}), {2, 1, 1}));
+    // On layer 1 in front of the screen camera: it films layer 0 only.
+    onLayer1(AddShape(PrimitiveShape::Cube, {0, 2.2f, 0}, MakeMaterial("unlit", {1, 0, 1, 1})));
+
+    auto& screen = AddCamera({0, 0, -5});
+    screen.cullingMask = 1 << 0;
+    auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+    shows->SetTexture("_MainTex", target);
+    AddShape(PrimitiveShape::Quad, {0, 0, 0}, shows, glm::vec3(2));
+    Frame();
+
+    Pixel topLeft = At(24, 56), topRight = At(40, 56), bottom = At(32, 40);
+    EXPECT_TRUE(IsRed(topLeft)) << topLeft.r << "," << topLeft.g << "," << topLeft.b;
+    EXPECT_TRUE(topRight.r > 200 && topRight.g > 200 && topRight.b < 40);
+    EXPECT_TRUE(IsGreen(bottom));
+    EXPECT_TRUE(IsBlue(At(32, 48 + 38)));  // where the layer-1 cube stands
+    EXPECT_EQ(renderer->GetStats().cameras, 2);
+}
+
+TEST_F(RenderFixture, TextLabelDrawsGlyphsInsideItsBox) {
+    renderer->SetDefaultFont(Font::Load(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", 48));
+    ASSERT_NE(renderer->GetDefaultFont(), nullptr);
+    auto& camera = AddCamera({0, 0, -5}, {1, 1, 1, 1});
+    auto& node = world->CreateNode("Label");
+    auto& label = node.AddComponent<TextMesh>();
+    label.text = "HI";
+    label.fontSize = 1.5f;
+    label.color = {0, 0, 0, 1};
+    Frame();
+
+    label.GetQuads(*renderer->GetDefaultFont());
+    glm::vec3 lo = camera.WorldToScreenPoint(glm::vec3(label.GetBoundsMin(), 0), {kWidth, kHeight});
+    glm::vec3 hi = camera.WorldToScreenPoint(glm::vec3(label.GetBoundsMax(), 0), {kWidth, kHeight});
+    ASSERT_LT(lo.x, hi.x);
+    ASSERT_LT(lo.y, hi.y);
+    int inside = 0, outside = 0, area = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool dark = At(x, y).r < 80;
+            bool in = x >= lo.x - 1 && x <= hi.x + 1 && y >= lo.y - 1 && y <= hi.y + 1;
+            if (in) ++area;
+            if (dark) ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, area / 8) << "of " << area;
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderFixture, TextLabelWithoutAnyFontDrawsNothing) {
+    AddCamera({0, 0, -5}, {1, 1, 1, 1});
+    auto& label = world->CreateNode("Label").AddComponent<TextMesh>();
+    label.text = "HI";
+    label.fontSize = 1.5f;
+    label.color = {0, 0, 0, 1};
+    Frame();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_GT(At(x, y).r, 250);
+}
+
+TEST_F(RenderFixture, ChangingOneRenderersMaterialLeavesTheSharedOneAlone) {
+    AddCamera({0, 0, -5});
+    auto shared = MakeMaterial("unlit", {1, 0, 0, 1});
+    auto& left = AddShape(PrimitiveShape::Quad, {-0.9f, 0, 0}, shared);
+    auto& right = AddShape(PrimitiveShape::Quad, {0.9f, 0, 0}, shared);
+    Frame();
+    ASSERT_TRUE(IsRed(At(20, 48)));
+    ASSERT_TRUE(IsRed(At(44, 48)));
+
+    left.GetMaterial().SetColor("_Color", glm::vec4(0, 1, 0, 1));
+    Frame();
+    EXPECT_TRUE(IsGreen(At(20, 48)));
+    EXPECT_TRUE(IsRed(At(44, 48)));
+    EXPECT_EQ(shared->GetColor(Material::PropertyToID("_Color")), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(right.GetSharedMaterial(), shared);
+}
+
+TEST_F(RenderFixture, TransparentQuadsBlendBackToFrontAfterOpaqueOnes) {
+    AddCamera({0, 0, -5}, {0, 0, 0, 1});
+    auto glass = [&](glm::vec4 c) {
+        auto m = MakeMaterial("unlit", c);
+        m->SetBlendMode(BlendMode::Alpha);
+        return m;
+    };
+    // Added near first and opaque last, so that scene order alone would get both wrong.
+    AddShape(PrimitiveShape::Quad, {-0.6f, 0, 0}, glass({1, 0, 0, 0.5f}));
+    AddShape(PrimitiveShape::Quad, {-0.6f, 0, 1}, glass({0, 0, 1, 0.5f}));
+    AddShape(PrimitiveShape::Quad, {0.6f, 0, 0}, glass({1, 0, 0, 0.5f}));
+    AddShape(PrimitiveShape::Quad, {0.6f, 0, 1}, MakeMaterial("unlit", {0, 1, 0, 1}));
+    Frame();
+
+    Pixel overBlue = At(20, 48);  // red over blue over black: red 1/2, blue 1/4
+    EXPECT_NEAR(overBlue.r, 128, 12);
+    EXPECT_NEAR(overBlue.b, 64, 12);
+    Pixel overGreen = At(44, 48);  // red over opaque green: half each
+    EXPECT_NEAR(overGreen.r, 128, 12);
+    EXPECT_NEAR(overGreen.g, 128, 12);
+}
+
+TEST_F(RenderFixture, CameraThatRendersOnlyWhenDirtySkipsUnchangedFrames) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    auto& filming = AddCamera({0, 0, -5});
+    filming.cullingMask = 1 << 2;
+    filming.renderOnlyWhenDirty = true;
+    filming.SetTargetTexture(target);
+    auto& filmed = AddShape(PrimitiveShape::Cube, {0, 0, 0}, MakeMaterial("toon", {1, 1, 1, 1}));
+    filmed.GetNode().SetLayer(2);
+    auto& elsewhere = AddShape(PrimitiveShape::Cube, {3, 0, 0}, MakeMaterial("toon", {1, 1, 1, 1}));
+
+    auto drawn = [&] {
+        world->Step(1.0f / 60.0f);
+        return renderer->GetStats().skipped == 0;
+    };
+    EXPECT_TRUE(drawn());   // first frame
+    EXPECT_FALSE(drawn());  // nothing changed
+    filmed.GetNode().SetPosition({0.1f, 0, 0});
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    elsewhere.GetNode().SetPosition({3.5f, 0, 0});  // a layer it does not film
+    EXPECT_FALSE(drawn());
+    filmed.GetMaterial().SetColor("_Color", glm::vec4(1, 0, 0, 1));
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    filming.SetDirty();
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+}
+
+TEST_F(RenderFixture, OverlayDrawsInScreenPixelsFromTheBottomLeft) {
+    AddCamera({0, 0, -5});
+    DrawList2D list;
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const glm::vec2 corner[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    list.AddQuad(DrawBatch2D::Kind::Solid, nullptr, corner, uv, {1, 0, 0, 1});
+    // Half-transparent green over the camera's blue, clipped to its left half.
+    const glm::vec2 wide[4] = {{20, 40}, {60, 40}, {60, 60}, {20, 60}};
+    list.AddQuad(DrawBatch2D::Kind::Image, std::make_shared<Texture>(1, 1, Texture::Format::RGBA8,
+                                                                     std::vector<uint8_t>{255, 255, 255, 255}),
+                 wide, uv, {0, 1, 0, 0.5f});
+    list.batches.back().clip = {20, 40, 20, 20};
+    renderer->SetOverlay([&]() -> const DrawList2D& { return list; });
+    Frame();
+    EXPECT_TRUE(IsRed(At(5, 5)));
+    EXPECT_TRUE(IsBlue(At(5, 20)));
+    EXPECT_TRUE(IsBlue(At(5, kHeight - 5)));
+    Pixel blended = At(30, 50);
+    EXPECT_NEAR(blended.g, 128, 12);
+    EXPECT_NEAR(blended.b, 128, 12);
+    EXPECT_TRUE(IsBlue(At(50, 50)));  // clipped away
+}
+
+TEST_F(RenderFixture, SkinnedMeshFollowsItsJoint) {
+    AddCamera({0, 0, -5});
+    auto mesh = std::make_shared<MeshData>(*GetPrimitive(PrimitiveShape::Quad));
+    mesh->joints.assign(mesh->positions.size(), glm::uvec4(1, 0, 0, 0));
+    mesh->weights.assign(mesh->positions.size(), glm::vec4(1, 0, 0, 0));
+    auto& root = world->CreateNode("Model");
+    auto& unused = world->CreateNode("Hip", &root);
+    auto& hand = world->CreateNode("Hand", &root);
+    hand.SetLocalPosition({1.2f, 0, 0});
+    auto& body = world->CreateNode("Body", &root);
+    auto& source = body.AddComponent<MeshSource>();
+    source.mesh = mesh;
+    source.joints = {Ref<Node>(unused), Ref<Node>(hand)};
+    source.inverseBind = {glm::mat4(1), glm::mat4(1)};
+    source.skinRoot = Ref<Node>(root);
+    root.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial("toon", {1, 0, 0, 1}));
+    Frame();
+    EXPECT_TRUE(IsRed(At(52, 48)));
+    EXPECT_TRUE(IsBlue(At(32, 48)));
+
+    hand.SetLocalPosition({-1.2f, 0, 0});
+    Frame();
+    EXPECT_TRUE(IsRed(At(12, 48)));
+    EXPECT_TRUE(IsBlue(At(52, 48)));
+}
+
+TEST_F(RenderFixture, DisabledRendererOrInactiveNodeIsNotDrawn) {
+    AddCamera({0, 0, -5});
+    auto& a = AddShape(PrimitiveShape::Quad, {-0.9f, 0, 0}, MakeMaterial("unlit", {1, 0, 0, 1}));
+    auto& b = AddShape(PrimitiveShape::Quad, {0.9f, 0, 0}, MakeMaterial("unlit", {1, 0, 0, 1}));
+    a.SetEnabled(false);
+    b.GetNode().SetActive(false);
+    Frame();
+    EXPECT_TRUE(IsBlue(At(20, 48)));
+    EXPECT_TRUE(IsBlue(At(44, 48)));
+}
+
+TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
+    World world;
+    Renderer& r = Renderer::Attach(world, nullptr);
+    EXPECT_TRUE(r.IsNull());
+    EXPECT_EQ(world.GetModule<Renderer>(), &r);
+    world.CreateNode("Camera").AddComponent<Camera>();
+    auto& n = world.CreateNode("Cube");
+    n.AddComponent<PrimitiveMesh>();
+    n.AddComponent<MeshRenderer>();
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(r.GetStats().cameras, 0);
+}
+
+namespace {
+
+// Hands the renderer fixed quads.
+struct BillboardProbe : BillboardRenderer {
+    std::vector<Billboard> quads;
+    void GetBillboards(std::vector<Billboard>& out) override { out.insert(out.end(), quads.begin(), quads.end()); }
+};
+
+}  // namespace
+
+TEST_F(RenderFixture, BillboardsFaceTheCameraAsSoftDots) {
+    auto& camera = AddCamera({0, 0, -5});
+    // Turned sideways, the camera still sees the dot face on.
+    camera.GetNode().SetPosition({-5, 0, 0});
+    camera.GetNode().SetEulerAngles({0, 90, 0});
+    auto& probe = world->CreateNode("Sparks").AddComponent<BillboardProbe>();
+    probe.quads = {{{0, 0, 0}, 2.0f, {1, 0, 0, 1}, 0}};
+    Frame();
+    EXPECT_TRUE(IsRed(At(32, 48)));
+    // The quad spans about 22 pixels either side; its corners are outside the round dot.
+    EXPECT_TRUE(IsBlue(At(32 + 20, 48 + 20)));
+    EXPECT_TRUE(IsBlue(At(2, 2)));
+}
