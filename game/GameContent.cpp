@@ -23,6 +23,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/camera_rig/CameraRig.h"
+#include "engine/particles/Particles.h"
 #include "engine/animation/Animator.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/physics/Collider.h"
@@ -36,6 +37,7 @@
 #include "engine/social/Social.h"
 #include "engine/timeline/Timeline.h"
 #include "engine/ui/Ui.h"
+#include "game/gamestatepanels/ScreensContent.h"
 #include "game/standalone/StandaloneContent.h"
 
 namespace poseway {
@@ -114,7 +116,8 @@ void RegisterPlayer(engine::ContentRegistry& r) {
     r.Component<PlayerModel>("PlayerModel")
         .Field("bodyAnimator", &PlayerModel::bodyAnimator)
         .Optional("ribMuscleCurve", &PlayerModel::ribMuscleCurve)
-        .Optional("ribMuscles", &PlayerModel::ribMuscles);
+        .Optional("ribMuscles", &PlayerModel::ribMuscles)
+        .Optional("ribMuscleNames", &PlayerModel::ribMuscleNames);
 }
 
 void RegisterCameras(engine::ContentRegistry& r) {
@@ -134,6 +137,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     engine::RegisterPhysicsContent(r);
     engine::RegisterUiContent(r);
     engine::RegisterCameraRigContent(r);
+    engine::RegisterParticlesContent(r);
     engine::RegisterTimelineContent(r);
     engine::RegisterSocialContent(r);
     RegisterFlow(r);
@@ -141,6 +145,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterPlayer(r);
     RegisterCameras(r);
     RegisterStandaloneContent(r);
+    RegisterScreensContent(r);
 }
 
 }  // namespace poseway

@@ -1,8 +1,9 @@
 #version 300 es
-// The wall is _Color; where the silhouette picture (_MainTex, alpha = figure)
-// covers it, the figure shows in _FigureColor, or in _OkColor while the
-// player stands at the hole (_ColorOK = 1). _Outline = 1 rims the wall in
-// _OutlineColor. _Alpha fades the whole panel.
+// A wall with a pose-shaped hole. The silhouette picture (_MainTex, alpha =
+// figure) is cut out of the wall (_Color); a rim around the hole glows in
+// _OkColor while the player stands at the hole (_ColorOK = 1) and is dark
+// (_FigureColor) otherwise. _Outline = 1 rims the wall in _OutlineColor.
+// _Alpha fades the whole panel.
 precision mediump float;
 
 in vec2 v_UV;
@@ -20,13 +21,26 @@ uniform float _Alpha;
 out vec4 o_Color;
 
 void main() {
+    vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
     float figure = texture(_MainTex, v_UV).a;
-    vec4 figureColor = _ColorOK == 1 ? _OkColor : _FigureColor;
-    vec4 c = mix(_Color, figureColor, figure);
-    if (_Outline == 1) {
-        float w = 0.04 * _OutlineWidth;
-        float edge = min(min(v_UV.x, 1.0 - v_UV.x), min(v_UV.y, 1.0 - v_UV.y));
-        c = mix(_OutlineColor, c, smoothstep(w * 0.8, w, edge));
+    // The hole's rim: figure close by, but not here.
+    float near = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * 0.785398;
+        vec2 o = vec2(cos(a), sin(a)) * texel * 3.0;
+        near = max(near, texture(_MainTex, v_UV + o).a);
     }
+    float rim = clamp(near - figure, 0.0, 1.0);
+    vec4 rimColor = _ColorOK == 1 ? _OkColor : _FigureColor;
+    vec4 c = mix(_Color, rimColor, rim);
+    if (_Outline == 1) {
+        float w = 0.03 * _OutlineWidth;
+        float edge = min(min(v_UV.x, 1.0 - v_UV.x), min(v_UV.y, 1.0 - v_UV.y));
+        c = mix(_OutlineColor, c, smoothstep(w * 0.6, w, edge));
+    }
+    // Through the hole the course shows; a faint tint keeps its shape readable.
+    float hole = smoothstep(0.35, 0.65, figure);
+    vec4 holeColor = _ColorOK == 1 ? vec4(_OkColor.rgb, 0.18) : vec4(_Color.rgb, 0.06);
+    c = mix(c, holeColor, hole);
     o_Color = vec4(c.rgb, c.a * _Alpha);
 }

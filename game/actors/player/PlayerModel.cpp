@@ -10,6 +10,8 @@ namespace poseway {
 
 void PlayerModel::Awake() {
     for (auto* body : GetNode().GetComponentsInChildren<engine::Rigidbody>(true)) _rigidbodies.emplace_back(body);
+    for (auto& name : ribMuscleNames)
+        if (auto* n = GetNode().FindDescendant(name)) ribMuscles.emplace_back(n);
     for (auto& m : ribMuscles) _ribMusclesInitial.push_back(m ? m->GetLocalPosition() : glm::vec3(0));
 }
 

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,8 @@ public:
     // Scale factor over [0, 1], sampled at `ribMuscleCurveTimes`.
     std::vector<float> ribMuscleCurve;
     std::vector<engine::Ref<engine::Node>> ribMuscles;
+    // Rib-muscle nodes of a model instantiated at run time, found by name below this node.
+    std::vector<std::string> ribMuscleNames;
 
     engine::Animator* Animator() const { return bodyAnimator.Get(); }
     void ToRagDoll();
