@@ -5,6 +5,15 @@
 #include "game/cameras/VirtualCameraSwitcher.h"
 #include "game/cameras/VirtualCameraTargets.h"
 #include "game/directors/GameStarter.h"
+#include "game/directors/dev/DevPanel.h"
+#include "game/gamestatepanels/FailPanel.h"
+#include "game/gamestatepanels/FinishPanel.h"
+#include "game/gamestatepanels/GameStatePanelPresenter.h"
+#include "game/gamestatepanels/ReadyPanel.h"
+#include "game/gamestatepanels/ResultPanel.h"
+#include "game/gamestatepanels/RunPanel.h"
+#include "game/inputpanels/FullScreenButtons.h"
+#include "game/inputpanels/TouchPanel.h"
 #include "game/directors/InputDirector.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPresenter.h"
@@ -38,6 +47,20 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
         builder.Register<ConcreteDevDirector>().As<IDevDirector>();
     else
         builder.Register<EmptyDevDirector>().As<IDevDirector>();
+    builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel, FinishPanel,
+                               ResultPanel, FailPanel>();
+    builder.RegisterComponentInHierarchy<ReadyPanel>();
+    builder.RegisterComponentInHierarchy<RunPanel>();
+    builder.RegisterComponentInHierarchy<FinishPanel>();
+    builder.RegisterComponentInHierarchy<ResultPanel>();
+    builder.RegisterComponentInHierarchy<FailPanel>();
+    builder.RegisterComponentInHierarchy<DevPanel>(
+        [](DevPanel& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>()); });
+    builder.RegisterComponentInHierarchy<FullScreenButtons>([](FullScreenButtons& c, Container& r) {
+        c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
+    });
+    builder.RegisterComponentInHierarchy<TouchPanel>(
+        [](TouchPanel& c, Container& r) { c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>()); });
     builder.Register<LevelService, IGameStateDirector>().As<ILevelService>();
     builder.RegisterEntryPoint<LevelPresenter, ILevelService, LevelPool, BodyPanelPool, PlayerPool>();
     builder.RegisterComponentInHierarchy<LevelPool>();

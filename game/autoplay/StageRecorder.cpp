@@ -34,11 +34,15 @@ StageRecorder::StageRecorder(GameSession& session) : _session(session) {
     auto* pool = world.FindComponent<PlayerPool>();
     pool->PlayerTransform()
         .SkipLatestValueOnSubscribe()
-        .Subscribe([this, pool](const engine::Ref<engine::Node>&) {
-            auto* player = pool->GetPlayer();
+        .Subscribe([this](const engine::Ref<engine::Node>& node) {
+            auto* player = node ? node->GetComponent<PlayerFacade>() : nullptr;
             if (!player || !player->playerCollision) return;
+            // The cycle hears of a finish before this subscriber does: fill in the stage just recorded.
             _playerFinish = player->Collision().OnReachFinish().Subscribe([this](const ReachFinishInfo& info) {
-                if (_finishIndex < 0) _finishIndex = info.BodyPanelIndex();
+                if (_finishIndex >= 0) return;
+                _finishIndex = info.BodyPanelIndex();
+                if (!_running && !_stages.empty() && _stages.back().outcome == "finish" && _stages.back().bodyPanelIndex < 0)
+                    _stages.back().bodyPanelIndex = _finishIndex;
             });
         })
         .AddTo(_subscriptions);

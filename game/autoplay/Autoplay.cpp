@@ -1,0 +1,191 @@
+#include "game/autoplay/Autoplay.h"
+
+#include "game/GameSession.h"
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerMove.h"
+#include "game/actors/player/PlayerPool.h"
+#include "game/gamestatepanels/FailPanel.h"
+#include "game/gamestatepanels/ResultPanel.h"
+#include "game/inputpanels/FullScreenButtons.h"
+#include "game/inputpanels/TouchPanel.h"
+#include "game/levels/LevelPool.h"
+#include "game/levels/LevelPrefab.h"
+#include "game/levels/bodypanels/BodyPanels.h"
+#include "game/levels/triggers/Triggers.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+
+#include <cmath>
+#include <limits>
+
+namespace poseway {
+
+namespace {
+
+struct ScreenRect {
+    glm::vec2 min, max;
+    glm::vec2 Center() const { return (min + max) * 0.5f; }
+    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+};
+
+bool RectOf(const engine::Node* node, ScreenRect& out) {
+    if (!node || !node->IsActiveInHierarchy()) return false;
+    auto* rt = node->GetComponent<engine::RectTransform>();
+    if (!rt) return false;
+    auto c = rt->GetWorldCorners();
+    out = ScreenRect{c[0], c[2]};
+    return true;
+}
+
+template <class R>
+engine::Node* NodeOf(const R& ref) {
+    auto* p = ref.Get();
+    return p ? &p->GetNode() : nullptr;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(GameSession& session, Mode mode) : _session(session), _mode(mode) {
+    _events = session.GetWorld().GetModule<engine::EventSystem>();
+}
+
+void Autoplay::BeforeFrame() {
+    if (_tapRelease) {
+        _events->InjectPointerUp(0, _position);
+        _tapRelease = false;
+        _cooldown = 10;
+        return;
+    }
+    if (_cooldown > 0) {
+        --_cooldown;
+        return;
+    }
+    if (TryTapButtons()) return;
+    Steer();
+}
+
+void Autoplay::Tap(const glm::vec2& screen) {
+    Release();
+    _position = screen;
+    _events->InjectPointerDown(0, screen);
+    _tapRelease = true;
+}
+
+void Autoplay::Release() {
+    if (_pointer == Pointer::Up) return;
+    _events->InjectPointerUp(0, _position);
+    _pointer = Pointer::Up;
+}
+
+bool Autoplay::TryTapButtons() {
+    auto& world = _session.GetWorld();
+    auto* screen = world.GetModule<engine::Screen>();
+    ScreenRect whole{{0, 0}, {static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())}};
+    auto tapIfClickable = [&](engine::Node* node) {
+        ScreenRect rect{};
+        if (!RectOf(node, rect) || !whole.Contains(rect.Center())) return false;
+        auto* button = node->GetComponent<engine::Button>();
+        if (button && !button->IsInteractable()) return false;
+        Tap(rect.Center());
+        return true;
+    };
+    if (auto* buttons = world.FindComponent<FullScreenButtons>(); buttons && tapIfClickable(NodeOf(buttons->runStartButton)))
+        return true;
+    if (auto* result = world.FindComponent<ResultPanel>();
+        result && result->GetNode().IsActiveInHierarchy() && tapIfClickable(NodeOf(result->nextButton)))
+        return true;
+    if (auto* fail = world.FindComponent<FailPanel>();
+        fail && fail->GetNode().IsActiveInHierarchy() && tapIfClickable(NodeOf(fail->retryButton)))
+        return true;
+    return false;
+}
+
+std::optional<float> Autoplay::DesiredX() const {
+    auto& world = _session.GetWorld();
+    auto* pool = world.FindComponent<PlayerPool>();
+    auto* levels = world.FindComponent<LevelPool>();
+    if (!pool || !levels || _mode == Mode::Idle) return std::nullopt;
+    auto* player = pool->GetPlayer();
+    auto* level = dynamic_cast<LevelPrefabDev*>(levels->GetCurrentLevel());
+    if (!player || !level) return std::nullopt;
+    glm::vec3 p = player->Move().Transform().GetPosition();
+    const auto& h = level->GetLevelHorizontal();
+    // The nearest panel ahead, or a fail trigger nearer still.
+    float bestZ = std::numeric_limits<float>::max();
+    std::optional<float> x;
+    for (auto& ref : level->GetBodyPanels()) {
+        auto* panel = ref.Get();
+        if (!panel) continue;
+        float z = panel->GetNode().GetPosition().z;
+        if (z < p.z - 0.3f || z >= bestZ) continue;
+        bestZ = z;
+        float hole = panel->CorrectPosePosition().x;
+        if (_mode == Mode::Perfect) {
+            x = hole;
+        } else {
+            float side = hole < h.LerpX(0.5f) ? 1.0f : -1.0f;
+            x = std::clamp(hole + side * 0.45f * h.Length(), h.LeftEdge().x, h.RightEdge().x);
+        }
+    }
+    if (_mode == Mode::Perfect) {
+        for (auto* placement : level->GetNode().GetComponentsInChildren<Placement>()) {
+            if (!placement->leftLimit || !placement->rightLimit) continue;
+            float z = placement->GetNode().GetPosition().z;
+            if (z < p.z - 0.3f || z >= bestZ) continue;
+            bestZ = z;
+            x = (placement->leftLimit->GetPosition().x + placement->rightLimit->GetPosition().x) * 0.5f;
+        }
+    }
+    return x;
+}
+
+void Autoplay::Steer() {
+    auto& world = _session.GetWorld();
+    auto* touch = world.FindComponent<TouchPanel>();
+    ScreenRect area{};
+    bool hasArea = touch && RectOf(NodeOf(touch->raycastTarget), area);
+    auto* pool = world.FindComponent<PlayerPool>();
+    auto* player = pool ? pool->GetPlayer() : nullptr;
+    auto desired = DesiredX();
+    if (!hasArea || !player || !desired) {
+        Release();
+        return;
+    }
+    auto& move = player->Move();
+    auto& t = move.Transform();
+    // A pair moves the target to the current x plus 4 times the drag, turned by the player's rotation.
+    float sx = (t.GetRotation() * glm::vec3(1, 0, 0)).x;
+    if (std::abs(sx) < 1e-3f) return;
+    float width = area.max.x - area.min.x;
+    float pixels = -((*desired - t.GetPosition().x) / 4.0f / sx) * width;
+    bool settled = std::abs(move.GetTarget().x - *desired) < 0.02f;
+    if (settled && _pointer != Pointer::Pressed) return;
+    if (_pointer == Pointer::Up) {
+        // Press on the side that leaves room for the way to go.
+        const float margin = 0.08f * width;
+        _position = {pixels < 0 ? area.max.x - margin : area.min.x + margin, area.Center().y};
+        _events->InjectPointerDown(0, _position);
+        _pointer = Pointer::Pressed;
+        return;
+    }
+    if (_pointer == Pointer::Pressed) {
+        // Past the drag threshold, vertically: the begin sample moves nothing.
+        _position.y += 15;
+        _events->InjectPointerMove(0, _position);
+        _pointer = Pointer::Dragging;
+        return;
+    }
+    float lo = area.min.x + 2, hi = area.max.x - 2;
+    float nextX = std::clamp(_position.x + pixels, lo, hi);
+    if (std::abs(nextX - _position.x) < 0.5f) {
+        Release();  // out of room: lift and press again on the other side
+        return;
+    }
+    _position.x = nextX;
+    _events->InjectPointerMove(0, _position);
+}
+
+}  // namespace poseway

@@ -1,0 +1,46 @@
+#pragma once
+// Plays the game through the real pointer path, as a test driver and for
+// headless runs: taps the run-start, next and retry buttons where they stand
+// on the screen, and drags on the touch area towards the right place of what
+// comes next (perfect), away from the next hole (miss), or not at all (idle).
+#include <glm/glm.hpp>
+
+#include <optional>
+
+namespace engine {
+class Node;
+class EventSystem;
+}  // namespace engine
+
+namespace poseway {
+
+class GameSession;
+class PlayerFacade;
+class LevelPrefabDev;
+
+class Autoplay {
+public:
+    enum class Mode { Perfect, Miss, Idle };
+    Autoplay(GameSession& session, Mode mode);
+    // Injects this frame's pointer events; call before each frame.
+    void BeforeFrame();
+
+    // Where the player should stand for what comes next, if anything.
+    std::optional<float> DesiredX() const;
+
+private:
+    bool TryTapButtons();
+    void Tap(const glm::vec2& screen);
+    void Steer();
+    void Release();
+
+    GameSession& _session;
+    Mode _mode;
+    engine::EventSystem* _events = nullptr;
+    enum class Pointer { Up, Pressed, Dragging } _pointer = Pointer::Up;
+    glm::vec2 _position{0};
+    bool _tapRelease = false;
+    int _cooldown = 0;
+};
+
+}  // namespace poseway
