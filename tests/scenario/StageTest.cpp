@@ -1,14 +1,27 @@
 #include "scenario/SceneFixture.h"
 
-#include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerModel.h"
+#include "game/actors/player/PlayerModelSelector.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/StageRecorder.h"
+#include "game/directors/IGameStateDirector.h"
+#include "game/gamestatepanels/ResultPanel.h"
+#include "game/levels/ILevelService.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
 #include "game/levels/bodypanels/BodyPanels.h"
+#include "game/levels/triggers/Triggers.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -16,26 +29,161 @@ using namespace poseway;
 
 class StageTest : public SceneFixture {
 protected:
-    void Play(Autoplay::Mode mode, int stages, int maxFrames = 20000) {
+    void Start(Autoplay::Mode mode) {
         Boot();
         recorder = std::make_unique<StageRecorder>(*session);
         autoplay = std::make_unique<Autoplay>(*session, mode);
-        for (int i = 0; i < maxFrames && static_cast<int>(recorder->GetStages().size()) < stages; ++i) {
-            autoplay->BeforeFrame();
+    }
+    // Steps with the autoplay until `stages` stages have ended (or `until` holds).
+    template <class F>
+    void PlayUntil(F until, int maxFrames = 20000) {
+        for (int i = 0; i < maxFrames && !until(); ++i) {
+            if (autoplay) autoplay->BeforeFrame();
             session->Step(kDt);
         }
     }
+    void PlayStages(size_t stages) {
+        PlayUntil([&] { return recorder->GetStages().size() >= stages; });
+        ASSERT_EQ(recorder->GetStages().size(), stages);
+    }
+    LevelPrefabDev* Level() { return dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel()); }
+    PlayerFacade* Player() { return World().FindComponent<PlayerPool>()->GetPlayer(); }
+    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
+    void TapButton(engine::Button& button) {
+        auto c = button.GetNode().GetComponent<engine::RectTransform>()->GetWorldCorners();
+        glm::vec2 p = (c[0] + c[2]) * 0.5f;
+        auto* events = World().GetModule<engine::EventSystem>();
+        events->InjectPointerDown(0, p);
+        Steps(1);
+        events->InjectPointerUp(0, p);
+        Steps(1);
+    }
+
     std::unique_ptr<StageRecorder> recorder;
     std::unique_ptr<Autoplay> autoplay;
 };
 
-TEST_F(StageTest, PerfectPlayPassesEveryPanelOfEveryTemplate) {
-    Play(Autoplay::Mode::Perfect, 5);
-    ASSERT_EQ(recorder->GetStages().size(), 5u);
-    for (auto& s : recorder->GetStages()) {
-        EXPECT_EQ(s.outcome, "finish") << "level " << s.levelIndex;
-        EXPECT_EQ(s.bodyPanelIndex, 10) << "level " << s.levelIndex;
+TEST_F(StageTest, PerfectPlayRunsThroughTheTemplatesInOrderAndWraps) {
+    Start(Autoplay::Mode::Perfect);
+    PlayStages(6);
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& s = recorder->GetStages()[i];
+        EXPECT_EQ(s.levelIndex, static_cast<int>(i));
+        EXPECT_EQ(s.templateIndex, static_cast<int>(i % 5));
+        EXPECT_EQ(s.outcome, "finish") << "level " << i;
+        EXPECT_EQ(s.bodyPanelIndex, 10) << "level " << i;
     }
+    auto lines = log.Texts();
+    std::vector<std::string> first(lines.begin(), lines.begin() + 7);
+    EXPECT_EQ(first, (std::vector<std::string>{"FacebookHelper.Init...", "Ready", "LevelIndex 0", "LevelCreated", "Run",
+                                               "Finish", "Result"}));
+}
+
+TEST_F(StageTest, MissFinishesAtTheFirstPanel) {
+    Start(Autoplay::Mode::Miss);
+    PlayStages(2);
+    for (auto& s : recorder->GetStages()) {
+        EXPECT_EQ(s.outcome, "finish");
+        EXPECT_EQ(s.bodyPanelIndex, 0);
+    }
+}
+
+TEST_F(StageTest, IdleEndsAtTheFirstObstacleTheRestingPlayerMisses) {
+    Start(Autoplay::Mode::Idle);
+    PlayUntil([&] { return Level() && Player(); });
+    // The resting player eases to x = 0; find the first panel or fail trigger along the course that rejects it.
+    auto* level = Level();
+    float bestZ = std::numeric_limits<float>::max();
+    std::string outcome;
+    int index = -1;
+    for (auto& ref : level->GetBodyPanels()) {
+        float z = ref->GetNode().GetPosition().z;
+        if (z < bestZ && !ref->IsInCorrectPosition({0, 0, 0})) bestZ = z, outcome = "finish", index = ref->PanelIndex();
+    }
+    for (auto* p : level->GetNode().GetComponentsInChildren<Placement>()) {
+        float z = p->GetNode().GetPosition().z;
+        if (z < bestZ && !p->IsInCorrectPosition({0, 0, 0})) bestZ = z, outcome = "fail", index = -1;
+    }
+    ASSERT_FALSE(outcome.empty());
+    PlayStages(1);
+    EXPECT_EQ(recorder->GetStages()[0].outcome, outcome);
+    EXPECT_EQ(recorder->GetStages()[0].bodyPanelIndex, index);
+}
+
+TEST_F(StageTest, NextButtonCannotBeClickedBeforeItsEntranceEnds) {
+    Start(Autoplay::Mode::Perfect);
+    PlayStages(1);
+    autoplay.reset();
+    auto* result = World().FindComponent<ResultPanel>();
+    PlayUntil([&] { return result->GetNode().IsActiveInHierarchy(); }, 200);
+    ASSERT_TRUE(result->GetNode().IsActiveInHierarchy());
+    // Result has just been shown: tap the button's place until 1.6 s, then after 1.7 s.
+    log.Clear();
+    for (int i = 0; i < 40; ++i) {
+        TapButton(*result->nextButton);
+        if (log.Count("Ready") > 0) break;
+    }
+    EXPECT_EQ(log.Count("Ready"), 0) << "clickable before 1.7 s";
+    Steps(30);
+    TapButton(*result->nextButton);
+    EXPECT_EQ(log.Count("Ready"), 1);
+    EXPECT_TRUE(log.Contains("LevelIndex 1"));
+}
+
+TEST_F(StageTest, FailTriggerOutsideItsLimitsFailsOnceAndThePlayerFallsAfterward) {
+    Start(Autoplay::Mode::Perfect);
+    // Template 3 has a fail trigger right after its first panel whose gap is the left half.
+    Steps(3);
+    for (int i = 0; i < 3; ++i) {
+        Director().NextStage();
+        Steps(3);
+    }
+    ASSERT_EQ(World().FindComponent<LevelPool>()->TemplateIndexOf(3), 3);
+    PlayUntil([&] {
+        auto* l = Level();
+        return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
+    });
+    autoplay.reset();
+    bool ragdollAtFail = true;
+    auto* model = Player()->playerModelSelector->GetSelected();
+    ASSERT_NE(model, nullptr);
+    auto sub = Director().OnChangeCycle().Subscribe([&](const CycleMessagePtr& m) {
+        if (m->Type() == CycleMessageType::Fail) ragdollAtFail = !model->Animator()->IsEnabled();
+    });
+    // Steer hard right through the real pointer path.
+    auto* events = World().GetModule<engine::EventSystem>();
+    events->InjectPointerDown(0, {100, 600});
+    Steps(1);
+    events->InjectPointerMove(0, {100, 620});
+    Steps(1);
+    events->InjectPointerMove(0, {500, 620});
+    Steps(1);
+    events->InjectPointerUp(0, {500, 620});
+    StepUntil([&] { return log.Contains("Fail"); }, 600);
+    Steps(120);
+    EXPECT_EQ(log.Count("Fail"), 1);
+    EXPECT_FALSE(ragdollAtFail) << "the game hears of the fail before the fall";
+    EXPECT_FALSE(model->Animator()->IsEnabled());
+    auto* ragdoll = model->GetNode().GetComponent<engine::Ragdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_TRUE(ragdoll->IsSimulated());
+}
+
+TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
+    Start(Autoplay::Mode::Miss);
+    PlayUntil([&] { return Level() && log.Contains("Run"); });
+    float speed0 = Level()->GetScrollSpeed();
+    PlayStages(1);
+    auto* first = Level();
+    EXPECT_NE(first->GetNode().FindChild("Scroll")->GetLocalPosition().z, 0);
+    Director().RetryStage();
+    Steps(3);
+    auto* again = Level();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(session->Resolve<ILevelService>().LevelIndex().Value(), 0);
+    EXPECT_FLOAT_EQ(again->GetScrollSpeed(), speed0);
+    EXPECT_FLOAT_EQ(again->GetNode().FindChild("Scroll")->GetLocalPosition().z, 0);
 }
 
 }  // namespace
