@@ -11,13 +11,15 @@ using BootTest = SceneFixture;
 
 TEST_F(BootTest, FirstReadyAndLevelIndexOneFrameAfterStart) {
     Boot();
+    // The social login helper initialises as the scene loads, before the first cycle.
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"FacebookHelper.Init..."});
     Steps(1);  // components start in the first frame
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().size(), 1u);
     Steps(1);
     auto lines = log.Texts();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Ready");
-    EXPECT_EQ(lines[1], "LevelIndex 0");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Ready");
+    EXPECT_EQ(lines[2], "LevelIndex 0");
     Steps(30);
     EXPECT_EQ(log.Count("Ready"), 1);
 }
@@ -36,7 +38,7 @@ TEST(Executable, HeadlessRunPrintsTheFirstCycle) {
     int status = 0;
     auto out = RunPoseway("--headless --frames 10", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.rfind("Ready\nLevelIndex 0\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("FacebookHelper.Init...\nReady\nLevelIndex 0\n", 0), 0u) << out;
 }
 
 TEST(Executable, BrokenContentCopyIsRefusedWithOneClearLine) {
