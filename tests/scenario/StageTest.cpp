@@ -17,6 +17,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/physics/Ragdoll.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
@@ -167,6 +168,30 @@ TEST_F(StageTest, FailTriggerOutsideItsLimitsFailsOnceAndThePlayerFallsAfterward
     auto* ragdoll = model->GetNode().GetComponent<engine::Ragdoll>();
     ASSERT_NE(ragdoll, nullptr);
     EXPECT_TRUE(ragdoll->IsSimulated());
+}
+
+TEST_F(StageTest, DragToTheRightMovesThePlayerToTheRightOfTheScreen) {
+    Start(Autoplay::Mode::Idle);
+    PlayUntil([&] { return log.Contains("Run"); });
+    autoplay.reset();
+    Steps(30);
+    auto* camera = World().FindComponent<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    auto screenX = [&] { return camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition(), {540, 1170}).x; };
+    float before = screenX();
+    auto* events = World().GetModule<engine::EventSystem>();
+    events->InjectPointerDown(0, {200, 600});
+    Steps(1);
+    events->InjectPointerMove(0, {200, 615});
+    Steps(1);
+    events->InjectPointerMove(0, {300, 615});
+    Steps(1);
+    events->InjectPointerUp(0, {300, 615});
+    Steps(10);
+    EXPECT_GT(screenX(), before + 40);
+    // The figure faces into the course, away from the run camera.
+    glm::vec3 facing = Player()->playerModelSelector->GetSelected()->GetNode().GetForward();
+    EXPECT_GT(facing.z, 0.9f);
 }
 
 TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
