@@ -13,6 +13,8 @@ World::~World() {
     _tasks->CancelAll();
     DestroyNodeNow(*_root);
     _root.reset();
+    _deadComponents.clear();
+    _deadNodes.clear();
     for (auto it = _moduleOrder.rbegin(); it != _moduleOrder.rend(); ++it) _modules.erase(*it);
 }
 
@@ -60,7 +62,7 @@ void World::Awake(Component& c) {
 }
 
 void World::TryEnable(Component& c) {
-    if (!c._awoken || c._enabledCalled || !c.IsActiveAndEnabled()) return;
+    if (!c._awoken || c._enabledCalled || c._destroying || !c.IsActiveAndEnabled()) return;
     c._enabledCalled = true;
     c.OnEnable();
     if (!c._started) _pendingStart.emplace_back(c);
@@ -204,6 +206,8 @@ void World::FlushDestroyQueue() {
         for (auto& r : nodes)
             if (auto* n = r.Get()) DestroyImmediate(*n);
     }
+    _deadComponents.clear();
+    _deadNodes.clear();
 }
 
 void World::DestroyImmediate(Node& node) {
@@ -213,7 +217,7 @@ void World::DestroyImmediate(Node& node) {
         auto& sib = parent->_children;
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& n) { return n.get() == &node; });
         if (it != sib.end()) {
-            auto doomed = std::move(*it);
+            _deadNodes.push_back(std::move(*it));
             sib.erase(it);
         }
     }
@@ -251,7 +255,7 @@ void World::DestroyComponentNow(Component& c, bool detach) {
         auto& comps = c._node->_components;
         auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == &c; });
         if (it != comps.end()) {
-            auto doomed = std::move(*it);
+            _deadComponents.push_back(std::move(*it));
             comps.erase(it);
         }
     }

@@ -134,6 +134,10 @@ private:
     std::vector<Updatable> _update, _lateUpdate, _fixedUpdate;
     std::vector<Ref<Node>> _destroyNodes;
     std::vector<Ref<Component>> _destroyComponents;
+    // Destroyed at once but freed at the end of the frame: a caller up the stack
+    // (an Awake that destroys its own node) may still hold them.
+    std::vector<std::unique_ptr<Node>> _deadNodes;
+    std::vector<std::unique_ptr<Component>> _deadComponents;
     bool _tearingDown = false;
 };
 

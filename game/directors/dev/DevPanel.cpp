@@ -1,0 +1,91 @@
+#include "game/directors/dev/DevPanel.h"
+
+#include "game/GameLifetimeScope.h"
+
+#include "engine/scene/SceneStreams.h"
+#include "engine/ui/EventSystem.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace poseway {
+
+bool DevPanel::IsDevelopmentBuild() { return _developmentOverride >= 0 ? _developmentOverride != 0 : kDevelopmentBuild; }
+
+void DevPanel::Awake() {
+    if (IsDevelopmentBuild())
+        SetUp();
+    else
+        GetNode().SetActive(false);
+}
+
+void DevPanel::SetUp() {
+    engine::World& world = GetWorld();
+    if (auto* c = canvas.Get()) _canvasRectTransform = engine::Ref<engine::RectTransform>(c->GetRectTransform());
+
+    engine::Ref<DevPanel> self(this);
+    if (auto* events = world.GetModule<engine::EventSystem>()) {
+        auto pointer = engine::EveryUpdate(world)
+                           .Select([events](const engine::rx::Unit&) { return glm::vec3(events->GetPointerPosition(), 0); })
+                           .DistinctUntilChanged();
+        engine::AddTo(engine::TakeUntilDestroy(pointer, GetNode()).Subscribe([self](const glm::vec3& p) {
+            if (auto* panel = self.Get()) panel->MoveCursor(p);
+        }),
+                      GetNode());
+    }
+    if (frameTimeText) {
+        engine::Time* time = &world.GetTime();
+        engine::AddTo(engine::TakeUntilDestroy(engine::EveryUpdate(world), GetNode())
+                          .Subscribe([self, time](const engine::rx::Unit&) {
+                              if (auto* panel = self.Get()) panel->AddFrameTime(time->GetUnscaledDeltaTime());
+                          }),
+                      GetNode());
+    }
+
+    // No handler checks the cycle: every button works in every cycle.
+    auto wire = [self](engine::Ref<engine::Button>& button, void (*onClick)(DevPanel&)) {
+        if (auto* b = button.Get())
+            engine::AddTo(b->OnClick().Subscribe([self, onClick](const engine::rx::Unit&) {
+                if (auto* panel = self.Get()) onClick(*panel);
+            }),
+                          *b);
+    };
+    wire(failButton, [](DevPanel& p) {
+        if (p._gameStateDirector) p._gameStateDirector->FailStage(std::make_shared<FailMessage>());
+    });
+    wire(retryButton, [](DevPanel& p) {
+        if (p._gameStateDirector) p._gameStateDirector->RetryStage();
+    });
+    wire(nextButton, [](DevPanel& p) {
+        if (p._gameStateDirector) p._gameStateDirector->NextStage();
+    });
+    wire(cameraChangeButton, [](DevPanel& p) {
+        if (p._devDirector) p._devDirector->CameraChange().OnNext(engine::rx::Unit{});
+    });
+}
+
+// The overlay is drawn in screen space, so the conversion needs no camera.
+void DevPanel::MoveCursor(const glm::vec3& screenPosition) {
+    auto* canvasRect = _canvasRectTransform.Get();
+    auto* cursor = cursorRect.Get();
+    glm::vec2 local;
+    if (!canvasRect || !cursor || !canvasRect->ScreenPointToLocalPoint(glm::vec2(screenPosition), local)) return;
+    cursor->GetNode().SetLocalPosition(glm::vec3(local, 0));
+}
+
+void DevPanel::AddFrameTime(float seconds) {
+    _frameTimes[_frameTimeNext] = seconds;
+    _frameTimeNext = (_frameTimeNext + 1) % kFrameTimeWindow;
+    _frameTimeCount = std::min(_frameTimeCount + 1, kFrameTimeWindow);
+    // The median shrugs off the odd hitch that an average would smear over a second.
+    std::array<float, kFrameTimeWindow> sorted = _frameTimes;
+    auto mid = sorted.begin() + _frameTimeCount / 2;
+    std::nth_element(sorted.begin(), mid, sorted.begin() + _frameTimeCount);
+    std::string shown = fmt::format("{0:.1f} ms", *mid * 1000.0f);
+    if (shown == _shownFrameTime) return;
+    _shownFrameTime = shown;
+    if (auto* t = frameTimeText.Get()) t->SetText(shown);
+}
+
+}  // namespace poseway

@@ -1,0 +1,69 @@
+#pragma once
+// The developer panel of development builds: buttons that fail, retry or
+// advance the stage and toggle the run camera, a cursor marker that follows
+// the pointer, and the frame time. In release builds it hides itself when
+// created and wires nothing.
+#include "game/directors/IGameStateDirector.h"
+#include "game/directors/dev/DevDirectors.h"
+
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <array>
+#include <string>
+
+namespace poseway {
+
+class DevPanel : public engine::Component {
+public:
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<engine::Button> retryButton;
+    engine::Ref<engine::Button> nextButton;
+    engine::Ref<engine::Button> failButton;
+    engine::Ref<engine::Button> cameraChangeButton;
+    // Held, not wired: what adding hair would mean is not settled.
+    engine::Ref<engine::Button> addHairEnemyButton;
+    engine::Ref<engine::Button> addHairPlayerButton;
+    engine::Ref<engine::RectTransform> cursorRect;
+    engine::Ref<engine::RectTransform> cursorImageTransform;
+    engine::Ref<engine::Button> cursorButton;
+    engine::Ref<engine::CanvasGroup> cursorCanvasGroup;
+    // The rolling median frame time, for the game's developers.
+    engine::Ref<engine::Text> frameTimeText;
+
+    // The handlers read these when clicked, so injection may come before or after Awake.
+    void Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector) {
+        _gameStateDirector = &gameStateDirector;
+        _devDirector = &devDirector;
+    }
+
+    // The build's development flag; tests set -1 (the build's), 0 or 1.
+    static bool IsDevelopmentBuild();
+    static void SetDevelopmentOverride(int flag) { _developmentOverride = flag; }
+
+    // Frames in the frame-time median.
+    static constexpr int kFrameTimeWindow = 61;
+
+protected:
+    void Awake() override;
+
+private:
+    void SetUp();
+    void MoveCursor(const glm::vec3& screenPosition);
+    void AddFrameTime(float seconds);
+
+    IGameStateDirector* _gameStateDirector = nullptr;
+    IDevDirector* _devDirector = nullptr;
+    engine::Ref<engine::RectTransform> _canvasRectTransform;
+    std::array<float, kFrameTimeWindow> _frameTimes{};
+    int _frameTimeCount = 0;
+    int _frameTimeNext = 0;
+    std::string _shownFrameTime;
+    static inline int _developmentOverride = -1;
+};
+
+}  // namespace poseway
