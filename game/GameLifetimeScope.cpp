@@ -67,6 +67,11 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<BodyPanelPool>();
 }
 
+void GameLifetimeScope::SetDevelopmentOverride(int flag) {
+    _developmentOverride = flag;
+    DevPanel::SetDevelopmentOverride(flag);
+}
+
 void GameLifetimeScope::Awake() {
     ContainerBuilder builder(GetWorld());
     builder.RegisterInstance(GetWorld().GetTasks());

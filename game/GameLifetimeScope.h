@@ -22,7 +22,7 @@ public:
 
     engine::di::Container* GetContainer() const { return _container.get(); }
     // Overrides the development flag for the next build (tests of both kinds of build).
-    static void SetDevelopmentOverride(int flag) { _developmentOverride = flag; }
+    static void SetDevelopmentOverride(int flag);
 
 protected:
     void Awake() override;

@@ -1,9 +1,10 @@
 #include "game/GameLifetimeScope.h"
-#include "game/directors/GameStarter.h"
+#include "game/GameSession.h"
 #include "game/directors/GameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
 #include "game/levels/LevelService.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,24 @@ using namespace poseway;
 
 namespace {
 
-std::unique_ptr<engine::di::Container> BuildScene(engine::World& world, bool dev) {
-    world.CreateNode("starter").AddComponent<GameStarter>();
-    engine::di::ContainerBuilder builder(world);
-    builder.RegisterInstance(world.GetTasks());
-    GameLifetimeScope::Configure(builder, dev);
-    return builder.Build();
-}
+// The real scene's composition root, configured as a development build or not.
+struct Scene {
+    explicit Scene(int development) {
+        GameLifetimeScope::SetDevelopmentOverride(development);
+        SessionOptions o;
+        o.contentDir = POSEWAY_TEST_CONTENT_DIR;
+        session = std::make_unique<GameSession>(o);
+    }
+    ~Scene() { GameLifetimeScope::SetDevelopmentOverride(-1); }
+    engine::di::Container& Container() { return *session->GetWorld().FindComponent<GameLifetimeScope>()->GetContainer(); }
+    engine::LogCapture log;
+    std::unique_ptr<GameSession> session;
+};
 
 TEST(GameLifetimeScope, DevelopmentFlagChoosesTheDevDirector) {
     for (bool dev : {true, false}) {
-        engine::World world;
-        auto c = BuildScene(world, dev);
-        auto& d = c->Resolve<IDevDirector>();
+        Scene scene(dev ? 1 : 0);
+        auto& d = scene.Container().Resolve<IDevDirector>();
         EXPECT_EQ(dynamic_cast<ConcreteDevDirector*>(&d) != nullptr, dev);
         int heard = 0;
         bool completed = false;
@@ -36,25 +42,36 @@ TEST(GameLifetimeScope, DevelopmentFlagChoosesTheDevDirector) {
     }
 }
 
-TEST(GameLifetimeScope, SingletonsAreSharedByAll) {
-    engine::World world;
-    auto c = BuildScene(world, true);
-    auto& director = c->Resolve<IGameStateDirector>();
-    EXPECT_EQ(&director, &c->Resolve<IGameStateDirector>());
-    EXPECT_EQ(c->GetCreatedCount(typeid(GameStateDirector)), 1);
-    // The level service and the starter got the same director: the starter's Ready reaches the service.
-    auto& levels = c->Resolve<ILevelService>();
+TEST(GameLifetimeScope, RegistersInTheGamesOrderAndSharesEachSingleton) {
+    Scene scene(1);
+    auto& c = scene.Container();
+    auto& director = c.Resolve<IGameStateDirector>();
+    EXPECT_EQ(&director, &c.Resolve<IGameStateDirector>());
+    EXPECT_EQ(c.GetCreatedCount(typeid(GameStateDirector)), 1);
+    // The level service, the starter and the panels got the same director: the starter's Ready reaches them.
     std::vector<int> indices;
-    auto s = levels.LevelIndex().SkipLatestValueOnSubscribe().Subscribe([&](const int& i) { indices.push_back(i); });
-    for (int i = 0; i < 3; ++i) world.Step(1 / 60.0f);
+    auto s = c.Resolve<ILevelService>().LevelIndex().SkipLatestValueOnSubscribe().Subscribe(
+        [&](const int& i) { indices.push_back(i); });
+    for (int i = 0; i < 3; ++i) scene.session->Step(1 / 60.0f);
     EXPECT_EQ(indices, (std::vector<int>{0}));
+    engine::World world;
+    engine::di::ContainerBuilder builder(world);
+    GameLifetimeScope::Configure(builder, true);
+    auto names = builder.GetRegistrationNames();
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), std::string("poseway::") + n) - names.begin(); };
+    const char* order[] = {"PlayerPresenter", "PlayerPool", "PlayerService", "VirtualCameraSwitcher", "VirtualCameraTargets",
+                           "InputDirector", "GameStateDirector", "GameStarter", "ConcreteDevDirector",
+                           "GameStatePanelPresenter", "ReadyPanel", "RunPanel", "FinishPanel", "ResultPanel", "FailPanel",
+                           "DevPanel", "FullScreenButtons", "TouchPanel", "LevelService", "LevelPresenter", "LevelPool",
+                           "BodyPanelPool"};
+    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
 }
 
 TEST(GameLifetimeScope, DisposesServicesWithTheScene) {
-    engine::World world;
-    auto c = BuildScene(world, false);
-    auto token = c->Resolve<ILevelService>().CancellationToken();
-    c.reset();
+    auto scene = std::make_unique<Scene>(0);
+    auto token = scene->Container().Resolve<ILevelService>().CancellationToken();
+    EXPECT_FALSE(token.IsCancellationRequested());
+    scene.reset();
     EXPECT_TRUE(token.IsCancellationRequested());
 }
 
