@@ -1,6 +1,7 @@
 #include "game/GameContent.h"
 
 #include "game/GameLifetimeScope.h"
+#include "game/actors/CrowdContent.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -146,6 +147,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterCameras(r);
     RegisterStandaloneContent(r);
     RegisterScreensContent(r);
+    RegisterCrowdContent(r);
 }
 
 }  // namespace poseway

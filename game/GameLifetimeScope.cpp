@@ -1,5 +1,13 @@
 #include "game/GameLifetimeScope.h"
 
+#include "game/actors/ActorPresenter.h"
+#include "game/actors/ActorService.h"
+#include "game/actors/doppel/DoppelPool.h"
+#include "game/actors/doppel/DoppelPresenter.h"
+#include "game/actors/mate/MatePresenter.h"
+#include "game/actors/mate/MateView.h"
+#include "game/actors/shadow/ShadowPresenter.h"
+#include "game/actors/shadow/ShadowView.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerService.h"
 #include "game/cameras/VirtualCameraSwitcher.h"
@@ -30,9 +38,17 @@ using engine::di::Container;
 using engine::di::ContainerBuilder;
 
 void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentBuild) {
+    builder.RegisterEntryPoint<ActorPresenter, PlayerPool, DoppelPool, MateView, ShadowView, VirtualCameraTargets>();
+    builder.Register<ActorService, ILevelService, IGameStateDirector>().As<IActorService>();
+    builder.RegisterEntryPoint<MatePresenter, MateView, IActorService>();
+    builder.RegisterComponentInHierarchy<MateView>();
     builder.RegisterEntryPoint<PlayerPresenter, IPlayerService, PlayerPool>();
     builder.RegisterComponentInHierarchy<PlayerPool>();
     builder.Register<PlayerService, IGameStateDirector, ILevelService, IInputDirector>().As<IPlayerService>();
+    builder.RegisterEntryPoint<DoppelPresenter, IActorService, DoppelPool>();
+    builder.RegisterComponentInHierarchy<DoppelPool>();
+    builder.RegisterEntryPoint<ShadowPresenter, IActorService, ShadowView>();
+    builder.RegisterComponentInHierarchy<ShadowView>();
     builder.RegisterComponentInHierarchy<VirtualCameraSwitcher>([](VirtualCameraSwitcher& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>());
     });

@@ -8,17 +8,13 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/TextAnchor.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
-
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
-};
 
 class TextMesh : public Component {
 public:

@@ -2,13 +2,12 @@
 // A text label on the overlay: lines split at '\n', aligned in its rectangle,
 // drawn from a font baked at the font size times the canvas scale. It does not
 // wrap or shrink to fit; long lines run past the rectangle.
+#include "engine/render/TextAnchor.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
 
 namespace engine {
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 class Text : public Graphic {
 public:

@@ -1,6 +1,8 @@
 #include "game/autoplay/Autoplay.h"
 
 #include "game/GameSession.h"
+#include "game/actors/mate/MateCollision.h"
+#include "game/actors/mate/MatePrefab.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
@@ -137,6 +139,19 @@ std::optional<float> Autoplay::DesiredX() const {
             if (z < p.z - 0.3f || z >= bestZ) continue;
             bestZ = z;
             x = (placement->leftLimit->GetPosition().x + placement->rightLimit->GetPosition().x) * 0.5f;
+        }
+    }
+    if (_mode == Mode::Perfect) {
+        // A mate on the way, when there is room to win it and still reach the next obstacle's place.
+        const float room = 4.0f;
+        float mateZ = std::numeric_limits<float>::max();
+        for (auto* mate : level->GetNode().GetComponentsInChildren<MatePrefab>()) {
+            auto* collision = mate->mateCollision.Get();
+            if (!collision || !collision->IsTriggerActive()) continue;
+            float z = mate->GetNode().GetPosition().z;
+            if (z < p.z - 0.3f || z > bestZ - room || z >= mateZ) continue;
+            mateZ = z;
+            x = mate->GetNode().GetPosition().x;
         }
     }
     return x;

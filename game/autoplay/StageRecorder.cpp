@@ -1,6 +1,8 @@
 #include "game/autoplay/StageRecorder.h"
 
 #include "game/GameSession.h"
+#include "game/actors/doppel/DoppelPool.h"
+#include "game/actors/doppel/DoppelPrefab.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerPool.h"
@@ -22,6 +24,7 @@ StageRecorder::StageRecorder(GameSession& session) : _session(session) {
                     _startFrame = world.GetFrameCount();
                     _startTime = world.GetTime().GetTime();
                     _finishIndex = -1;
+                    _matesWon = 0;
                     _running = true;
                     break;
                 case CycleMessageType::Finish: End("finish"); break;
@@ -30,6 +33,12 @@ StageRecorder::StageRecorder(GameSession& session) : _session(session) {
             }
         })
         .AddTo(_subscriptions);
+    // Mates won by the player or by a follower.
+    auto countMate = [this](IMateTrigger* const&) {
+        if (_running) ++_matesWon;
+    };
+    world.FindComponent<PlayerPool>()->OnMateTrigger().Subscribe(countMate).AddTo(_subscriptions);
+    if (auto* doppels = world.FindComponent<DoppelPool>()) doppels->OnMateSuccess().Subscribe(countMate).AddTo(_subscriptions);
     // Each new player: its first finish index of the stage.
     auto* pool = world.FindComponent<PlayerPool>();
     pool->PlayerTransform()
@@ -59,8 +68,10 @@ void StageRecorder::End(const std::string& outcome) {
     r.bodyPanelIndex = outcome == "finish" ? _finishIndex : -1;
     r.frames = world.GetFrameCount() - _startFrame;
     r.seconds = world.GetTime().GetTime() - _startTime;
-    if (_matesWon) r.matesWon = _matesWon();
-    if (_followers) r.followersAtEnd = _followers();
+    r.matesWon = _matesWon;
+    if (auto* doppels = world.FindComponent<DoppelPool>())
+        for (auto& d : doppels->GetInstances())
+            if (d && !d->IsDefeated()) ++r.followersAtEnd;
     _stages.push_back(r);
     if (_onEnded) _onEnded(r);
 }
@@ -72,8 +83,8 @@ std::string StageRecorder::ToJson() const {
         if (s.outcome == "finish") j["bodyPanelIndex"] = s.bodyPanelIndex;
         j["frames"] = s.frames;
         j["seconds"] = std::round(s.seconds * 100) / 100;
-        if (_matesWon) j["matesWon"] = s.matesWon;
-        if (_followers) j["followersAtEnd"] = s.followersAtEnd;
+        j["matesWon"] = s.matesWon;
+        j["followersAtEnd"] = s.followersAtEnd;
         stages.push_back(j);
     }
     return nlohmann::json{{"stages", stages}}.dump(2);

@@ -31,11 +31,6 @@ public:
     void SetOnStageEnded(std::function<void(const StageRecord&)> f) { _onEnded = std::move(f); }
     // {"stages": [...]} as the summary file holds it.
     std::string ToJson() const;
-    // Hooks for the crowd: mates won this stage, followers in the column now.
-    void SetCrowdCounters(std::function<int()> matesWon, std::function<int()> followers) {
-        _matesWon = std::move(matesWon);
-        _followers = std::move(followers);
-    }
 
 private:
     void End(const std::string& outcome);
@@ -47,7 +42,7 @@ private:
     int _finishIndex = -1;
     bool _running = false;
     std::function<void(const StageRecord&)> _onEnded;
-    std::function<int()> _matesWon, _followers;
+    int _matesWon = 0;
     engine::rx::SubscriptionBag _subscriptions;
     engine::rx::Subscription _playerFinish;
 };

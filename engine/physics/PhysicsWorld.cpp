@@ -1,0 +1,30 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/physics/internal/PhysicsScene.h"
+
+namespace engine {
+
+PhysicsWorld& PhysicsWorld::Attach(World& world) {
+    if (auto* physics = world.GetModule<PhysicsWorld>()) return *physics;
+    return world.SetModule(std::unique_ptr<PhysicsWorld>(new PhysicsWorld(world)));
+}
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : _world(world), _scene(std::make_unique<physics_detail::PhysicsScene>()) {
+    _hook = world.AddHook(FrameHook::FixedStep, [this] { Step(_world.GetTime().GetFixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() { _world.RemoveHook(_hook); }
+
+glm::vec3 PhysicsWorld::GetGravity() const { return _scene->GetGravity(); }
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) { _scene->SetGravity(gravity); }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, bool includeTriggers) {
+    return _scene->Raycast(origin, direction, maxDistance, includeTriggers);
+}
+
+void PhysicsWorld::Step(float dt) { _scene->Step(dt); }
+
+}  // namespace engine

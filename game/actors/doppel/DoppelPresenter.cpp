@@ -1,0 +1,17 @@
+#include "game/actors/doppel/DoppelPresenter.h"
+
+#include "game/actors/doppel/DoppelPool.h"
+
+namespace poseway {
+
+void DoppelPresenter::Start() {
+    _actorService.ClearDoppel().Subscribe([this](const engine::rx::Unit&) { _doppelPool.ClearDoppel(); }).AddTo(_subscriptions);
+    _actorService.InitializeDoppel()
+        .Subscribe([this](const InitializeDoppelInfo& info) { _doppelPool.LevelCreatedInitialize(info); })
+        .AddTo(_subscriptions);
+    _actorService.ToRagDollAllDoppel()
+        .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ToRagDollAll(); })
+        .AddTo(_subscriptions);
+}
+
+}  // namespace poseway

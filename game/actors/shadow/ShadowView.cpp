@@ -1,0 +1,78 @@
+#include "game/actors/shadow/ShadowView.h"
+
+#include "game/actors/shadow/ShadowPrefab.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/SceneStreams.h"
+#include "engine/scene/World.h"
+
+namespace poseway {
+
+void ShadowView::LevelCreatedInitialize(const InitializeShadowInfo& info) {
+    _levelHorizontal = info.LevelHorizontal();
+    _currentMarkerIndex = 0;
+    _shadowMarkers = info.ShadowMarkers();
+    _shadowInstance = nullptr;
+    auto* first = _shadowMarkers.empty() ? nullptr : _shadowMarkers[0].Get();
+    if (!first) {
+        engine::Log::Warning("ShadowView: level without a shadow marker");
+        return;
+    }
+    if (!shadowPrefab) {
+        engine::Log::Warning("ShadowView has no shadow template");
+        return;
+    }
+    auto& node = engine::Instantiate(GetWorld(), *shadowPrefab, &first->GetNode());
+    auto* figure = node.GetComponent<ShadowPrefab>();
+    if (!figure) {
+        engine::Log::Warning("ShadowView: the shadow template has no ShadowPrefab");
+        GetWorld().Destroy(node);
+        return;
+    }
+    _shadowInstance = figure;
+    engine::Ref<ShadowView> self(this);
+    figure->Initialize(0, replaceMaterial, engine::rx::Observer<ShadowPrefab*>{[self](ShadowPrefab* const& f) {
+                           if (auto* view = self.Get()) view->_moveNextMarker.OnNext(f);
+                       }, {}});
+}
+
+void ShadowView::Start() {
+    engine::EveryUpdate(GetWorld()).Subscribe([this](const engine::rx::Unit&) { Mirror(); }).AddTo(GetNode().GetBag());
+    _moveNextMarker.AsObservable().Subscribe([this](ShadowPrefab* const& f) { MoveNextMarker(f); }).AddTo(GetBag());
+}
+
+void ShadowView::Mirror() {
+    auto* figure = _shadowInstance.Get();
+    auto* player = _playerTransform.Get();
+    if (!figure || !player) return;
+    glm::vec3 p = player->GetPosition();
+    auto& root = figure->GetNode();
+    glm::vec3 own = root.GetPosition();
+    root.SetPosition({p.x, own.y, own.z});
+    root.SetRotation(player->GetRotation());
+    figure->SetPose(_levelHorizontal.HorizontalRatio(p));
+}
+
+void ShadowView::MoveNextMarker(ShadowPrefab* reporter) {
+    auto* figure = _shadowInstance.Get();
+    if (!figure || figure != reporter) return;
+    ++_currentMarkerIndex;
+    auto& root = figure->GetNode();
+    auto* marker = _currentMarkerIndex < static_cast<int>(_shadowMarkers.size())
+                       ? _shadowMarkers[static_cast<size_t>(_currentMarkerIndex)].Get()
+                       : nullptr;
+    if (!marker) {
+        GetWorld().Destroy(root);
+        _shadowInstance = nullptr;
+        return;
+    }
+    root.SetParent(&marker->GetNode(), true);
+    auto* player = _playerTransform.Get();
+    root.SetLocalPosition({player ? player->GetPosition().x : 0.0f, 0, 0});
+    // A jump, not a move: its volume must not sweep through the course between the two markers.
+    if (auto* trigger = figure->GetTrigger()) trigger->SkipSweep();
+    figure->SetPose(_levelHorizontal.HorizontalRatio(root.GetPosition()));
+}
+
+}  // namespace poseway

@@ -1,0 +1,51 @@
+#pragma once
+#include "game/actors/ActorInfos.h"
+#include "game/levels/LevelHorizontalInfo.h"
+
+#include "engine/content/ContentLoader.h"
+#include "engine/rx/Subject.h"
+#include "engine/scene/Component.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Material;
+}
+
+namespace poseway {
+
+class ShadowPrefab;
+
+// The shadow guide: a figure at the level's current shadow marker that
+// takes the player's x, rotation and pose every frame, moves on to the next
+// marker at each fade-out volume it meets, and is removed after the last.
+class ShadowView : public engine::Component {
+public:
+    std::shared_ptr<const engine::Material> replaceMaterial;
+    std::shared_ptr<const engine::Template> shadowPrefab;
+
+    void SetPlayerTransform(engine::Ref<engine::Node> t) { _playerTransform = t; }
+    void LevelCreatedInitialize(const InitializeShadowInfo& info);
+    // The figure leaves with its level, not here.
+    void ClearShadow() {}
+
+    ShadowPrefab* GetShadowInstance() const { return _shadowInstance.Get(); }
+    int GetCurrentMarkerIndex() const { return _currentMarkerIndex; }
+
+protected:
+    void Start() override;
+
+private:
+    void Mirror();
+    void MoveNextMarker(ShadowPrefab* reporter);
+
+    engine::rx::Subject<ShadowPrefab*> _moveNextMarker;
+    engine::Ref<engine::Node> _playerTransform;
+    LevelHorizontalInfo _levelHorizontal;
+    std::vector<engine::Ref<ShadowMarker>> _shadowMarkers;
+    int _currentMarkerIndex = 0;
+    engine::Ref<ShadowPrefab> _shadowInstance;
+};
+
+}  // namespace poseway
