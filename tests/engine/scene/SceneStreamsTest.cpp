@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kStreamsDt = 0.02f;
 
 struct Ticker : Component {
     std::vector<std::string>* log = nullptr;
@@ -34,7 +34,7 @@ struct Heard {
 };
 
 void Steps(World& w, int n) {
-    for (int i = 0; i < n; ++i) w.Step(kDt);
+    for (int i = 0; i < n; ++i) w.Step(kStreamsDt);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST(SceneStreams, TimerFiresOnceAfterScaledSecondsThenCompletes) {
     for (const Case& c : {Case{0.1, 1, 6}, Case{0.1, 0.5f, 11}, Case{0, 1, 2}, Case{1.0, 1, 51}}) {
         World w;
         w.GetTime().SetTimeScale(c.scale);
-        w.Step(kDt);
+        w.Step(kStreamsDt);
         Heard h;
         h.Listen(w, Timer(w, c.seconds));
         Steps(w, 120);
@@ -75,7 +75,7 @@ TEST(SceneStreams, DisposedTimerNeverFires) {
     World w;
     Heard h;
     h.Listen(w, Timer(w, 0.1));
-    w.Step(kDt);
+    w.Step(kStreamsDt);
     h.sub.Dispose();
     Steps(w, 10);
     EXPECT_TRUE(h.frames.empty());
@@ -107,7 +107,7 @@ TEST(SceneStreams, TakeUntilDestroyOfComponentAndNode) {
     w.Destroy(b);
     EXPECT_TRUE(byComponent.completed);
     EXPECT_FALSE(byNode.completed);
-    w.Step(kDt);
+    w.Step(kStreamsDt);
     EXPECT_TRUE(byNode.completed);
     s.OnNext(2);
     EXPECT_EQ(byComponent.frames.size(), 1u);
