@@ -2,6 +2,7 @@
 
 #include "game/GameLifetimeScope.h"
 #include "game/actors/CrowdContent.h"
+#include "game/effects/EffectsContent.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -11,6 +12,7 @@
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerPrefab.h"
 #include "game/directors/GameStarter.h"
+#include "game/levels/BreakableBoard.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
 #include "game/levels/Markers.h"
@@ -62,6 +64,7 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<PunchingBall>("PunchingBall");
     r.Component<SandBag>("SandBag");
     r.Component<Timber>("Timber");
+    r.Component<BreakableBoard>("BreakableBoard");
     r.Component<LevelPool>("LevelPool")
         .Field("levelPrefabs", &LevelPool::levelPrefabs)
         .Field("invisiblePrefab", &LevelPool::invisiblePrefab);
@@ -148,6 +151,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterStandaloneContent(r);
     RegisterScreensContent(r);
     RegisterCrowdContent(r);
+    RegisterEffectsContent(r);
 }
 
 }  // namespace poseway
