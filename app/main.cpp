@@ -5,6 +5,7 @@
 #include "game/GameSession.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/StageRecorder.h"
+#include "game/effects/EffectsPreview.h"
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
@@ -68,6 +69,8 @@ int RunHeadless(const AppOptions& o) {
     poseway::StageRecorder recorder(session);
     std::unique_ptr<poseway::Autoplay> autoplay;
     if (!o.autoplay.empty()) autoplay = std::make_unique<poseway::Autoplay>(session, ModeOf(o.autoplay));
+    std::unique_ptr<poseway::EffectsPreview> preview;
+    if (o.effectsPreview) preview = std::make_unique<poseway::EffectsPreview>(session);
 
     long long stopAt = -1;
     recorder.SetOnStageEnded([&](const poseway::StageRecord&) {
@@ -79,6 +82,10 @@ int RunHeadless(const AppOptions& o) {
     int shot = 0;
     for (long long i = 0; i < frames; ++i) {
         if (autoplay) autoplay->BeforeFrame();
+        if (preview) {
+            preview->BeforeFrame();
+            if (preview->IsDone()) break;
+        }
         session.Step(static_cast<float>(o.dt));
         if (platform && (i + 1) % o.screenshotEvery == 0) {
             char name[64];

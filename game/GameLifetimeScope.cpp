@@ -23,6 +23,8 @@
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/directors/InputDirector.h"
+#include "game/effects/WorldEffect.h"
+#include "game/effects/WorldEffectController.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPresenter.h"
 #include "game/levels/bodypanels/BodyPanels.h"
@@ -81,6 +83,8 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterEntryPoint<LevelPresenter, ILevelService, LevelPool, BodyPanelPool, PlayerPool>();
     builder.RegisterComponentInHierarchy<LevelPool>();
     builder.RegisterComponentInHierarchy<BodyPanelPool>();
+    builder.Register<WorldEffectController, WorldEffect>().As<IWorldEffectController>();
+    builder.RegisterComponentInHierarchy<WorldEffect>();
 }
 
 void GameLifetimeScope::SetDevelopmentOverride(int flag) {

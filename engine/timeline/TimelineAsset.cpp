@@ -66,7 +66,8 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
     const ClipTypeInfo* info = clips.Find(clip.type);
     if (!info) ctx.Fail(where + "/type", "expected a known clip type, found unknown type \"" + clip.type + "\"");
     clip.start = ParseTime(c, "start", where, false, ctx);
-    clip.duration = ParseTime(c, "duration", where, true, ctx);
+    // A clip of no length is allowed: it is over as soon as it starts.
+    clip.duration = ParseTime(c, "duration", where, false, ctx);
     if (c.contains("hold")) clip.hold = ParseField<bool>(c["hold"], where + "/hold", ctx)(timeline_detail::NoReferences{});
 
     auto asset = info->create();

@@ -16,10 +16,9 @@ void NewPlayableBehaviour::SetTarget(engine::Node* transform, engine::Node* left
 
 void NewPlayableBehaviour::PrepareFrame(const engine::Playable& playable, const engine::FrameData&) {
     if (!_transform || !_left || !_right) return;
-    float t = static_cast<float>(playable.GetTime() / playable.GetDuration());
-    // A clip of no length has no place along the slide.
-    if (std::isnan(t)) return;
-    t = std::clamp(t, 0.0f, 1.0f);
+    // A clip of no length is finished at once: the actor stands at the right node.
+    double duration = playable.GetDuration();
+    float t = duration > 0 ? std::clamp(static_cast<float>(playable.GetTime() / duration), 0.0f, 1.0f) : 1.0f;
     glm::vec3 p = _transform->GetPosition();
     float lx = _left->GetPosition().x;
     float rx = _right->GetPosition().x;

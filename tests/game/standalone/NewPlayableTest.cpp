@@ -64,7 +64,8 @@ TEST_F(NewPlayableTest, ActorSlidesFromLeftXToRightXAndHoldsAtTheEnd) {
                     SlideCase{-2, 2, 1, 2, 0},      // half-way: the midpoint
                     SlideCase{-2, 2, 2, 2, 2},      // end: at the right node
                     SlideCase{-2, 2, 3.5, 2, 2},    // held past the end: stays right
-                    SlideCase{3, -1, 0.5, 2, 2}}) { // left to the right of right: slides leftwards
+                    SlideCase{3, -1, 0.5, 2, 2},    // left to the right of right: slides leftwards
+                    SlideCase{-2, 2, 0, 0, 2}}) {   // no length: finished at once, at the right node
         SCOPED_TRACE(testing::Message() << c.lx << " -> " << c.rx << " at " << c.time);
         left->SetPosition({c.lx, 5, 5});
         right->SetPosition({c.rx, -5, -5});
