@@ -65,6 +65,8 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
         builder.Register<ConcreteDevDirector>().As<IDevDirector>();
     else
         builder.Register<EmptyDevDirector>().As<IDevDirector>();
+    builder.Register<WorldEffectController, WorldEffect>().As<IWorldEffectController>();
+    builder.RegisterComponentInHierarchy<WorldEffect>();
     builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel, FinishPanel,
                                ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();
@@ -83,8 +85,6 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterEntryPoint<LevelPresenter, ILevelService, LevelPool, BodyPanelPool, PlayerPool>();
     builder.RegisterComponentInHierarchy<LevelPool>();
     builder.RegisterComponentInHierarchy<BodyPanelPool>();
-    builder.Register<WorldEffectController, WorldEffect>().As<IWorldEffectController>();
-    builder.RegisterComponentInHierarchy<WorldEffect>();
 }
 
 void GameLifetimeScope::SetDevelopmentOverride(int flag) {

@@ -15,6 +15,12 @@ std::vector<std::string> ContainerBuilder::GetRegistrationNames() const {
     return out;
 }
 
+std::vector<std::pair<std::string, RegistrationKind>> ContainerBuilder::GetRegistrations() const {
+    std::vector<std::pair<std::string, RegistrationKind>> out;
+    for (auto& e : _entries) out.emplace_back(e.name, e.kind);
+    return out;
+}
+
 std::unique_ptr<Container> ContainerBuilder::Build() {
     auto c = std::unique_ptr<Container>(new Container());
     c->_entries = std::move(_entries);

@@ -37,6 +37,8 @@ struct ResolveError : std::runtime_error {
 
 class Container;
 
+enum class RegistrationKind { Singleton, EntryPoint, SceneComponent, Instance };
+
 template <class T>
 std::string TypeName() {
     std::string n = typeid(T).name();
@@ -81,6 +83,7 @@ public:
         void (*start)(void*) = nullptr;
         void (*dispose)(void*) = nullptr;
         bool entryPoint = false;
+        RegistrationKind kind = RegistrationKind::Singleton;
         std::function<void(Container&)> inject;  // scene components
         std::shared_ptr<void> instance;
         void* raw = nullptr;
@@ -130,6 +133,7 @@ public:
 
     // Registered class names in registration order (the composition root's list).
     std::vector<std::string> GetRegistrationNames() const;
+    std::vector<std::pair<std::string, RegistrationKind>> GetRegistrations() const;
 
 private:
     template <class Impl>
@@ -179,6 +183,7 @@ Registration<Impl> ContainerBuilder::RegisterEntryPoint() {
     auto r = Register<Impl, Deps...>();
     auto& e = _entries.back();
     e.entryPoint = true;
+    e.kind = RegistrationKind::EntryPoint;
     if constexpr (std::is_base_of_v<IInitializable, Impl>)
         e.initialize = [](void* p) { static_cast<IInitializable*>(static_cast<Impl*>(p))->Initialize(); };
     if constexpr (std::is_base_of_v<IStartable, Impl>)
@@ -199,6 +204,7 @@ void ContainerBuilder::RegisterComponentInHierarchy(std::function<void(C&, Conta
         return std::shared_ptr<void>(found, [](void*) {});
     };
     if (inject) e.inject = [inject](Container& c) { inject(c.template Resolve<C>(), c); };
+    e.kind = RegistrationKind::SceneComponent;
     AddEntry(std::move(e), typeid(C), [](void* p) { return p; });
 }
 
@@ -209,6 +215,7 @@ void ContainerBuilder::RegisterInstance(T& object) {
     e.impl = typeid(T);
     T* p = &object;
     e.create = [p](Container&) -> std::shared_ptr<void> { return std::shared_ptr<void>(p, [](void*) {}); };
+    e.kind = RegistrationKind::Instance;
     AddEntry(std::move(e), typeid(T), [](void* q) { return q; });
 }
 

@@ -42,7 +42,7 @@ TEST(GameLifetimeScope, DevelopmentFlagChoosesTheDevDirector) {
     }
 }
 
-TEST(GameLifetimeScope, RegistersInTheGamesOrderAndSharesEachSingleton) {
+TEST(GameLifetimeScope, SharesEachSingleton) {
     Scene scene(1);
     auto& c = scene.Container();
     auto& director = c.Resolve<IGameStateDirector>();
@@ -54,17 +54,35 @@ TEST(GameLifetimeScope, RegistersInTheGamesOrderAndSharesEachSingleton) {
         [&](const int& i) { indices.push_back(i); });
     for (int i = 0; i < 3; ++i) scene.session->Step(1 / 60.0f);
     EXPECT_EQ(indices, (std::vector<int>{0}));
-    engine::World world;
-    engine::di::ContainerBuilder builder(world);
-    GameLifetimeScope::Configure(builder, true);
-    auto names = builder.GetRegistrationNames();
-    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), std::string("poseway::") + n) - names.begin(); };
-    const char* order[] = {"PlayerPresenter", "PlayerPool", "PlayerService", "VirtualCameraSwitcher", "VirtualCameraTargets",
-                           "InputDirector", "GameStateDirector", "GameStarter", "ConcreteDevDirector",
-                           "GameStatePanelPresenter", "ReadyPanel", "RunPanel", "FinishPanel", "ResultPanel", "FailPanel",
-                           "DevPanel", "FullScreenButtons", "TouchPanel", "LevelService", "LevelPresenter", "LevelPool",
-                           "BodyPanelPool"};
-    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+}
+
+TEST(GameLifetimeScope, MakesAllRegistrationsInTheGamesOrderKindByKind) {
+    using K = engine::di::RegistrationKind;
+    const std::pair<const char*, K> table[] = {
+        {"ActorPresenter", K::EntryPoint},      {"ActorService", K::Singleton},         {"MatePresenter", K::EntryPoint},
+        {"MateView", K::SceneComponent},        {"PlayerPresenter", K::EntryPoint},     {"PlayerPool", K::SceneComponent},
+        {"PlayerService", K::Singleton},        {"DoppelPresenter", K::EntryPoint},     {"DoppelPool", K::SceneComponent},
+        {"ShadowPresenter", K::EntryPoint},     {"ShadowView", K::SceneComponent},      {"VirtualCameraSwitcher", K::SceneComponent},
+        {"VirtualCameraTargets", K::SceneComponent}, {"InputDirector", K::Singleton},   {"GameStateDirector", K::Singleton},
+        {"GameStarter", K::SceneComponent},     {"ConcreteDevDirector", K::Singleton},  {"WorldEffectController", K::Singleton},
+        {"WorldEffect", K::SceneComponent},     {"GameStatePanelPresenter", K::EntryPoint}, {"ReadyPanel", K::SceneComponent},
+        {"RunPanel", K::SceneComponent},        {"FinishPanel", K::SceneComponent},     {"ResultPanel", K::SceneComponent},
+        {"FailPanel", K::SceneComponent},       {"DevPanel", K::SceneComponent},        {"FullScreenButtons", K::SceneComponent},
+        {"TouchPanel", K::SceneComponent},      {"LevelService", K::Singleton},         {"LevelPresenter", K::EntryPoint},
+        {"LevelPool", K::SceneComponent},       {"BodyPanelPool", K::SceneComponent}};
+    for (bool dev : {true, false}) {
+        engine::World world;
+        engine::di::ContainerBuilder builder(world);
+        GameLifetimeScope::Configure(builder, dev);
+        auto regs = builder.GetRegistrations();
+        ASSERT_EQ(regs.size(), std::size(table));
+        for (size_t i = 0; i < regs.size(); ++i) {
+            std::string expected = std::string("poseway::") + table[i].first;
+            if (!dev && expected == "poseway::ConcreteDevDirector") expected = "poseway::EmptyDevDirector";
+            EXPECT_EQ(regs[i].first, expected) << "registration " << i + 1;
+            EXPECT_EQ(regs[i].second, table[i].second) << "registration " << i + 1 << " " << expected;
+        }
+    }
 }
 
 TEST(GameLifetimeScope, DisposesServicesWithTheScene) {
