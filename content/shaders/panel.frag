@@ -24,12 +24,9 @@ void main() {
     vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
     float figure = texture(_MainTex, v_UV).a;
     // The hole's rim: figure close by, but not here.
-    float near = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        float a = float(i) * 0.785398;
-        vec2 o = vec2(cos(a), sin(a)) * texel * 3.0;
-        near = max(near, texture(_MainTex, v_UV + o).a);
-    }
+    vec2 d = texel * 3.0;
+    float near = max(max(texture(_MainTex, v_UV + vec2(d.x, 0.0)).a, texture(_MainTex, v_UV - vec2(d.x, 0.0)).a),
+                     max(texture(_MainTex, v_UV + vec2(0.0, d.y)).a, texture(_MainTex, v_UV - vec2(0.0, d.y)).a));
     float rim = clamp(near - figure, 0.0, 1.0);
     vec4 rimColor = _ColorOK == 1 ? _OkColor : _FigureColor;
     vec4 c = mix(_Color, rimColor, rim);

@@ -1,6 +1,8 @@
 #version 300 es
 // Toon shading for a bright phone look: three soft light bands, a rim light
-// and the material colour times the mesh's own colour and texture.
+// and the material colour times the mesh's own colour. No texture: every
+// toon surface of the game is a plain colour, and a sample per fragment is
+// what a phone's fill rate misses most.
 precision mediump float;
 
 in vec3 v_WorldPos;
@@ -15,7 +17,6 @@ uniform vec3 u_CameraPos;
 uniform vec4 u_BaseColor;
 
 uniform vec4 _Color;
-uniform sampler2D _MainTex;
 uniform float _Alpha;
 uniform vec4 _RimColor;
 uniform float _RimStrength;
@@ -29,9 +30,10 @@ void main() {
     // Bands with a narrow soft edge, so that they do not shimmer on a small screen.
     float band = mix(0.55, 0.8, smoothstep(-0.05, 0.05, ndl));
     band = mix(band, 1.0, smoothstep(0.45, 0.55, ndl));
-    vec4 albedo = _Color * u_BaseColor * v_Color * texture(_MainTex, v_UV);
+    vec4 albedo = _Color * u_BaseColor * v_Color;
     vec3 lit = albedo.rgb * (u_Ambient * 0.35 + u_LightColor * band * 0.85);
-    float rim = pow(clamp(1.0 - dot(n, toCamera), 0.0, 1.0), 3.0);
+    float f = clamp(1.0 - dot(n, toCamera), 0.0, 1.0);
+    float rim = f * f * f;
     lit += _RimColor.rgb * rim * 0.35 * _RimStrength;
     o_Color = vec4(lit, albedo.a * _Alpha);
 }

@@ -539,6 +539,28 @@ uint64_t GlRenderer::Signature(const Camera& camera) const {
     return h;
 }
 
+namespace {
+// True when the mesh's box lies wholly outside one side of the view.
+bool IsOutsideView(const MeshData& d, const glm::mat4& model, const glm::mat4& viewProj) {
+    glm::mat4 m = viewProj * model;
+    glm::vec4 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 p((i & 1) ? d.boundsMax.x : d.boundsMin.x, (i & 2) ? d.boundsMax.y : d.boundsMin.y,
+                    (i & 4) ? d.boundsMax.z : d.boundsMin.z);
+        corners[i] = m * glm::vec4(p, 1);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        bool allBelow = true, allAbove = true;
+        for (auto& c : corners) {
+            allBelow = allBelow && c[axis] < -c.w;
+            allAbove = allAbove && c[axis] > c.w;
+        }
+        if (allBelow || allAbove) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
@@ -564,17 +586,24 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
         const BillboardItem* billboards;
     };
     std::vector<Transparent> later;
+    std::vector<std::pair<float, const MeshItem*>> opaque;
     for (const MeshItem& it : _items) {
         if (!camera.FilmsLayer(it.node->GetLayer())) continue;
+        const MeshData& d = *it.source->mesh;
+        // Skinned meshes move away from their bounds; only static ones are culled.
+        if (!d.IsSkinned() && IsOutsideView(d, it.source->GetNode().GetLocalToWorld(), viewProj)) continue;
         const Material* m = it.material ? it.material : &_defaultMaterial;
+        glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
+        float distance = -(view * glm::vec4(centre, 1)).z;
         if (m->IsTransparent()) {
-            const MeshData& d = *it.source->mesh;
-            glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
-            later.push_back({-(view * glm::vec4(centre, 1)).z, it.order, &it, nullptr, nullptr});
+            later.push_back({distance, it.order, &it, nullptr, nullptr});
             continue;
         }
-        DrawMesh(it, viewProj, cameraPos);
+        opaque.emplace_back(distance, &it);
     }
+    // Near to far, so that the depth test spares the fragments of what is hidden.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [distance, it] : opaque) DrawMesh(*it, viewProj, cameraPos);
     for (const TextItem& t : _texts) {
         if (!camera.FilmsLayer(t.text->GetNode().GetLayer())) continue;
         glm::vec3 p = t.text->GetNode().GetPosition();
