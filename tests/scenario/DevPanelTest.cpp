@@ -22,15 +22,6 @@ protected:
         Steps(3);
     }
     void TearDown() override { GameLifetimeScope::SetDevelopmentOverride(-1); }
-    void TapDevButton(engine::Button& button) {
-        auto c = button.GetNode().GetComponent<engine::RectTransform>()->GetWorldCorners();
-        glm::vec2 p = (c[0] + c[2]) * 0.5f;
-        auto* events = World().GetModule<engine::EventSystem>();
-        events->InjectPointerDown(0, p);
-        Steps(1);
-        events->InjectPointerUp(0, p);
-        Steps(2);
-    }
     std::string LiveCamera() {
         auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
         return live ? live->GetNode().GetName() : "";
@@ -43,9 +34,9 @@ TEST_F(DevPanelScene, DevelopmentBuildShowsThePanelAndItsButtonSwapsTheRunCamera
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->GetNode().IsActiveInHierarchy());
     EXPECT_EQ(LiveCamera(), "RunCameraOverHead");
-    TapDevButton(*panel->cameraChangeButton);
+    TapAt(panel->cameraChangeButton->GetNode(), 2);
     EXPECT_EQ(LiveCamera(), "RunCameraFront");
-    TapDevButton(*panel->cameraChangeButton);
+    TapAt(panel->cameraChangeButton->GetNode(), 2);
     EXPECT_EQ(LiveCamera(), "RunCameraOverHead");
 }
 
@@ -55,7 +46,7 @@ TEST_F(DevPanelScene, ReleaseBuildShowsNoPanelAndNothingSwaps) {
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->GetNode().IsActiveInHierarchy());
     // Its button's place on the screen reaches nothing.
-    TapDevButton(*panel->cameraChangeButton);
+    TapAt(panel->cameraChangeButton->GetNode(), 2);
     EXPECT_EQ(LiveCamera(), "RunCameraOverHead");
 }
 

@@ -4,6 +4,8 @@
 #include "game/GameSession.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,16 @@ protected:
         return i;
     }
     engine::World& World() { return session->GetWorld(); }
+    // A press and a release at the middle of an overlay node, a frame apart, then `after` more frames.
+    void TapAt(const engine::Node& node, int after = 1) {
+        auto c = node.GetComponent<engine::RectTransform>()->GetWorldCorners();
+        glm::vec2 p = (c[0] + c[2]) * 0.5f;
+        auto* events = World().GetModule<engine::EventSystem>();
+        events->InjectPointerDown(0, p);
+        Steps(1);
+        events->InjectPointerUp(0, p);
+        Steps(after);
+    }
 
     engine::LogCapture log;
     std::unique_ptr<poseway::GameSession> session;

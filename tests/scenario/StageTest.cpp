@@ -50,15 +50,6 @@ protected:
     LevelPrefabDev* Level() { return dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel()); }
     PlayerFacade* Player() { return World().FindComponent<PlayerPool>()->GetPlayer(); }
     IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
-    void TapButton(engine::Button& button) {
-        auto c = button.GetNode().GetComponent<engine::RectTransform>()->GetWorldCorners();
-        glm::vec2 p = (c[0] + c[2]) * 0.5f;
-        auto* events = World().GetModule<engine::EventSystem>();
-        events->InjectPointerDown(0, p);
-        Steps(1);
-        events->InjectPointerUp(0, p);
-        Steps(1);
-    }
 
     std::unique_ptr<StageRecorder> recorder;
     std::unique_ptr<Autoplay> autoplay;
@@ -121,12 +112,12 @@ TEST_F(StageTest, NextButtonCannotBeClickedBeforeItsEntranceEnds) {
     // Result has just been shown: tap the button's place until 1.6 s, then after 1.7 s.
     log.Clear();
     for (int i = 0; i < 40; ++i) {
-        TapButton(*result->nextButton);
+        TapAt(result->nextButton->GetNode());
         if (log.Count("Ready") > 0) break;
     }
     EXPECT_EQ(log.Count("Ready"), 0) << "clickable before 1.7 s";
     Steps(30);
-    TapButton(*result->nextButton);
+    TapAt(result->nextButton->GetNode());
     EXPECT_EQ(log.Count("Ready"), 1);
     EXPECT_TRUE(log.Contains("LevelIndex 1"));
 }
