@@ -147,16 +147,16 @@ private:
     template <class F, class C>
     ComponentTypeBuilder& Add(std::string name, F C::*member, bool required) {
         static_assert(std::is_base_of_v<C, T>);
-        FieldSpec spec;
-        spec.name = name;
-        spec.required = required;
-        spec.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> FieldSpec::Applier {
+        FieldSpec field;
+        field.name = name;
+        field.required = required;
+        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> FieldSpec::Applier {
             auto produce = ParseField<F>(v, where, ctx);
             return [member, produce](Component& c, const ReferenceResolver& r) {
                 static_cast<T&>(c).*member = produce(r);
             };
         };
-        _info.fields.push_back(std::move(spec));
+        _info.fields.push_back(std::move(field));
         return *this;
     }
     ContentRegistry& _registry;
