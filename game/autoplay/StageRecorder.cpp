@@ -77,9 +77,10 @@ void StageRecorder::End(const std::string& outcome) {
 }
 
 std::string StageRecorder::ToJson() const {
-    nlohmann::json stages = nlohmann::json::array();
+    // Keys in the order a reader expects them, not sorted.
+    nlohmann::ordered_json stages = nlohmann::ordered_json::array();
     for (auto& s : _stages) {
-        nlohmann::json j = {{"levelIndex", s.levelIndex}, {"templateIndex", s.templateIndex}, {"outcome", s.outcome}};
+        nlohmann::ordered_json j = {{"levelIndex", s.levelIndex}, {"templateIndex", s.templateIndex}, {"outcome", s.outcome}};
         if (s.outcome == "finish") j["bodyPanelIndex"] = s.bodyPanelIndex;
         j["frames"] = s.frames;
         j["seconds"] = std::round(s.seconds * 100) / 100;
@@ -87,7 +88,9 @@ std::string StageRecorder::ToJson() const {
         j["followersAtEnd"] = s.followersAtEnd;
         stages.push_back(j);
     }
-    return nlohmann::json{{"stages", stages}}.dump(2);
+    nlohmann::ordered_json out;
+    out["stages"] = stages;
+    return out.dump(2);
 }
 
 }  // namespace poseway

@@ -21,6 +21,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -78,6 +80,16 @@ TEST_F(StageTest, MissFinishesAtTheFirstPanel) {
         EXPECT_EQ(s.outcome, "finish");
         EXPECT_EQ(s.bodyPanelIndex, 0);
     }
+    // The summary file's shape, one entry per ended stage.
+    auto summary = nlohmann::json::parse(recorder->ToJson());
+    ASSERT_EQ(summary["stages"].size(), 2u);
+    auto& first = summary["stages"][0];
+    EXPECT_EQ(first["levelIndex"], 0);
+    EXPECT_EQ(first["templateIndex"], 0);
+    EXPECT_EQ(first["outcome"], "finish");
+    EXPECT_EQ(first["bodyPanelIndex"], 0);
+    EXPECT_GT(first["frames"].get<int>(), 60);
+    EXPECT_NEAR(first["seconds"].get<double>(), first["frames"].get<int>() / 60.0, 0.02);
 }
 
 TEST_F(StageTest, IdleEndsAtTheFirstObstacleTheRestingPlayerMisses) {
