@@ -1,8 +1,11 @@
 // Frame cost of a running stage, simulation only and with offscreen
-// rendering, beside the frame of an empty scene in the same build and run.
-// Prints medians and p95 in microseconds and their ratios to the empty frame:
-// the machines are shared and noisy, so ratios say more than times.
+// rendering, beside the frame of an empty scene in the same build and run,
+// and the rendered frame beside the reference frame (one textured full-screen
+// quad) on the same context, offscreen and, when there is a display, in a
+// window. Prints medians and p95 in microseconds and their ratios: the
+// machines are shared and noisy, so ratios say more than times.
 #include "app/platform/Platform.h"
+#include "bench/ReferenceQuad.h"
 #include "game/GameSession.h"
 #include "game/autoplay/Autoplay.h"
 
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,9 +59,105 @@ poseway::SessionOptions Options(const std::string& scene, engine::GpuContext* gp
     return o;
 }
 
+// The reference frame, timed like the stage's.
+Figures MeasureReference(const bench::ReferenceQuad& quad, glm::ivec2 size, app::Platform* shown, int warmup,
+                         int frames) {
+    std::vector<double> us;
+    for (int i = 0; i < warmup + frames; ++i) {
+        auto t0 = Clock::now();
+        quad.Draw(size.x, size.y);
+        if (shown) shown->SwapBuffers();
+        auto t1 = Clock::now();
+        if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return Summarise(std::move(us));
+}
+
+// The stage in a window: the frame as the player gets it, drawn, finished and shown.
+Figures MeasureShown(poseway::GameSession& session, poseway::Autoplay& autoplay, app::Platform& window, int warmup,
+                     int frames) {
+    std::vector<double> us;
+    for (int i = 0; i < warmup + frames; ++i) {
+        autoplay.BeforeFrame();
+        auto t0 = Clock::now();
+        session.Step(kDt);
+        glFinish();
+        window.SwapBuffers();
+        auto t1 = Clock::now();
+        if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    return Summarise(std::move(us));
+}
+
+void PrintBeside(const char* name, Figures f, const char* refName, Figures ref) {
+    std::printf("%-34s median %9.1f us  p95 %9.1f us\n", name, f.median, f.p95);
+    std::printf("%-34s median %9.1f us  p95 %9.1f us\n", refName, ref.median, ref.p95);
+    std::printf("%-34s median %7.2f x  p95 %7.2f x\n", "  ratio", ref.median > 0 ? f.median / ref.median : 0.0,
+                ref.p95 > 0 ? f.p95 / ref.p95 : 0.0);
+}
+
+// Reference and stage in alternating rounds on one context, so that both see the same machine.
+void CompareWithReference(const char* name, const char* refName, app::Platform& platform, bool shown, int frames) {
+    glm::ivec2 size = platform.GetDrawableSize();
+    bench::ReferenceQuad quad;
+    if (!quad.IsOk()) {
+        std::printf("%s: the reference quad does not build\n", name);
+        return;
+    }
+    poseway::GameSession stage(Options("scenes/game.json", &platform));
+    poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
+    app::Platform* swap = shown ? &platform : nullptr;
+    constexpr int kRounds = 5;
+    std::vector<double> stageUs, refUs;
+    // Into the run before measuring.
+    for (int i = 0; i < 120; ++i) {
+        autoplay.BeforeFrame();
+        stage.Step(kDt);
+    }
+    Figures stageF, refF;
+    std::vector<Figures> stageRounds, refRounds;
+    for (int r = 0; r < kRounds; ++r) {
+        refRounds.push_back(MeasureReference(quad, size, swap, 10, frames / kRounds));
+        stageRounds.push_back(shown ? MeasureShown(stage, autoplay, platform, 10, frames / kRounds)
+                                    : Measure(stage, &autoplay, 10, frames / kRounds, true));
+    }
+    // Medians of the rounds' medians and p95s.
+    auto mid = [](std::vector<Figures> v, double Figures::*field) {
+        std::vector<double> x;
+        for (auto& f : v) x.push_back(f.*field);
+        std::sort(x.begin(), x.end());
+        return x[x.size() / 2];
+    };
+    stageF = {mid(stageRounds, &Figures::median), mid(stageRounds, &Figures::p95)};
+    refF = {mid(refRounds, &Figures::median), mid(refRounds, &Figures::p95)};
+    std::printf("%dx%d, %d rounds of %d frames\n", size.x, size.y, kRounds, frames / kRounds);
+    PrintBeside(name, stageF, refName, refF);
+}
+
 void Print(const char* name, Figures f, Figures floor) {
     std::printf("%-34s median %9.1f us  p95 %9.1f us  ratio %7.1f x empty\n", name, f.median, f.p95,
                 floor.median > 0 ? f.median / floor.median : 0.0);
+}
+
+// The stage against the reference quad, offscreen and, with a display, in a window.
+// The window needs the offscreen surface gone first: SDL has one video driver at a time.
+void PrintReferences(std::unique_ptr<app::Platform> offscreen, int frames) {
+    if (offscreen) CompareWithReference("running stage, offscreen", "reference quad, offscreen", *offscreen, false, frames);
+    offscreen.reset();
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::printf("no DISPLAY: the window is not measured\n");
+        return;
+    }
+    app::PlatformOptions po;
+    po.vsync = false;
+    std::string error;
+    auto window = app::Platform::Create(po, &error);
+    if (!window) {
+        std::printf("no window (%s): the window is not measured\n", error.c_str());
+        return;
+    }
+    CompareWithReference("running stage, window", "reference quad, window", *window, true, frames);
 }
 
 }  // namespace
@@ -86,11 +187,14 @@ int main(int argc, char** argv) {
             poseway::GameSession empty(Options("scenes/empty.json", platform.get()));
             emptyGl = Measure(empty, nullptr, 30, frames, true);
         }
-        poseway::GameSession stage(Options("scenes/game.json", platform.get()));
-        poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
-        stageGl = Measure(stage, &autoplay, 120, frames, true);
-        auto& st = stage.GetWorld().GetModule<engine::Renderer>()->GetStats();
-        std::printf("last frame: %d cameras drawn, %d left as they were, %d draw calls\n", st.cameras, st.skipped, st.drawCalls);
+        {
+            poseway::GameSession stage(Options("scenes/game.json", platform.get()));
+            poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
+            stageGl = Measure(stage, &autoplay, 120, frames, true);
+            auto& st = stage.GetWorld().GetModule<engine::Renderer>()->GetStats();
+            std::printf("last frame: %d cameras drawn, %d left as they were, %d draw calls\n", st.cameras, st.skipped,
+                        st.drawCalls);
+        }
     }
     std::printf("frames per case: %d, dt 1/60 s\n", frames);
     Print("empty scene, simulation", emptySim, emptySim);
@@ -101,5 +205,6 @@ int main(int argc, char** argv) {
     } else {
         std::printf("no offscreen GL context (%s): rendering not measured\n", error.c_str());
     }
+    PrintReferences(std::move(platform), frames);
     return 0;
 }
