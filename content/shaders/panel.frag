@@ -4,7 +4,6 @@
 // _OkColor while the player stands at the hole (_ColorOK = 1) and is dark
 // (_FigureColor) otherwise. _Outline = 1 rims the wall in _OutlineColor.
 // _Alpha fades the whole panel.
-precision mediump float;
 
 in vec2 v_UV;
 

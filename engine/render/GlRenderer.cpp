@@ -20,8 +20,18 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string>
 
 namespace engine {
+
+// Software rasterisers emulate 16-bit floats, so mediump costs them about half
+// the frame; on a phone's GPU mediump is the fast one.
+const char* FloatPrecisionFor(std::string_view glRenderer) {
+    bool software = glRenderer.find("llvmpipe") != std::string_view::npos ||
+                    glRenderer.find("softpipe") != std::string_view::npos;
+    return software ? "highp" : "mediump";
+}
+
 namespace {
 
 constexpr int kMaxJoints = 64;
@@ -42,7 +52,6 @@ void main() {
 )";
 
 const char* kOverlayFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -68,7 +77,6 @@ void main() {
 )";
 
 const char* kTextFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 uniform sampler2D u_Texture;
 uniform vec4 u_Color;
@@ -95,7 +103,6 @@ void main() {
 )";
 
 const char* kBillboardFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -125,7 +132,6 @@ void main() {
 )";
 
 const char* kFallbackFragment = R"(#version 300 es
-precision mediump float;
 in vec3 v_Normal;
 uniform vec3 u_LightDir;
 uniform vec3 u_Ambient;
@@ -138,6 +144,19 @@ void main() {
     o_Color = vec4(c.rgb * (u_Ambient + d), c.a);
 }
 )";
+
+// The fragment stage with the renderer's precision after its #version line;
+// a precision the shader declares itself comes later and holds.
+std::string WithPrecision(const std::string& source, const std::string& precision) {
+    size_t at = 0;
+    if (source.rfind("#version", 0) == 0) {
+        at = source.find('\n');
+        at = at == std::string::npos ? source.size() : at + 1;
+    }
+    std::string out = source.substr(0, at);
+    if (at > 0 && out.back() != '\n') out += '\n';
+    return out + precision + source.substr(at);
+}
 
 struct Program {
     GLuint id = 0;
@@ -172,8 +191,10 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
 }
 
 // Links a program and finds its uniforms; false (and a warning) when it does not build.
-bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name,
+           const std::string& precision) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, WithPrecision(fs, precision), name) : 0;
     if (!v || !f) {
         if (v) glDeleteShader(v);
         return false;
@@ -308,8 +329,20 @@ private:
     void Sweep();
 
     GpuContext& _gpu;
-    Program _overlayProgram, _textProgram, _fallbackProgram, _billboardProgram;
-    bool _builtinsOk = false;
+    // The renderer's own programs, built when first drawn with: a start-up compiles only what its first frame needs.
+    struct Builtin {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        Program program;
+        int state = 0;  // 0 not built yet, 1 built, -1 does not build
+    };
+    const Program* GetBuiltin(Builtin& b);
+    Builtin _overlayProgram{"overlay", kOverlayVertex, kOverlayFragment, {}};
+    Builtin _textProgram{"text", kTextVertex, kTextFragment, {}};
+    Builtin _fallbackProgram{"fallback", kFallbackVertex, kFallbackFragment, {}};
+    Builtin _billboardProgram{"billboard", kBillboardVertex, kBillboardFragment, {}};
+    std::string _precision;
     GLuint _white = 0;
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0;
@@ -333,11 +366,8 @@ private:
 };
 
 GlRenderer::GlRenderer(World& world, GpuContext& gpu) : Renderer(world), _gpu(gpu) {
-    _builtinsOk = Build(_overlayProgram, kOverlayVertex, kOverlayFragment, "overlay") &&
-                  Build(_textProgram, kTextVertex, kTextFragment, "text") &&
-                  Build(_fallbackProgram, kFallbackVertex, kFallbackFragment, "fallback") &&
-                  Build(_billboardProgram, kBillboardVertex, kBillboardFragment, "billboard");
-    if (!_builtinsOk) Log::Warning("The renderer's own shaders do not build; nothing will be drawn");
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _precision = std::string("precision ") + FloatPrecisionFor(name ? name : "") + " float;\n";
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -392,8 +422,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [k, t] : _textures) Free(t);
     for (auto& [k, p] : _programs)
         if (p.program.id) glDeleteProgram(p.program.id);
-    for (Program* p : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram})
-        if (p->id) glDeleteProgram(p->id);
+    for (Builtin* b : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram})
+        if (b->program.id) glDeleteProgram(b->program.id);
     glDeleteTextures(1, &_white);
     glDeleteVertexArrays(1, &_overlayVao);
     glDeleteBuffers(1, &_overlayVbo);
@@ -436,9 +466,16 @@ void GlRenderer::Collect(Node& node, Owner* owner) {
     for (auto& child : node.GetChildren()) Collect(*child, owner);
 }
 
+const Program* GlRenderer::GetBuiltin(Builtin& b) {
+    if (b.state == 0) {
+        b.state = Build(b.program, b.vertex, b.fragment, b.name, _precision) ? 1 : -1;
+        if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", b.name);
+    }
+    return b.state > 0 ? &b.program : nullptr;
+}
+
 void GlRenderer::Render() {
     _stats = {};
-    if (!_builtinsOk) return;
     ++_frame;
     _owners.clear();
     _items.clear();
@@ -688,7 +725,7 @@ void GlRenderer::BindMaterial(const Program& p, const Material& m) {
 
 const Program* GlRenderer::GetProgram(const Material* material) {
     const auto& shader = material ? material->GetShader() : nullptr;
-    if (!shader) return &_fallbackProgram;
+    if (!shader) return GetBuiltin(_fallbackProgram);
     auto it = _programs.find(shader.get());
     if (it != _programs.end() && it->second.source.expired()) {
         if (it->second.program.id) glDeleteProgram(it->second.program.id);
@@ -698,10 +735,10 @@ const Program* GlRenderer::GetProgram(const Material* material) {
     if (it == _programs.end()) {
         ProgramGpu p;
         p.source = shader;
-        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName());
+        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName(), _precision);
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }
-    return it->second.ok ? &it->second.program : &_fallbackProgram;
+    return it->second.ok ? &it->second.program : GetBuiltin(_fallbackProgram);
 }
 
 void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos) {
@@ -709,7 +746,9 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
     MeshGpu* mesh = GetMesh(source.mesh);
     if (!mesh) return;
     const Material& m = item.material ? *item.material : _defaultMaterial;
-    const Program& p = *GetProgram(&m);
+    const Program* program = GetProgram(&m);
+    if (!program) return;
+    const Program& p = *program;
     SetState(m.GetBlendMode(), m.GetCullMode(), true);
     glUseProgram(p.id);
 
@@ -774,15 +813,17 @@ void GlRenderer::DrawText(TextMesh& text, const glm::mat4& viewProj) {
             {q.max.x, q.max.y, 0, q.uvMax.x, q.uvMin.y}, {q.min.x, q.max.y, 0, q.uvMin.x, q.uvMin.y}};
         for (auto& vert : v) _textVertices.insert(_textVertices.end(), vert, vert + 5);
     }
+    const Program* p = GetBuiltin(_textProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(_textProgram.id);
+    glUseProgram(p->id);
     glm::mat4 model = text.GetNode().GetLocalToWorld();
-    glUniformMatrix4fv(_textProgram.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix4fv(_textProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform4fv(_textProgram.color, 1, glm::value_ptr(text.color));
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4fv(p->color, 1, glm::value_ptr(text.color));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureId(font->GetAtlas()));
-    glUniform1i(_textProgram.texture, 0);
+    glUniform1i(p->texture, 0);
     glBindVertexArray(_textVao);
     glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
@@ -807,15 +848,17 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
             _textVertices.insert(_textVertices.end(), v, v + 9);
         }
     }
+    const Program* p = GetBuiltin(_billboardProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(_billboardProgram.id);
-    glUniformMatrix4fv(_billboardProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     std::shared_ptr<const Texture> tex;
     if (item.renderer->material) tex = item.renderer->material->GetTexture(Material::PropertyToID("_MainTex"));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureId(tex));
-    glUniform1i(_billboardProgram.texture, 0);
-    glUniform1i(_billboardProgram.mode, tex ? 1 : 0);
+    glUniform1i(p->texture, 0);
+    glUniform1i(p->mode, tex ? 1 : 0);
     glBindVertexArray(_billboardVao);
     glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
@@ -826,10 +869,12 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
 
 void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
     if (list.indices.empty() || list.batches.empty()) return;
+    const Program* p = GetBuiltin(_overlayProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, false);
-    glUseProgram(_overlayProgram.id);
-    glUniform2f(_overlayProgram.screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
-    glUniform1i(_overlayProgram.texture, 0);
+    glUseProgram(p->id);
+    glUniform2f(p->screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
+    glUniform1i(p->texture, 0);
     glBindVertexArray(_overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
@@ -849,7 +894,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
         }
         int mode = b.kind == DrawBatch2D::Kind::Solid ? 0 : b.kind == DrawBatch2D::Kind::Image ? 1 : 2;
         if (mode != 0 && !b.texture) mode = 0;
-        glUniform1i(_overlayProgram.mode, mode);
+        glUniform1i(p->mode, mode);
         glBindTexture(GL_TEXTURE_2D, mode == 0 ? _white : TextureId(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));

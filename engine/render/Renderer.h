@@ -5,6 +5,11 @@
 // blended). Attached with a GPU context it draws with OpenGL ES 3.0; without
 // one it is the null renderer, which draws nothing and needs no GL.
 // Not a scene graph and not a UI: it only reads components.
+//
+// Float precision of fragment shaders is chosen once, from the GL renderer
+// string at start: highp on software rasterisers (Mesa's llvmpipe and
+// softpipe emulate 16-bit floats, which costs them about half the frame),
+// mediump everywhere else (a phone's GPU, where mediump is the fast one).
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Font.h"
 #include "engine/scene/World.h"

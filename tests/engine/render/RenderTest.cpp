@@ -2,6 +2,7 @@
 
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTexture.h"
 
@@ -300,4 +301,20 @@ TEST_F(RenderFixture, BillboardsFaceTheCameraAsSoftDots) {
     // The quad spans about 22 pixels either side; its corners are outside the round dot.
     EXPECT_TRUE(IsBlue(At(32 + 20, 48 + 20)));
     EXPECT_TRUE(IsBlue(At(2, 2)));
+}
+
+TEST(FloatPrecisionTest, HighOnSoftwareRasterisersMediumOnPhones) {
+    struct Case {
+        const char* renderer;
+        const char* precision;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "highp"},
+        {"softpipe", "highp"},
+        {"Mali-G78", "mediump"},
+        {"Adreno (TM) 650", "mediump"},
+        {"Apple GPU", "mediump"},
+        {"", "mediump"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(FloatPrecisionFor(c.renderer), c.precision) << c.renderer;
 }
