@@ -117,6 +117,30 @@ void main() {
 }
 )";
 
+// Bakes a render texture's rim (see RenderTexture.h), drawn over the whole target at texel centres.
+const char* kRimVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+out vec2 v_UV;
+void main() {
+    v_UV = a_Position * 0.5 + 0.5;
+    gl_Position = vec4(a_Position, 0.0, 1.0);
+}
+)";
+
+const char* kRimFragment = R"(#version 300 es
+in vec2 v_UV;
+uniform sampler2D u_Texture;
+uniform vec2 u_Step;
+out vec4 o_Color;
+void main() {
+    vec4 c = texture(u_Texture, v_UV);
+    vec2 d = u_Step;
+    float near = max(max(texture(u_Texture, v_UV + vec2(d.x, 0.0)).a, texture(u_Texture, v_UV - vec2(d.x, 0.0)).a),
+                     max(texture(u_Texture, v_UV + vec2(0.0, d.y)).a, texture(u_Texture, v_UV - vec2(0.0, d.y)).a));
+    o_Color = vec4(clamp(near - c.a, 0.0, 1.0), c.gba);
+}
+)";
+
 // For renderers without a material or whose shader does not build: plain lit colour.
 const char* kFallbackVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
@@ -162,7 +186,7 @@ struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, skinned = -1, joints = -1;
     GLint lightDir = -1, lightColor = -1, ambient = -1, baseColor = -1, time = -1;
-    GLint screen = -1, mode = -1, texture = -1, color = -1;
+    GLint screen = -1, mode = -1, texture = -1, color = -1, step = -1;
     struct Uniform {
         GLint location;
         GLenum type;
@@ -231,6 +255,7 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
     p.mode = at("u_Mode");
     p.texture = at("u_Texture");
     p.color = at("u_Color");
+    p.step = at("u_Step");
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
     int unit = 1;
@@ -279,6 +304,8 @@ private:
         std::weak_ptr<const Texture> source;
         uint64_t version = 0;
         GLuint texture = 0, framebuffer = 0, depth = 0;
+        // A target with a rim bakes into its spare and then swaps the two.
+        GLuint spare = 0, spareFramebuffer = 0;
         int width = 0, height = 0;
     };
     struct ProgramGpu {
@@ -317,6 +344,7 @@ private:
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
     void DrawOverlay(const DrawList2D& list, glm::ivec2 size);
+    void BakeRim(TextureGpu& target, int rim);
     void BindMaterial(const Program& p, const Material& m);
     void SetState(BlendMode blend, CullMode cull, bool depthTest);
 
@@ -342,10 +370,11 @@ private:
     Builtin _textProgram{"text", kTextVertex, kTextFragment, {}};
     Builtin _fallbackProgram{"fallback", kFallbackVertex, kFallbackFragment, {}};
     Builtin _billboardProgram{"billboard", kBillboardVertex, kBillboardFragment, {}};
+    Builtin _rimProgram{"rim", kRimVertex, kRimFragment, {}};
     std::string _precision;
     GLuint _white = 0;
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
-    GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0;
+    GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0, _quadVao = 0, _quadVbo = 0;
     std::vector<float> _textVertices;
 
     std::map<const MeshData*, MeshGpu> _meshes;
@@ -422,7 +451,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [k, t] : _textures) Free(t);
     for (auto& [k, p] : _programs)
         if (p.program.id) glDeleteProgram(p.program.id);
-    for (Builtin* b : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram})
+    for (Builtin* b : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram, &_rimProgram})
         if (b->program.id) glDeleteProgram(b->program.id);
     glDeleteTextures(1, &_white);
     glDeleteVertexArrays(1, &_overlayVao);
@@ -431,6 +460,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_textVao);
     glDeleteVertexArrays(1, &_billboardVao);
     glDeleteBuffers(1, &_textVbo);
+    if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
+    if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
 }
 
 void GlRenderer::Collect(Node& node, Owner* owner) {
@@ -510,6 +541,7 @@ void GlRenderer::Render() {
                 continue;
             }
             DrawCamera(*cam, t->framebuffer, {t->width, t->height});
+            if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
             if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
                 ++_stats.skipped;
@@ -963,6 +995,8 @@ void GlRenderer::Free(TextureGpu& t) {
     if (t.texture) glDeleteTextures(1, &t.texture);
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.spare) glDeleteTextures(1, &t.spare);
+    if (t.spareFramebuffer) glDeleteFramebuffers(1, &t.spareFramebuffer);
     t = TextureGpu{};
 }
 
@@ -1013,28 +1047,62 @@ GlRenderer::TextureGpu* GlRenderer::GetTarget(const std::shared_ptr<const Render
     t.source = target;
     t.width = target->GetWidth();
     t.height = target->GetHeight();
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
-    glGenFramebuffers(1, &t.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
-    // A new target starts transparent, whether or not a camera draws into it this frame.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    auto colour = [&](GLuint& texture, GLuint& framebuffer) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Both framebuffers share the depth buffer, so that either can be drawn into after a swap.
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
+        // A new target starts transparent, whether or not a camera draws into it this frame.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    colour(t.texture, t.framebuffer);
+    if (target->GetRim() > 0) colour(t.spare, t.spareFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return &_textures.emplace(target.get(), t).first->second;
+}
+
+void GlRenderer::BakeRim(TextureGpu& target, int rim) {
+    const Program* p = GetBuiltin(_rimProgram);
+    if (!p || !target.spare) return;
+    if (!_quadVao) {
+        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &_quadVao);
+        glGenBuffers(1, &_quadVbo);
+        glBindVertexArray(_quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target.spareFramebuffer);
+    glViewport(0, 0, target.width, target.height);
+    SetState(BlendMode::Opaque, CullMode::None, false);
+    glUseProgram(p->id);
+    glUniform2f(p->step, static_cast<float>(rim) / static_cast<float>(target.width),
+                static_cast<float>(rim) / static_cast<float>(target.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glUniform1i(p->texture, 0);
+    glBindVertexArray(_quadVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++_stats.drawCalls;
+    std::swap(target.texture, target.spare);
+    std::swap(target.framebuffer, target.spareFramebuffer);
 }
 
 // Frees the GPU copies of meshes and textures nobody holds any more.

@@ -31,6 +31,7 @@ using nlohmann::json;
 
 constexpr float kFontPixelHeight = 64;
 constexpr int kMaxTextureSide = 4096;
+constexpr int kMaxRim = 32;
 
 bool EndsWith(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -96,7 +97,8 @@ std::shared_ptr<const RenderTexture> LoadRenderTexture(const AssetContext& ctx) 
     json j = ReadJson(ctx);
     if (!j.is_object()) ctx.Fail("/", "expected an object {\"width\": 256, \"height\": 512}, found " + Describe(j));
     for (auto& [key, value] : j.items())
-        if (key != "width" && key != "height") ctx.Fail("/" + key, "expected only \"width\" and \"height\"");
+        if (key != "width" && key != "height" && key != "rim")
+            ctx.Fail("/" + key, "expected only \"width\", \"height\" and \"rim\"");
     auto side = [&](const char* key) {
         if (!j.contains(key)) ctx.Fail("/", std::string("expected \"") + key + "\"");
         const json& v = j[key];
@@ -105,7 +107,15 @@ std::shared_ptr<const RenderTexture> LoadRenderTexture(const AssetContext& ctx) 
                      "expected an integer from 1 to " + std::to_string(kMaxTextureSide) + ", found " + Describe(v));
         return v.get<int>();
     };
-    return std::make_shared<RenderTexture>(side("width"), side("height"));
+    int rim = 0;
+    if (j.contains("rim")) {
+        const json& v = j["rim"];
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > kMaxRim)
+            ctx.Fail("/rim", "expected texels of the baked rim, an integer from 0 to " + std::to_string(kMaxRim) +
+                                 ", found " + Describe(v));
+        rim = v.get<int>();
+    }
+    return std::make_shared<RenderTexture>(side("width"), side("height"), rim);
 }
 
 std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderContentTest, RefusesRenderTexturesWithoutASensibleSize) {
     for (const char* text : {R"({"width": 0, "height": 4})", R"({"width": 64})", R"({"width": 64, "height": 9000})",
-                             R"({"width": 64, "height": 64, "format": "rgb"})"}) {
+                             R"({"width": 64, "height": 64, "format": "rgb"})", R"({"width": 64, "height": 64, "rim": -1})",
+                             R"({"width": 64, "height": 64, "rim": 1.5})"}) {
         Write("rt/bad.json", text);
         ContentLoader fresh(registry, root.string());
         EXPECT_THROW(fresh.LoadAsset<RenderTexture>("rt/bad.json"), ContentError) << text;

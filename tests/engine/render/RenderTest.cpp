@@ -99,6 +99,37 @@ TEST_F(RenderFixture, RenderTextureShowsOnAnotherCamerasQuad) {
     EXPECT_EQ(renderer->GetStats().cameras, 2);
 }
 
+// A render texture with a rim keeps what was drawn and, in red, the ring
+// around it; it stays so when the camera draws into it again.
+TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
+    auto target = std::make_shared<RenderTexture>(32, 32, 3);
+    auto& filming = AddCamera({100, 0, -5}, {0, 0, 0, 0});
+    filming.projection = Projection::Orthographic;
+    filming.orthographicSize = 1;
+    filming.cullingMask = 1 << 1;
+    filming.SetTargetTexture(target);
+    // 8 texels square in the middle of the picture.
+    AddShape(PrimitiveShape::Quad, {100, 0, 0}, MakeMaterial("unlit", {0, 0, 1, 1}), glm::vec3(0.5f))
+        .GetNode()
+        .SetLayer(1);
+    auto& screen = AddCamera({0, 0, -5}, {0, 1, 0, 1});
+    screen.cullingMask = 1 << 0;
+    auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+    shows->SetTexture("_MainTex", target);
+    AddShape(PrimitiveShape::Quad, {0, 0, 0}, shows, glm::vec3(2));
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        // About one screen pixel a texel: the figure within 4 of the centre, its rim from 4 to 7.
+        for (glm::ivec2 d : {glm::ivec2(1, 0), glm::ivec2(-1, 0), glm::ivec2(0, 1), glm::ivec2(0, -1)}) {
+            Pixel figure = At(32 + d.x * 2, 48 + d.y * 2), rim = At(32 + d.x * 6, 48 + d.y * 6);
+            Pixel beyond = At(32 + d.x * 12, 48 + d.y * 12);
+            EXPECT_TRUE(IsBlue(figure)) << frame << ": " << figure.r << "," << figure.g << "," << figure.b;
+            EXPECT_TRUE(rim.r > 200 && rim.g < 40 && rim.b < 40) << frame << ": " << rim.r << "," << rim.g << "," << rim.b;
+            EXPECT_TRUE(beyond.r < 40 && beyond.g < 40 && beyond.b < 40) << frame << ": " << beyond.r;
+        }
+    }
+}
+
 TEST_F(RenderFixture, TextLabelDrawsGlyphsInsideItsBox) {
     renderer->SetDefaultFont(Font::Load(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", 48));
     ASSERT_NE(renderer->GetDefaultFont(), nullptr);
