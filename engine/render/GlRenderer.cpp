@@ -194,6 +194,11 @@ struct Program {
         int unit;
     };
     std::vector<Uniform> properties;
+    // What the program's uniforms hold now: they keep their values between uses.
+    mutable uint64_t pass = 0;
+    mutable const Material* material = nullptr;
+    mutable uint64_t materialVersion = 0;
+    int order = 0;  // when it was built, to sort draws by program
 };
 
 GLuint Compile(GLenum stage, const std::string& source, const std::string& name) {
@@ -323,9 +328,16 @@ private:
         const Material* material;
         const Node* node;  // the owning renderer's node: its layer filters
         size_t order;
+        // Worked out once a frame when first needed, shared by every camera.
+        int boxState = 0;  // 0 not yet, 1 known, -1 none (nothing to cull by)
+        glm::vec3 boxMin{0}, boxMax{0};  // world space
+        bool hashed = false;
+        uint64_t hash = 0;
     };
     struct TextItem {
         TextMesh* text;
+        int boxState = 0;
+        glm::vec3 boxMin{0}, boxMax{0};  // the label's own space
     };
     struct BillboardItem {
         BillboardRenderer* renderer;
@@ -339,7 +351,12 @@ private:
 
     void Collect(Node& node, Owner* owner);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
-    uint64_t Signature(const Camera& camera) const;
+    uint64_t Signature(const Camera& camera, const glm::mat4& viewProj);
+    bool IsOutside(MeshItem& item, const glm::mat4& viewProj);
+    bool IsOutside(TextItem& item, const glm::mat4& viewProj);
+    uint64_t Hash(MeshItem& item);
+    void UseProgram(GLuint id);
+    glm::mat4 ViewProjection(const Camera& camera, glm::ivec2 size) const;
     void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
@@ -391,6 +408,16 @@ private:
     LightState _lightState;
     Material _defaultMaterial;
     int64_t _frame = 0;
+    // GL state as last set, so that sorted draws skip what is already so.
+    struct State {
+        bool known = false;
+        BlendMode blend = BlendMode::Opaque;
+        CullMode cull = CullMode::Back;
+        bool depthTest = false;
+        GLuint program = 0;
+    } _state;
+    uint64_t _pass = 0;  // counts camera passes, for the per-pass uniforms
+    int _programsBuilt = 0;
     bool _warnedJoints = false;
 };
 
@@ -500,6 +527,7 @@ void GlRenderer::Collect(Node& node, Owner* owner) {
 const Program* GlRenderer::GetBuiltin(Builtin& b) {
     if (b.state == 0) {
         b.state = Build(b.program, b.vertex, b.fragment, b.name, _precision) ? 1 : -1;
+        b.program.order = ++_programsBuilt;
         if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", b.name);
     }
     return b.state > 0 ? &b.program : nullptr;
@@ -508,6 +536,7 @@ const Program* GlRenderer::GetBuiltin(Builtin& b) {
 void GlRenderer::Render() {
     _stats = {};
     ++_frame;
+    _state.known = false;
     _owners.clear();
     _items.clear();
     _texts.clear();
@@ -536,26 +565,29 @@ void GlRenderer::Render() {
     for (Camera* cam : _cameras) {
         if (cam->targetTexture) {
             TextureGpu* t = GetTarget(cam->targetTexture);
-            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty
+                                             ? Signature(*cam, ViewProjection(*cam, {t->width, t->height}))
+                                             : 0)) {
                 ++_stats.skipped;
                 continue;
             }
             DrawCamera(*cam, t->framebuffer, {t->width, t->height});
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
-            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewProjection(*cam, screen)) : 0)) {
                 ++_stats.skipped;
                 continue;
             }
-            if (!screenCleared) {
+            // A first camera that clears to its colour is the frame's only full-screen clear.
+            if (!screenCleared && cam->clearFlags != ClearFlags::Color) {
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 glViewport(0, 0, screen.x, screen.y);
                 glDisable(GL_SCISSOR_TEST);
                 glDepthMask(GL_TRUE);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                screenCleared = true;
             }
+            screenCleared = true;
             DrawCamera(*cam, 0, screen);
         }
         ++_stats.cameras;
@@ -567,6 +599,7 @@ void GlRenderer::Render() {
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _state.known = false;
     }
     if (_overlay) DrawOverlay(_overlay(), screen);
     glBindVertexArray(0);
@@ -578,45 +611,13 @@ void GlRenderer::Render() {
     if (_frame % 120 == 0) Sweep();
 }
 
-uint64_t GlRenderer::Signature(const Camera& camera) const {
-    const Node& cn = camera.GetNode();
-    uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
-    h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
-    h = Mix(h, Bits(camera.backgroundColor.x) ^ (Bits(camera.backgroundColor.w) << 32));
-    h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
-    h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
-    for (const MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
-        const Node& n = it.source->GetNode();
-        h = Mix(h, Ptr(&n));
-        h = Mix(h, n.GetTransformVersion());
-        h = Mix(h, Ptr(it.material) ^ (it.material ? it.material->GetVersion() << 40 : 0));
-        h = Mix(h, Ptr(it.source->mesh.get()) ^ it.source->mesh->version);
-        for (auto& j : it.source->joints)
-            if (Node* jn = j.Get()) h = Mix(h, jn->GetTransformVersion());
-    }
-    for (const TextItem& t : _texts) {
-        const Node& n = t.text->GetNode();
-        if (!camera.FilmsLayer(n.GetLayer())) continue;
-        h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
-        h = Mix(h, std::hash<std::string>()(t.text->text));
-        h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
-    }
-    // Particles move every frame they exist.
-    for (const BillboardItem& b : _billboards)
-        if (camera.FilmsLayer(b.renderer->GetNode().GetLayer())) h = Mix(h, static_cast<uint64_t>(_frame));
-    return h;
-}
-
 namespace {
-// True when the mesh's box lies wholly outside one side of the view.
-bool IsOutsideView(const MeshData& d, const glm::mat4& model, const glm::mat4& viewProj) {
-    glm::mat4 m = viewProj * model;
+// True when the box (in the space `toClip` starts from) lies wholly outside one side of the view.
+bool IsOutsideView(const glm::vec3& boxMin, const glm::vec3& boxMax, const glm::mat4& toClip) {
     glm::vec4 corners[8];
     for (int i = 0; i < 8; ++i) {
-        glm::vec3 p((i & 1) ? d.boundsMax.x : d.boundsMin.x, (i & 2) ? d.boundsMax.y : d.boundsMin.y,
-                    (i & 4) ? d.boundsMax.z : d.boundsMin.z);
-        corners[i] = m * glm::vec4(p, 1);
+        glm::vec3 p((i & 1) ? boxMax.x : boxMin.x, (i & 2) ? boxMax.y : boxMin.y, (i & 4) ? boxMax.z : boxMin.z);
+        corners[i] = toClip * glm::vec4(p, 1);
     }
     for (int axis = 0; axis < 3; ++axis) {
         bool allBelow = true, allAbove = true;
@@ -630,11 +631,105 @@ bool IsOutsideView(const MeshData& d, const glm::mat4& model, const glm::mat4& v
 }
 }  // namespace
 
+glm::mat4 GlRenderer::ViewProjection(const Camera& camera, glm::ivec2 size) const {
+    float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
+    return camera.GetProjectionMatrix(aspect) * camera.GetViewMatrix();
+}
+
+// Static meshes by their bounds. A skinned mesh moves away from its bind-pose
+// bounds, so it goes by where its joints are, grown by half its bind size
+// (the flesh around the bones).
+bool GlRenderer::IsOutside(MeshItem& item, const glm::mat4& viewProj) {
+    const MeshData& d = *item.source->mesh;
+    const Node& node = item.source->GetNode();
+    if (!d.IsSkinned() || item.source->joints.empty()) return IsOutsideView(d.boundsMin, d.boundsMax, viewProj * node.GetLocalToWorld());
+    if (item.boxState == 0) {
+        item.boxState = -1;
+        bool first = true;
+        for (auto& j : item.source->joints) {
+            Node* jn = j.Get();
+            if (!jn) continue;
+            glm::vec3 p = jn->GetPosition();
+            item.boxMin = first ? p : glm::min(item.boxMin, p);
+            item.boxMax = first ? p : glm::max(item.boxMax, p);
+            first = false;
+        }
+        if (!first) {
+            glm::vec3 scale = glm::vec3(glm::length(glm::vec3(node.GetLocalToWorld()[0])),
+                                        glm::length(glm::vec3(node.GetLocalToWorld()[1])),
+                                        glm::length(glm::vec3(node.GetLocalToWorld()[2])));
+            float grow = 0.5f * glm::length((d.boundsMax - d.boundsMin) * scale);
+            item.boxMin -= glm::vec3(grow);
+            item.boxMax += glm::vec3(grow);
+            item.boxState = 1;
+        }
+    }
+    return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj);
+}
+
+bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
+    if (item.boxState == 0) {
+        item.boxState = -1;
+        const Font* font = item.text->font ? item.text->font.get() : _defaultFont.get();
+        if (font && font->GetAtlas()) {
+            const auto& quads = item.text->GetQuads(*font);
+            for (size_t i = 0; i < quads.size(); ++i) {
+                glm::vec3 lo(quads[i].min, 0), hi(quads[i].max, 0);
+                item.boxMin = i == 0 ? lo : glm::min(item.boxMin, lo);
+                item.boxMax = i == 0 ? hi : glm::max(item.boxMax, hi);
+            }
+            if (!quads.empty()) item.boxState = 1;
+        }
+    }
+    return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj * item.text->GetNode().GetLocalToWorld());
+}
+
+// What a drawn mesh looks like this frame, worked out once however many cameras ask.
+uint64_t GlRenderer::Hash(MeshItem& it) {
+    if (it.hashed) return it.hash;
+    const Node& n = it.source->GetNode();
+    uint64_t h = Mix(Ptr(&n), n.GetTransformVersion());
+    h = Mix(h, Ptr(it.material) ^ (it.material ? it.material->GetVersion() << 40 : 0));
+    h = Mix(h, Ptr(it.source->mesh.get()) ^ it.source->mesh->version);
+    for (auto& j : it.source->joints)
+        if (Node* jn = j.Get()) h = Mix(h, jn->GetTransformVersion());
+    it.hashed = true;
+    it.hash = h;
+    return h;
+}
+
+// Only what the camera can see counts: a silhouette's camera is not woken by another slot's pose.
+uint64_t GlRenderer::Signature(const Camera& camera, const glm::mat4& viewProj) {
+    const Node& cn = camera.GetNode();
+    uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
+    h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
+    h = Mix(h, Bits(camera.backgroundColor.x) ^ (Bits(camera.backgroundColor.w) << 32));
+    h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
+    h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
+    for (MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
+        h = Mix(h, Hash(it));
+    }
+    for (TextItem& t : _texts) {
+        const Node& n = t.text->GetNode();
+        if (!camera.FilmsLayer(n.GetLayer()) || IsOutside(t, viewProj)) continue;
+        h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
+        h = Mix(h, std::hash<std::string>()(t.text->text));
+        h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
+    }
+    // Particles move every frame they exist.
+    for (const BillboardItem& b : _billboards)
+        if (camera.FilmsLayer(b.renderer->GetNode().GetLayer())) h = Mix(h, static_cast<uint64_t>(_frame));
+    return h;
+}
+
 void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    _state.known = false;
+    ++_pass;
     if (camera.clearFlags == ClearFlags::Color) {
         const glm::vec4& c = camera.backgroundColor;
         glClearColor(c.x, c.y, c.z, c.w);
@@ -642,9 +737,8 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     } else if (camera.clearFlags == ClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
     glm::mat4 view = camera.GetViewMatrix();
-    glm::mat4 viewProj = camera.GetProjectionMatrix(aspect) * view;
+    glm::mat4 viewProj = ViewProjection(camera, size);
     glm::vec3 cameraPos = camera.GetNode().GetPosition();
 
     struct Transparent {
@@ -654,13 +748,18 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
         TextMesh* text;
         const BillboardItem* billboards;
     };
+    struct Opaque {
+        int queue;
+        int program;
+        const Material* material;
+        float distance;
+        const MeshItem* mesh;
+    };
     std::vector<Transparent> later;
-    std::vector<std::pair<float, const MeshItem*>> opaque;
-    for (const MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
+    std::vector<Opaque> opaque;
+    for (MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
         const MeshData& d = *it.source->mesh;
-        // Skinned meshes move away from their bounds; only static ones are culled.
-        if (!d.IsSkinned() && IsOutsideView(d, it.source->GetNode().GetLocalToWorld(), viewProj)) continue;
         const Material* m = it.material ? it.material : &_defaultMaterial;
         glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
         float distance = -(view * glm::vec4(centre, 1)).z;
@@ -668,13 +767,21 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
             later.push_back({distance, it.order, &it, nullptr, nullptr});
             continue;
         }
-        opaque.emplace_back(distance, &it);
+        const Program* p = GetProgram(m);
+        opaque.push_back({m->GetQueue(), p ? p->order : 0, m, distance, &it});
     }
-    // Near to far, so that the depth test spares the fragments of what is hidden.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [distance, it] : opaque) DrawMesh(*it, viewProj, cameraPos);
-    for (const TextItem& t : _texts) {
-        if (!camera.FilmsLayer(t.text->GetNode().GetLayer())) continue;
+    // By queue, then program and material, so that state changes seldom; within
+    // one material near to far, so that the depth test spares hidden fragments.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.program != b.program) return a.program < b.program;
+        if (a.material != b.material) return a.material->GetName() < b.material->GetName() ||
+                                             (a.material->GetName() == b.material->GetName() && a.material < b.material);
+        return a.distance < b.distance;
+    });
+    for (const Opaque& o : opaque) DrawMesh(*o.mesh, viewProj, cameraPos);
+    for (TextItem& t : _texts) {
+        if (!camera.FilmsLayer(t.text->GetNode().GetLayer()) || IsOutside(t, viewProj)) continue;
         glm::vec3 p = t.text->GetNode().GetPosition();
         later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, t.text, nullptr});
     }
@@ -697,7 +804,16 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     }
 }
 
+void GlRenderer::UseProgram(GLuint id) {
+    if (_state.known && _state.program == id) return;
+    glUseProgram(id);
+    _state.program = id;
+}
+
 void GlRenderer::SetState(BlendMode blend, CullMode cull, bool depthTest) {
+    if (_state.known && _state.blend == blend && _state.cull == cull && _state.depthTest == depthTest) return;
+    GLuint program = _state.known ? _state.program : 0;
+    _state = {true, blend, cull, depthTest, program};
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
     else
@@ -722,7 +838,12 @@ void GlRenderer::SetState(BlendMode blend, CullMode cull, bool depthTest) {
 }
 
 void GlRenderer::BindMaterial(const Program& p, const Material& m) {
+    // Uniforms keep their values in the program; textures are bound to units for everyone.
+    bool same = p.material == &m && p.materialVersion == m.GetVersion();
+    p.material = &m;
+    p.materialVersion = m.GetVersion();
     for (const auto& u : p.properties) {
+        if (same && u.type != GL_SAMPLER_2D) continue;
         const Material::Property* prop = m.Find(u.property);
         switch (u.type) {
             case GL_FLOAT: glUniform1f(u.location, prop ? prop->value.x : 1.0f); break;
@@ -768,6 +889,7 @@ const Program* GlRenderer::GetProgram(const Material* material) {
         ProgramGpu p;
         p.source = shader;
         p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName(), _precision);
+        p.program.order = ++_programsBuilt;
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }
     return it->second.ok ? &it->second.program : GetBuiltin(_fallbackProgram);
@@ -782,7 +904,7 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
     if (!program) return;
     const Program& p = *program;
     SetState(m.GetBlendMode(), m.GetCullMode(), true);
-    glUseProgram(p.id);
+    UseProgram(p.id);
 
     glm::mat4 model = source.GetNode().GetLocalToWorld();
     bool skinned = mesh->skinned && !source.joints.empty();
@@ -805,17 +927,21 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
     }
     if (p.skinned >= 0) glUniform1i(p.skinned, skinned ? 1 : 0);
     if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
-    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     if (p.normalMatrix >= 0) {
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
     }
-    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
-    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(_lightState.direction));
-    if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(_lightState.color));
-    if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(_lightState.ambient));
+    // The same for every draw of a camera pass: set once a pass for each program.
+    if (p.pass != _pass) {
+        p.pass = _pass;
+        if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
+        if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(_lightState.direction));
+        if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(_lightState.color));
+        if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(_lightState.ambient));
+        if (p.time >= 0) glUniform1f(p.time, static_cast<float>(_world.GetTime().GetTime()));
+    }
     if (p.baseColor >= 0) glUniform4fv(p.baseColor, 1, glm::value_ptr(source.mesh->baseColor));
-    if (p.time >= 0) glUniform1f(p.time, static_cast<float>(_world.GetTime().GetTime()));
     BindMaterial(p, m);
 
     glBindVertexArray(mesh->vao);
@@ -848,7 +974,7 @@ void GlRenderer::DrawText(TextMesh& text, const glm::mat4& viewProj) {
     const Program* p = GetBuiltin(_textProgram);
     if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(p->id);
+    UseProgram(p->id);
     glm::mat4 model = text.GetNode().GetLocalToWorld();
     glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -883,7 +1009,7 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
     const Program* p = GetBuiltin(_billboardProgram);
     if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(p->id);
+    UseProgram(p->id);
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     std::shared_ptr<const Texture> tex;
     if (item.renderer->material) tex = item.renderer->material->GetTexture(Material::PropertyToID("_MainTex"));
@@ -904,7 +1030,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
     const Program* p = GetBuiltin(_overlayProgram);
     if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, false);
-    glUseProgram(p->id);
+    UseProgram(p->id);
     glUniform2f(p->screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
     glUniform1i(p->texture, 0);
     glBindVertexArray(_overlayVao);
@@ -1092,7 +1218,7 @@ void GlRenderer::BakeRim(TextureGpu& target, int rim) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.spareFramebuffer);
     glViewport(0, 0, target.width, target.height);
     SetState(BlendMode::Opaque, CullMode::None, false);
-    glUseProgram(p->id);
+    UseProgram(p->id);
     glUniform2f(p->step, static_cast<float>(rim) / static_cast<float>(target.width),
                 static_cast<float>(rim) / static_cast<float>(target.height));
     glActiveTexture(GL_TEXTURE0);

@@ -123,8 +123,8 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     if (!j.is_object())
         ctx.Fail("/", "expected a material object {\"shader\": ..., \"properties\": {...}}, found " + Describe(j));
     for (auto& [key, value] : j.items())
-        if (key != "shader" && key != "properties" && key != "blend" && key != "cull")
-            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\"");
+        if (key != "shader" && key != "properties" && key != "blend" && key != "cull" && key != "queue")
+            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"");
     if (!j.contains("shader") || !j["shader"].is_string())
         ctx.Fail(j.contains("shader") ? "/shader" : "/", "expected \"shader\": the name of a shader in shaders/");
     std::string shaderName = j["shader"].get<std::string>();
@@ -156,6 +156,12 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
             m->SetCullMode(CullMode::None);
         else
             ctx.Fail("/cull", "expected \"back\", \"front\" or \"none\", found " + Describe(c));
+    }
+    if (j.contains("queue")) {
+        const json& q = j["queue"];
+        if (!q.is_number_integer() || q.get<long long>() < 0 || q.get<long long>() > 5000)
+            ctx.Fail("/queue", "expected an integer from 0 to 5000 (the default is 2000), found " + Describe(q));
+        m->SetQueue(q.get<int>());
     }
     if (j.contains("properties")) {
         const json& props = j["properties"];

@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownKey", R"({"shader": "toon", "colour": 1})", "/colour", "expected one of"},
                       BadCase{"BadBlend", R"({"shader": "toon", "blend": "add"})", "/blend", "\"opaque\" or \"alpha\""},
                       BadCase{"BadCull", R"({"shader": "toon", "cull": 3})", "/cull", "\"back\""},
+                      BadCase{"BadQueue", R"({"shader": "toon", "queue": "late"})", "/queue", "integer"},
                       BadCase{"ShortColour", R"({"shader": "toon", "properties": {"_Color": [1, 0]}})",
                               "/properties/_Color", "colour"},
                       BadCase{"BadHex", R"({"shader": "toon", "properties": {"_Color": "#12345"}})",
