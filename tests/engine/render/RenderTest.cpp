@@ -5,6 +5,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/StaticMeshMerge.h"
 
 using namespace engine;
 using render_test::Pixel;
@@ -348,4 +349,36 @@ TEST(FloatPrecisionTest, HighOnSoftwareRasterisersMediumOnPhones) {
         {"", "mediump"},
     };
     for (const Case& c : cases) EXPECT_STREQ(FloatPrecisionFor(c.renderer), c.precision) << c.renderer;
+}
+
+// Plain boxes below a root become one draw that looks the same and moves with
+// the root; a box that holds anything else stays as it was.
+TEST_F(RenderFixture, MergedStaticMeshesLookTheSameInFewerDraws) {
+    AddCamera({0, 0, -5});
+    world->CreateNode("Sun").AddComponent<Light>();
+    auto& root = world->CreateNode("Course");
+    auto red = MakeMaterial("toon", {1, 0, 0, 1});
+    auto box = [&](glm::vec3 at) -> Node& {
+        auto& r = AddShape(PrimitiveShape::Cube, at, red, glm::vec3(0.6f));
+        r.GetNode().SetParent(&root);
+        return r.GetNode();
+    };
+    box({-1.2f, 0, 0});
+    box({0, 0, 0}).SetEulerAngles({0, 30, 0});
+    box({1.2f, 0, 0}).AddComponent<Light>().SetEnabled(false);  // holds more than its mesh
+    Frame();
+    std::vector<uint8_t> before = pixels;
+    int drawsBefore = renderer->GetStats().drawCalls;
+
+    EXPECT_EQ(MergeStaticMeshes(root), 1);
+    Frame();
+    EXPECT_EQ(renderer->GetStats().drawCalls, drawsBefore - 1);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) differing += std::abs(pixels[i] - before[i]) > 8;
+    EXPECT_LE(differing, 8) << "of " << pixels.size() << " channels";
+
+    root.SetPosition({0, 1.5f, 0});
+    Frame();
+    EXPECT_TRUE(IsRed(At(12, 48 + 25))) << At(12, 73).r;
+    EXPECT_TRUE(IsBlue(At(12, 48)));
 }
