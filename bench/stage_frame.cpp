@@ -59,36 +59,6 @@ poseway::SessionOptions Options(const std::string& scene, engine::GpuContext* gp
     return o;
 }
 
-// The reference frame, timed like the stage's.
-Figures MeasureReference(const bench::ReferenceQuad& quad, glm::ivec2 size, app::Platform* shown, int warmup,
-                         int frames) {
-    std::vector<double> us;
-    for (int i = 0; i < warmup + frames; ++i) {
-        auto t0 = Clock::now();
-        quad.Draw(size.x, size.y);
-        if (shown) shown->SwapBuffers();
-        auto t1 = Clock::now();
-        if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    }
-    return Summarise(std::move(us));
-}
-
-// The stage in a window: the frame as the player gets it, drawn, finished and shown.
-Figures MeasureShown(poseway::GameSession& session, poseway::Autoplay& autoplay, app::Platform& window, int warmup,
-                     int frames) {
-    std::vector<double> us;
-    for (int i = 0; i < warmup + frames; ++i) {
-        autoplay.BeforeFrame();
-        auto t0 = Clock::now();
-        session.Step(kDt);
-        glFinish();
-        window.SwapBuffers();
-        auto t1 = Clock::now();
-        if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    }
-    return Summarise(std::move(us));
-}
-
 void PrintBeside(const char* name, Figures f, const char* refName, Figures ref) {
     std::printf("%-34s median %9.1f us  p95 %9.1f us\n", name, f.median, f.p95);
     std::printf("%-34s median %9.1f us  p95 %9.1f us\n", refName, ref.median, ref.p95);
@@ -96,7 +66,8 @@ void PrintBeside(const char* name, Figures f, const char* refName, Figures ref) 
                 ref.p95 > 0 ? f.p95 / ref.p95 : 0.0);
 }
 
-// Reference and stage in alternating rounds on one context, so that both see the same machine.
+// Reference and stage frames taken in turn on one context, so that both see
+// the same machine: these machines are shared, and their speed drifts.
 void CompareWithReference(const char* name, const char* refName, app::Platform& platform, bool shown, int frames) {
     glm::ivec2 size = platform.GetDrawableSize();
     bench::ReferenceQuad quad;
@@ -106,32 +77,28 @@ void CompareWithReference(const char* name, const char* refName, app::Platform& 
     }
     poseway::GameSession stage(Options("scenes/game.json", &platform));
     poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
-    app::Platform* swap = shown ? &platform : nullptr;
-    constexpr int kRounds = 5;
-    std::vector<double> stageUs, refUs;
     // Into the run before measuring.
     for (int i = 0; i < 120; ++i) {
         autoplay.BeforeFrame();
         stage.Step(kDt);
     }
-    Figures stageF, refF;
-    std::vector<Figures> stageRounds, refRounds;
-    for (int r = 0; r < kRounds; ++r) {
-        refRounds.push_back(MeasureReference(quad, size, swap, 10, frames / kRounds));
-        stageRounds.push_back(shown ? MeasureShown(stage, autoplay, platform, 10, frames / kRounds)
-                                    : Measure(stage, &autoplay, 10, frames / kRounds, true));
+    std::vector<double> stageUs, refUs;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        quad.Draw(size.x, size.y);
+        if (shown) platform.SwapBuffers();
+        auto t1 = Clock::now();
+        autoplay.BeforeFrame();
+        auto t2 = Clock::now();
+        stage.Step(kDt);
+        glFinish();
+        if (shown) platform.SwapBuffers();
+        auto t3 = Clock::now();
+        refUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        stageUs.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
     }
-    // Medians of the rounds' medians and p95s.
-    auto mid = [](std::vector<Figures> v, double Figures::*field) {
-        std::vector<double> x;
-        for (auto& f : v) x.push_back(f.*field);
-        std::sort(x.begin(), x.end());
-        return x[x.size() / 2];
-    };
-    stageF = {mid(stageRounds, &Figures::median), mid(stageRounds, &Figures::p95)};
-    refF = {mid(refRounds, &Figures::median), mid(refRounds, &Figures::p95)};
-    std::printf("%dx%d, %d rounds of %d frames\n", size.x, size.y, kRounds, frames / kRounds);
-    PrintBeside(name, stageF, refName, refF);
+    std::printf("%dx%d, %d frames of each in turn\n", size.x, size.y, frames);
+    PrintBeside(name, Summarise(std::move(stageUs)), refName, Summarise(std::move(refUs)));
 }
 
 void Print(const char* name, Figures f, Figures floor) {
