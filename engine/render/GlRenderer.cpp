@@ -296,6 +296,7 @@ public:
     ~GlRenderer() override;
     bool IsNull() const override { return false; }
     void Render() override;
+    std::vector<uint8_t> ReadScreen(int& width, int& height) override;
 
 private:
     struct MeshGpu {
@@ -522,6 +523,22 @@ void GlRenderer::Collect(Node& node, Owner* owner) {
         }
     }
     for (auto& child : node.GetChildren()) Collect(*child, owner);
+}
+
+std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
+    glm::ivec2 size = _gpu.GetDrawableSize();
+    width = std::max(size.x, 0);
+    height = std::max(size.y, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    if (pixels.empty()) return pixels;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads bottom-up; images are written top-down.
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (height - 1 - y) * row);
+    return pixels;
 }
 
 const Program* GlRenderer::GetBuiltin(Builtin& b) {

@@ -10,6 +10,10 @@ public:
     explicit NullRenderer(World& world) : Renderer(world) {}
     bool IsNull() const override { return true; }
     void Render() override {}
+    std::vector<uint8_t> ReadScreen(int& width, int& height) override {
+        width = height = 0;
+        return {};
+    }
 };
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "engine/render/Font.h"
 #include "engine/scene/World.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +33,9 @@ public:
     virtual bool IsNull() const = 0;
     // Called by the Render hook; callable directly too (tests, a paused frame).
     virtual void Render() = 0;
+    // The screen as last drawn: RGBA rows from the top, width * height * 4 bytes.
+    // Read before the buffers are swapped. The null renderer has no screen: empty, 0 x 0.
+    virtual std::vector<uint8_t> ReadScreen(int& width, int& height) = 0;
 
     // The overlay to draw over the cameras each frame (the UI's list), or none.
     void SetOverlay(std::function<const DrawList2D&()> overlay) { _overlay = std::move(overlay); }

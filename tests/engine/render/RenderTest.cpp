@@ -298,6 +298,20 @@ TEST_F(RenderFixture, DisabledRendererOrInactiveNodeIsNotDrawn) {
     EXPECT_TRUE(IsBlue(At(44, 48)));
 }
 
+TEST_F(RenderFixture, ReadScreenGivesTheDrawnFrameTopRowFirst) {
+    AddCamera({0, 0, -5});
+    // Red over the top half of the screen, the camera's blue below.
+    AddShape(PrimitiveShape::Quad, {0, 2, 0}, MakeMaterial("unlit", {1, 0, 0, 1}), glm::vec3(20, 4, 1));
+    Frame();
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = renderer->ReadScreen(w, h);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    EXPECT_EQ(screen, pixels);
+    EXPECT_GT(screen[0], 200);                           // top-left: red
+    EXPECT_GT(screen[screen.size() - 4 + 2], 200);       // bottom-right: blue
+}
+
 TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
     World world;
     Renderer& r = Renderer::Attach(world, nullptr);
@@ -309,6 +323,10 @@ TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
     n.AddComponent<MeshRenderer>();
     world.Step(1.0f / 60.0f);
     EXPECT_EQ(r.GetStats().cameras, 0);
+    int w = -1, h = -1;
+    EXPECT_TRUE(r.ReadScreen(w, h).empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 }
 
 namespace {
