@@ -79,8 +79,10 @@ std::shared_ptr<const Shader> LoadShader(const AssetContext& ctx) {
 }
 
 std::shared_ptr<const Texture> LoadTexture(const AssetContext& ctx) {
-    std::ifstream in(ctx.fullPath, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(ctx.fullPath, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = bytes.empty() ? nullptr
                                           : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,

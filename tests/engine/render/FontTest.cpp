@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -90,4 +91,51 @@ TEST(FontTest, RefusesMissingFilesAndFilesThatAreNoFont) {
     std::ofstream(junk) << "this is not a TrueType font, just some text that is long enough";
     EXPECT_EQ(Font::Load(junk, 32), nullptr);
     EXPECT_EQ(Font::Load(FontPath(), 0), nullptr);
+}
+
+// The second load reads the atlas the first one left beside the font; an atlas
+// of another font, or a broken one, is baked anew.
+TEST(FontTest, KeptAtlasGivesTheSameFontAndIsRedoneWhenItIsNotTheFonts) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "font-atlas";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(FontPath(), dir / "a.ttf");
+    fs::copy_file(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir / "b.ttf");
+    auto baked = Font::Load((dir / "a.ttf").string(), 40);
+    ASSERT_NE(baked, nullptr);
+    auto atlasOf = [&](const char* font) {
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(std::string(font) + ".", 0) == 0 && e.path().extension() == ".atlas")
+                return e.path();
+        return fs::path();
+    };
+    fs::path kept = atlasOf("a.ttf");
+    ASSERT_FALSE(kept.empty()) << "no atlas kept beside the font";
+
+    auto same = [](const Font& x, const Font& y) {
+        if (x.GetAtlas()->GetPixels() != y.GetAtlas()->GetPixels() || x.GetLineHeight() != y.GetLineHeight()) return false;
+        for (uint32_t c = 32; c < 256; ++c)
+            if (x.GetGlyph(c).uv0 != y.GetGlyph(c).uv0 || x.GetGlyph(c).advance != y.GetGlyph(c).advance) return false;
+        return x.GetKerning('A', 'V') == y.GetKerning('A', 'V');
+    };
+    auto again = Font::Load((dir / "a.ttf").string(), 40);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(same(*baked, *again));
+
+    // b.ttf finds a's atlas where its own would be: it must not take it.
+    auto boldBaked = Font::Load((dir / "b.ttf").string(), 40);
+    fs::path boldAtlas = atlasOf("b.ttf");
+    ASSERT_FALSE(boldAtlas.empty());
+    fs::copy_file(kept, boldAtlas, fs::copy_options::overwrite_existing);
+    auto bold = Font::Load((dir / "b.ttf").string(), 40);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_TRUE(same(*bold, *boldBaked));
+    EXPECT_FALSE(same(*bold, *baked));
+
+    // Cut short, it is baked anew.
+    fs::resize_file(kept, 100);
+    auto cut = Font::Load((dir / "a.ttf").string(), 40);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(same(*cut, *baked));
 }
