@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 namespace engine {
@@ -319,10 +320,9 @@ private:
         Program program;
         bool ok = false;
     };
-    struct Owner {
-        MeshRenderer* renderer;
-        bool enabled;
-        size_t nextSlot;
+    struct SlotOrder {
+        uint64_t version = 0;
+        std::vector<const MeshSource*> sources;
     };
     struct MeshItem {
         MeshSource* source;
@@ -350,7 +350,8 @@ private:
         glm::vec3 ambient{0.55f, 0.6f, 0.7f};
     };
 
-    void Collect(Node& node, Owner* owner);
+    void Collect();
+    size_t SlotOf(MeshRenderer& owner, const MeshSource& source);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
     uint64_t Signature(const Camera& camera, const glm::mat4& viewProj);
     bool IsOutside(MeshItem& item, const glm::mat4& viewProj);
@@ -399,8 +400,12 @@ private:
     std::map<const Texture*, TextureGpu> _textures;
     std::map<const Shader*, ProgramGpu> _programs;
 
-    // Gathered once per frame, filtered per camera.
-    std::deque<Owner> _owners;
+    // Gathered once per frame from the renderer's lists, filtered per camera.
+    MeshSourceList* _sources = nullptr;
+    std::unordered_map<const Node*, MeshRenderer*> _owners;  // every mesh renderer by its node
+    uint64_t _ownersVersion = ~0ull;
+    std::unordered_map<const MeshRenderer*, SlotOrder> _slotOrders;
+    uint64_t _slotVersion = 0;
     std::vector<MeshItem> _items;
     std::vector<TextItem> _texts;
     std::deque<BillboardItem> _billboards;
@@ -422,7 +427,8 @@ private:
     bool _warnedJoints = false;
 };
 
-GlRenderer::GlRenderer(World& world, GpuContext& gpu) : Renderer(world), _gpu(gpu) {
+GlRenderer::GlRenderer(World& world, GpuContext& gpu)
+    : Renderer(world), _gpu(gpu), _sources(&MeshSourceList::Attach(world)) {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     _precision = std::string("precision ") + FloatPrecisionFor(name ? name : "") + " float;\n";
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
@@ -492,37 +498,55 @@ GlRenderer::~GlRenderer() {
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
 }
 
-void GlRenderer::Collect(Node& node, Owner* owner) {
-    if (!node.IsActiveInHierarchy()) return;
-    for (auto& c : node.GetAllComponents()) {
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-            _owners.push_back({r, r->IsEnabled(), 0});
-            owner = &_owners.back();
-            break;
-        }
+// The k-th drawn mesh below a renderer takes slot k: only a renderer with more
+// than one slot needs the order, and then its subtree is walked.
+size_t GlRenderer::SlotOf(MeshRenderer& owner, const MeshSource& source) {
+    auto& cached = _slotOrders[&owner];
+    if (cached.version != _slotVersion) {
+        cached.version = _slotVersion;
+        cached.sources.clear();
+        auto walk = [&](auto& self, const Node& node) -> void {
+            if (!node.IsActiveInHierarchy()) return;
+            if (&node != &owner.GetNode() && _owners.count(&node)) return;  // a nearer renderer claims it
+            for (auto& c : node.GetAllComponents())
+                if (auto* s = dynamic_cast<MeshSource*>(c.get()))
+                    if (s->IsEnabled() && s->mesh && !s->mesh->indices.empty()) cached.sources.push_back(s);
+            for (auto& child : node.GetChildren()) self(self, *child);
+        };
+        walk(walk, owner.GetNode());
     }
-    for (auto& c : node.GetAllComponents()) {
-        Component* comp = c.get();
-        if (auto* s = dynamic_cast<MeshSource*>(comp)) {
-            if (owner && owner->enabled && s->IsEnabled() && s->mesh && !s->mesh->indices.empty()) {
-                const Material* m = owner->renderer->GetDrawMaterial(owner->nextSlot++);
-                _items.push_back({s, m, &owner->renderer->GetNode(), _items.size()});
-            }
-        } else if (auto* t = dynamic_cast<TextMesh*>(comp)) {
-            if (t->IsEnabled() && !t->text.empty()) _texts.push_back({t});
-        } else if (auto* b = dynamic_cast<BillboardRenderer*>(comp)) {
-            if (b->IsEnabled()) {
-                BillboardItem item{b, {}};
-                b->GetBillboards(item.quads);
-                if (!item.quads.empty()) _billboards.push_back(std::move(item));
-            }
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-            if (cam->IsEnabled()) _cameras.push_back(cam);
-        } else if (auto* l = dynamic_cast<Light*>(comp)) {
-            if (!_light && l->IsEnabled()) _light = l;
-        }
+    auto it = std::find(cached.sources.begin(), cached.sources.end(), &source);
+    return static_cast<size_t>(it - cached.sources.begin());
+}
+
+void GlRenderer::Collect() {
+    if (_ownersVersion != _meshRenderersVersion) {
+        _ownersVersion = _meshRenderersVersion;
+        _owners.clear();
+        _slotOrders.clear();
+        for (MeshRenderer* r : _meshRendererList) _owners[&r->GetNode()] = r;
     }
-    for (auto& child : node.GetChildren()) Collect(*child, owner);
+    // What the slot orders were made from may have changed: sources come and go without telling the renderers.
+    ++_slotVersion;
+    const auto& sources = _sources->Get();
+    for (MeshSource* s : sources) {
+        if (!s->mesh || s->mesh->indices.empty()) continue;
+        MeshRenderer* owner = nullptr;
+        for (const Node* n = &s->GetNode(); n && !owner; n = n->GetParent())
+            if (auto it = _owners.find(n); it != _owners.end()) owner = it->second;
+        if (!owner || !owner->IsEnabled() || !owner->GetNode().IsActiveInHierarchy()) continue;
+        size_t slot = owner->GetSharedMaterials().size() > 1 ? SlotOf(*owner, *s) : 0;
+        _items.push_back({s, owner->GetDrawMaterial(slot), &owner->GetNode(), _items.size()});
+    }
+    for (TextMesh* t : _textList)
+        if (!t->text.empty()) _texts.push_back({t});
+    for (BillboardRenderer* b : _billboardList) {
+        BillboardItem item{b, {}};
+        b->GetBillboards(item.quads);
+        if (!item.quads.empty()) _billboards.push_back(std::move(item));
+    }
+    _cameras = _cameraList;
+    _light = _lightList.empty() ? nullptr : _lightList.front();
 }
 
 std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
@@ -554,13 +578,10 @@ void GlRenderer::Render() {
     _stats = {};
     ++_frame;
     _state.known = false;
-    _owners.clear();
     _items.clear();
     _texts.clear();
     _billboards.clear();
-    _cameras.clear();
-    _light = nullptr;
-    Collect(_world.GetRoot(), nullptr);
+    Collect();
 
     _lightState = LightState{};
     _lightState.direction = glm::normalize(_lightState.direction);

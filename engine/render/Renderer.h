@@ -22,6 +22,11 @@
 namespace engine {
 
 class GpuContext;
+class Camera;
+class Light;
+class MeshRenderer;
+class TextMesh;
+class BillboardRenderer;
 
 class Renderer : public WorldModule {
 public:
@@ -50,12 +55,30 @@ public:
     };
     const Stats& GetStats() const { return _stats; }
 
+    // What draws and films, kept as components come and go, so that a frame
+    // walks these lists rather than the scene tree. Cameras, lights, labels and
+    // billboards are listed while enabled; a MeshRenderer from Awake to its
+    // destruction, because a disabled one still hides the meshes it claims.
+    // The components call these themselves.
+    static void Track(Camera& c, bool on);
+    static void Track(Light& c, bool on);
+    static void Track(TextMesh& c, bool on);
+    static void Track(BillboardRenderer& c, bool on);
+    static void Track(MeshRenderer& c, bool on);
+
 protected:
     explicit Renderer(World& world) : _world(world) {}
     World& _world;
     std::function<const DrawList2D&()> _overlay;
     std::shared_ptr<const Font> _defaultFont;
     Stats _stats;
+    std::vector<Camera*> _cameraList;
+    std::vector<Light*> _lightList;
+    std::vector<TextMesh*> _textList;
+    std::vector<BillboardRenderer*> _billboardList;
+    std::vector<MeshRenderer*> _meshRendererList;
+    // Bumped when the mesh renderers change, so that what is cached by them is redone.
+    uint64_t _meshRenderersVersion = 0;
 
 private:
     int _hook = 0;
