@@ -19,6 +19,9 @@ namespace poseway {
 class Autoplay;
 class EffectsPreview;
 class StageRecorder;
+class InputRecorder;
+class InputReplayer;
+struct InputRecording;
 }  // namespace poseway
 
 namespace app {
@@ -32,6 +35,10 @@ struct RunOptions {
     int levels = 0;
     // Stop after this many calls of Tick (negative: never).
     long long maxTicks = -1;
+    // Record every input delivered, for GetRecording.
+    bool record = false;
+    // Play this recording back (instead of any other input) and stop where it ended.
+    std::shared_ptr<const poseway::InputRecording> replay;
 };
 
 class Runner {
@@ -68,6 +75,12 @@ public:
     // Simulation steps run by the last Tick.
     int GetLastSteps() const { return _lastSteps; }
     bool IsQuitRequested() const { return _quit; }
+    // What was recorded so far, ended with the world as it stands; empty without `record`.
+    std::shared_ptr<poseway::InputRecording> GetRecording() const;
+    // Null without `replay`.
+    const poseway::InputReplayer* GetReplayer() const { return _replayer.get(); }
+    // Keys pressed (platform key codes), for developer shortcuts.
+    void SetOnKey(std::function<void(int)> f) { _onKey = std::move(f); }
 
 private:
     void DeliverQueued();
@@ -79,6 +92,9 @@ private:
     std::unique_ptr<poseway::StageRecorder> _recorder;
     std::unique_ptr<poseway::Autoplay> _autoplay;
     std::unique_ptr<poseway::EffectsPreview> _preview;
+    std::unique_ptr<poseway::InputRecorder> _inputRecorder;
+    std::unique_ptr<poseway::InputReplayer> _replayer;
+    std::function<void(int)> _onKey;
     std::deque<PlatformEvent> _queue;
     std::function<void()> _onFrameDrawn;
     double _lastTime = 0;
