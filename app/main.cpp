@@ -149,6 +149,7 @@ int RunHeadless(const AppOptions& o) {
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
     auto ro = RunOptionsFrom(o, platform->GetDrawableSize());
     ro.record = !o.record.empty() || kDevelopmentBuild;
+    ro.liveReload = kDevelopmentBuild;
     app::Runner runner(ro, platform.get());
     const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
     if (kDevelopmentBuild) {

@@ -5,10 +5,14 @@
 #include "game/autoplay/StageRecorder.h"
 #include "game/effects/EffectsPreview.h"
 
+#include "game/directors/dev/DevPanel.h"
+
+#include "engine/content/ContentWatcher.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace app {
 
@@ -44,6 +48,7 @@ Runner::Runner(const RunOptions& options, Platform* platform) : _options(options
         header.safeArea = {so.safeLeft, so.safeTop, so.safeRight, so.safeBottom};
         _inputRecorder = std::make_unique<poseway::InputRecorder>(*_session, std::move(header));
     }
+    if (_options.liveReload) _watcher = std::make_unique<engine::ContentWatcher>(_options.session.contentDir);
     _recorder->SetOnStageEnded([this](const poseway::StageRecord&) {
         if (_options.levels > 0 && static_cast<int>(_recorder->GetStages().size()) >= _options.levels &&
             _stopAtFrame < 0)
@@ -87,6 +92,23 @@ void Runner::DeliverQueued() {
     }
 }
 
+bool Runner::PollContent() {
+    if (!_watcher || !_watcher->Changed()) return false;
+    auto* panel = _session->GetWorld().FindComponent<poseway::DevPanel>();
+    try {
+        _session->GetLoader().Reload();
+    } catch (const engine::ContentError& e) {
+        _contentError = e.what();
+        std::cerr << _contentError << "\n";
+        if (panel) panel->ShowContentError(_contentError);
+        return false;
+    }
+    if (!_contentError.empty()) std::cerr << "Content loads again\n";
+    _contentError.clear();
+    if (panel) panel->ShowContentError("");
+    return true;
+}
+
 bool Runner::ShouldStop() const {
     if (_quit) return true;
     if (_options.maxTicks >= 0 && _ticks >= _options.maxTicks) return true;
@@ -117,6 +139,10 @@ bool Runner::Tick(double now) {
     _lastTime = now;
     if (!(elapsed > 0)) elapsed = 0;
     _accumulator += elapsed;
+    if (_watcher && now - _lastPoll >= 1.0) {
+        _lastPoll = now;
+        PollContent();
+    }
 
     int steps = 0;
     while (_accumulator + kStepSlack >= kStep && steps < kMaxStepsPerTick) {

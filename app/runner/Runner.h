@@ -24,6 +24,10 @@ class InputReplayer;
 struct InputRecording;
 }  // namespace poseway
 
+namespace engine {
+class ContentWatcher;
+}
+
 namespace app {
 
 struct RunOptions {
@@ -39,6 +43,9 @@ struct RunOptions {
     bool record = false;
     // Play this recording back (instead of any other input) and stop where it ended.
     std::shared_ptr<const poseway::InputRecording> replay;
+    // Development: look at the content's files once a second and load them again when they
+    // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
+    bool liveReload = false;
 };
 
 class Runner {
@@ -79,6 +86,10 @@ public:
     std::shared_ptr<poseway::InputRecording> GetRecording() const;
     // Null without `replay`.
     const poseway::InputReplayer* GetReplayer() const { return _replayer.get(); }
+    // Looks for changed content now rather than at the next second; true when it reloaded.
+    bool PollContent();
+    // The one line of the last failed reload; empty once the content loads again.
+    const std::string& GetContentError() const { return _contentError; }
     // Keys pressed (platform key codes), for developer shortcuts.
     void SetOnKey(std::function<void(int)> f) { _onKey = std::move(f); }
 
@@ -95,6 +106,9 @@ private:
     std::unique_ptr<poseway::InputRecorder> _inputRecorder;
     std::unique_ptr<poseway::InputReplayer> _replayer;
     std::function<void(int)> _onKey;
+    std::unique_ptr<engine::ContentWatcher> _watcher;
+    double _lastPoll = 0;
+    std::string _contentError;
     std::deque<PlatformEvent> _queue;
     std::function<void()> _onFrameDrawn;
     double _lastTime = 0;
