@@ -4,7 +4,7 @@
 // /usr/bin/time gives the whole launch and peak memory. bench/launch.sh runs
 // it beside bench_bare_window.
 #include "app/platform/Platform.h"
-#include "game/GameSession.h"
+#include "app/runner/Runner.h"
 
 #include "engine/core/Log.h"
 
@@ -32,20 +32,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    poseway::SessionOptions so;
-    so.contentDir = POSEWAY_TEST_CONTENT_DIR;
-    so.gpu = platform.get();
+    app::RunOptions options;
+    options.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
     if (platform) {
         auto size = platform->GetDrawableSize();
-        so.width = size.x;
-        so.height = size.y;
+        options.session.width = size.x;
+        options.session.height = size.y;
     }
-    poseway::GameSession session(so);
-    session.Step(1.0f / 60.0f);
-    if (platform) {
-        glFinish();
-        platform->SwapBuffers();
-    }
+    app::Runner runner(options, platform.get());
+    // The first call runs one step, renders and shows it.
+    runner.Tick(0);
+    if (platform) glFinish();
     auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     std::printf("first frame %.0f us\n", us);
     std::fflush(stdout);
