@@ -124,6 +124,14 @@ void PrintReferences(std::unique_ptr<app::Platform> offscreen, int frames) {
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 600;
     engine::Log::SetQuiet(true);
+    // "reference": only the stage beside the reference quad.
+    if (argc > 2 && std::string(argv[2]) == "reference") {
+        app::PlatformOptions po;
+        po.offscreen = true;
+        po.vsync = false;
+        PrintReferences(app::Platform::Create(po), frames);
+        return 0;
+    }
     // Simulation only: the null renderer.
     Figures emptySim, stageSim, emptyGl, stageGl;
     {
