@@ -400,3 +400,49 @@ TEST_F(RenderFixture, MergedStaticMeshesLookTheSameInFewerDraws) {
     EXPECT_TRUE(IsRed(At(12, 48 + 25))) << At(12, 73).r;
     EXPECT_TRUE(IsBlue(At(12, 48)));
 }
+
+// Two slots film one layer at two places, as the panels' silhouette cameras
+// do: a pose changing in one slot redraws that slot's camera only, and a
+// skinned figure is drawn only by the camera that sees its joints.
+TEST_F(RenderFixture, PoseChangeWakesOnlyTheCameraThatSeesIt) {
+    auto mesh = std::make_shared<MeshData>(*GetPrimitive(PrimitiveShape::Quad));
+    mesh->joints.assign(mesh->positions.size(), glm::uvec4(0, 0, 0, 0));
+    mesh->weights.assign(mesh->positions.size(), glm::vec4(1, 0, 0, 0));
+    struct Slot {
+        Camera* camera;
+        Node* joint;
+    };
+    std::vector<Slot> slots;
+    for (float x : {100.0f, 120.0f}) {
+        auto& camera = AddCamera({x, 0, -5}, {0, 0, 0, 0});
+        camera.projection = Projection::Orthographic;
+        camera.orthographicSize = 1;
+        camera.cullingMask = 1 << 8;
+        camera.renderOnlyWhenDirty = true;
+        camera.SetTargetTexture(std::make_shared<RenderTexture>(16, 16));
+        auto& root = world->CreateNode("Figure");
+        root.SetPosition({x, 0, 0});
+        root.SetLayer(8);
+        auto& joint = world->CreateNode("Hip", &root);
+        auto& source = world->CreateNode("Body", &root).AddComponent<MeshSource>();
+        source.mesh = mesh;
+        source.joints = {Ref<Node>(joint)};
+        source.inverseBind = {glm::mat4(1)};
+        source.skinRoot = Ref<Node>(root);
+        root.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial("unlit", {1, 1, 1, 1}));
+        slots.push_back({&camera, &joint});
+    }
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().cameras, 2);
+    // Each camera drew its own figure and not the other.
+    int firstFrameDraws = renderer->GetStats().drawCalls;
+    EXPECT_EQ(firstFrameDraws, 2);
+
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().skipped, 2);
+    slots[1].joint->SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().cameras, 1);
+    EXPECT_EQ(renderer->GetStats().skipped, 1);
+    EXPECT_EQ(renderer->GetStats().drawCalls, 1);
+}
