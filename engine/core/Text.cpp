@@ -1,6 +1,11 @@
 #include "engine/core/Text.h"
 
+#include <cxxabi.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace engine {
 
@@ -62,6 +67,30 @@ std::string FoldLines(std::string_view s) {
         out += line;
     }
     return EscapeControls(out);
+}
+
+std::string ShortTypeName(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && full ? full.get() : type.name();
+    const std::string anonymous = "(anonymous namespace)::";
+    for (auto p = name.find(anonymous); p != std::string::npos; p = name.find(anonymous)) name.erase(p, anonymous.size());
+    // Drop every qualifier: an identifier followed by "::".
+    std::string out;
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        bool word = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        if (!word && c != ':') {
+            out.append(name, start, i + 1 - start);
+            start = i + 1;
+        } else if (c == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+            start = i + 2;
+            ++i;
+        }
+    }
+    out.append(name, start, std::string::npos);
+    return out;
 }
 
 }  // namespace engine

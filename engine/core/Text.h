@@ -3,6 +3,7 @@
 // escaped, so an error is always one whole line on standard error.
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 namespace engine {
 
@@ -12,5 +13,8 @@ std::string EscapeControls(std::string_view s);
 std::string Quote(std::string_view s);
 // A multi-line message as one line: lines trimmed, empty ones dropped, the rest joined with "; ".
 std::string FoldLines(std::string_view s);
+
+// A C++ type as its source spells it, without namespaces (`MatePrefab`, `Ref<Node>`), never mangled.
+std::string ShortTypeName(std::type_index type);
 
 }  // namespace engine
