@@ -150,7 +150,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     app.add_option("--size", size, "Window size WxH in pixels");
     app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels");
     app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle");
-    app.add_option("--levels", levels, "Stop after this many stages have ended (with --autoplay)");
+    app.add_option("--levels", levels, "Stop after this many stages have ended");
     app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
     try {
@@ -184,7 +184,6 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         if (!levels.empty()) {
             o.levels = static_cast<int>(
                 WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
-            if (o.autoplay.empty()) RefuseWithout("--levels", "--autoplay as well: without play no stage ends");
             if (o.frames >= 0) RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
         }
         if (o.maxFrames >= 0 && o.levels < 0) RefuseWithout("--max-frames", "--levels as well");

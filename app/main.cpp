@@ -1,5 +1,6 @@
 // Poseway: the phone-shaped window, or the headless runner with scripted input.
 #include "Options.h"
+#include "platform/OutputFile.h"
 #include "platform/Platform.h"
 
 #include "runner/Runner.h"
@@ -7,11 +8,11 @@
 #include "game/autoplay/StageRecorder.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/di/Container.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -36,15 +37,19 @@ app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
 
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     if (o.summary.empty()) return true;
-    std::ofstream out(o.summary);
-    out << recorder.ToJson() << "\n";
-    if (!out) std::cerr << "--summary: cannot write " << o.summary << "\n";
-    return static_cast<bool>(out);
+    std::string error;
+    if (app::WriteOutputFile(o.summary, recorder.ToJson() + "\n", &error)) return true;
+    std::cerr << "--summary: cannot write " << engine::Quote(o.summary) << ": " << error << "\n";
+    return false;
 }
 
 // Runs the scene on a clock that advances `--dt` a frame, with scripted input;
 // renders offscreen when asked for screenshots.
 int RunHeadless(const AppOptions& o) {
+    if (o.levels > 0 && o.autoplay.empty()) {
+        std::cerr << "--levels: expected --autoplay as well in a headless run: without play no stage ends\n";
+        return kExitRefused;
+    }
     std::unique_ptr<app::Platform> platform;
     if (!o.screenshotDir.empty()) {
         app::PlatformOptions po;
@@ -56,24 +61,38 @@ int RunHeadless(const AppOptions& o) {
         platform = app::Platform::Create(po, &error);
         if (!platform) {
             std::cerr << "--screenshot: no offscreen GL context (" << error << ")\n";
-            return 1;
+            return kExitFailed;
         }
-        std::filesystem::create_directories(o.screenshotDir);
     }
     auto ro = RunOptionsFrom(o, {o.width, o.height});
-    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
+    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     app::Runner runner(ro, platform.get());
+    std::string failedShot;
     if (platform) {
         runner.SetOnFrameDrawn([&] {
             if (runner.GetTickCount() % o.screenshotEvery != 0) return;
             char name[64];
             std::snprintf(name, sizeof name, "frame-%05lld.png", runner.GetTickCount() / o.screenshotEvery);
-            platform->SaveScreenshot((std::filesystem::path(o.screenshotDir) / name).string());
+            auto path = (std::filesystem::path(o.screenshotDir) / name).string();
+            std::string error;
+            if (!platform->SaveScreenshot(path, &error))
+                failedShot = "--screenshot: cannot write " + engine::Quote(path) + ": " + error;
         });
     }
-    for (long long i = 0; runner.Tick(static_cast<double>(i) * o.dt); ++i) {
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * o.dt) && failedShot.empty(); ++i) {
     }
-    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
+    if (!failedShot.empty()) {
+        std::cerr << failedShot << "\n";
+        return kExitFailed;
+    }
+    if (!WriteSummary(o, runner.GetRecorder())) return kExitFailed;
+    auto ended = runner.GetRecorder().GetStages().size();
+    if (o.levels > 0 && ended < static_cast<size_t>(o.levels)) {
+        std::cerr << "--max-frames: the run stopped after " << runner.GetTickCount() << " frames, with " << ended
+                  << " of " << o.levels << " stages ended\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // The window: real time, mouse and touch.
@@ -81,7 +100,7 @@ int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
     app::Runner runner(RunOptionsFrom(o, platform->GetDrawableSize()), platform.get());
     while (runner.Tick(app::GetTime())) {
     }
-    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
+    return WriteSummary(o, runner.GetRecorder()) ? kExitOk : kExitFailed;
 }
 
 bool HasDisplay() {
