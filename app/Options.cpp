@@ -140,19 +140,24 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     // Every value is taken as text and checked below, so that each option has one message of its own.
     std::string frames, maxFrames, dt, seed, every, size, safeArea, levels;
     app.add_flag("--headless", o.headless, "Run without a window, with scripted input");
-    app.add_option("--frames", frames, "Frames to run (headless), a whole number");
-    app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames");
-    app.add_option("--dt", dt, "Fixed frame time (headless), a positive number of seconds");
-    app.add_option("--seed", seed, "Random seed, a whole number from 0 to 2^64-1");
-    app.add_option("--content", o.contentDir, "Content directory (default: content/ next to the executable)");
-    app.add_option("--screenshot", o.screenshotDir, "Render offscreen and write PNGs into this directory");
-    app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number");
-    app.add_option("--size", size, "Window size WxH in pixels");
-    app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels");
-    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle");
-    app.add_option("--levels", levels, "Stop after this many stages have ended");
-    app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages");
+    app.add_option("--frames", frames, "Frames to run (headless), a whole number")->type_name("N");
+    app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames")
+        ->type_name("N");
+    app.add_option("--dt", dt, "Fixed frame time (headless), a positive number of seconds")->type_name("SECONDS");
+    app.add_option("--seed", seed, "Random seed, a whole number from 0 to 2^64-1")->type_name("S");
+    app.add_option("--content", o.contentDir, "Content directory (default: content/ next to the executable)")
+        ->type_name("DIR");
+    app.add_option("--screenshot", o.screenshotDir, "Render offscreen and write PNGs into this directory")
+        ->type_name("DIR");
+    app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number")
+        ->type_name("K");
+    app.add_option("--size", size, "Window size WxH in pixels")->type_name("WxH");
+    app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels")->type_name("L,T,R,B");
+    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle")->type_name("MODE");
+    app.add_option("--levels", levels, "Stop after this many stages have ended")->type_name("N");
+    app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages")->type_name("FILE");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -165,6 +170,11 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         return false;
     }
     try {
+        if (!app.remaining().empty()) {
+            auto extra = app.remaining().front();
+            if (!extra.empty() && extra[0] == '-') RefuseWithout(extra, "a known option (see --help)");
+            Refuse("poseway", "options only (see --help)", extra);
+        }
         constexpr uint64_t kMaxCount = LLONG_MAX;
         if (!frames.empty())
             o.frames = static_cast<long long>(WholeOption("--frames", frames, 0, kMaxCount, "a whole number of frames"));
