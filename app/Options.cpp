@@ -157,6 +157,10 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     app.add_option("--levels", levels, "Stop after this many stages have ended")->type_name("N");
     app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages")->type_name("FILE");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
+    app.add_option("--record", o.record, "Write every input of the run, for --replay, into this file when it ends")
+        ->type_name("FILE");
+    app.add_option("--replay", o.replay, "Play a recording back headless and check that it ends the same")
+        ->type_name("FILE");
     app.allow_extras();
     try {
         app.parse(argc, argv);

@@ -19,6 +19,8 @@ struct AppOptions {
     int levels = -1;
     std::string summary;
     bool effectsPreview = false;
+    std::string record;  // write the input of the run here when it ends
+    std::string replay;  // play this recording back headless
 };
 
 // Exit statuses of the executable.

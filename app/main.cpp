@@ -5,6 +5,7 @@
 
 #include "runner/Runner.h"
 
+#include "game/autoplay/InputRecording.h"
 #include "game/autoplay/StageRecorder.h"
 
 #include "engine/content/ContentRegistry.h"
@@ -35,6 +36,21 @@ app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
     return ro;
 }
 
+#ifdef POSEWAY_DEVELOPMENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
+
+bool WriteRecording(const std::string& path, const app::Runner& runner) {
+    auto rec = runner.GetRecording();
+    if (!rec) return true;
+    std::string error;
+    if (app::WriteOutputFile(path, rec->ToJson() + "\n", &error)) return true;
+    std::cerr << "--record: cannot write " << engine::Quote(path) << ": " << error << "\n";
+    return false;
+}
+
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     if (o.summary.empty()) return true;
     std::string error;
@@ -46,7 +62,7 @@ bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
 // Runs the scene on a clock that advances `--dt` a frame, with scripted input;
 // renders offscreen when asked for screenshots.
 int RunHeadless(const AppOptions& o) {
-    if (o.levels > 0 && o.autoplay.empty()) {
+    if (o.levels > 0 && o.autoplay.empty() && o.replay.empty()) {
         std::cerr << "--levels: expected --autoplay as well in a headless run: without play no stage ends\n";
         return kExitRefused;
     }
@@ -66,6 +82,31 @@ int RunHeadless(const AppOptions& o) {
     }
     auto ro = RunOptionsFrom(o, {o.width, o.height});
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
+    ro.record = !o.record.empty();
+    double dt = o.dt;
+    if (!o.replay.empty()) {
+        auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
+        std::string hash = poseway::HashContent(o.contentDir);
+        if (rec->version != poseway::BuildVersion() || rec->contentHash != hash) {
+            std::cerr << o.replay << ": /: expected a recording of this build (" << poseway::BuildVersion()
+                      << ") and content (" << hash << "), found one of build " << rec->version << " and content "
+                      << rec->contentHash << "\n";
+            return kExitRefused;
+        }
+        ro.session.seed = rec->seed;
+        ro.session.width = rec->width;
+        ro.session.height = rec->height;
+        ro.session.safeLeft = rec->safeArea.x;
+        ro.session.safeTop = rec->safeArea.y;
+        ro.session.safeRight = rec->safeArea.z;
+        ro.session.safeBottom = rec->safeArea.w;
+        ro.autoplay.clear();
+        ro.levels = 0;
+        ro.maxTicks = -1;
+        ro.replay = rec;
+        // One step a frame, as the recording counts them.
+        dt = app::Runner::kStep;
+    }
     app::Runner runner(ro, platform.get());
     std::string failedShot;
     if (platform) {
@@ -79,28 +120,49 @@ int RunHeadless(const AppOptions& o) {
                 failedShot = "--screenshot: cannot write " + engine::Quote(path) + ": " + error;
         });
     }
-    for (long long i = 0; runner.Tick(static_cast<double>(i) * o.dt) && failedShot.empty(); ++i) {
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * dt) && failedShot.empty(); ++i) {
     }
     if (!failedShot.empty()) {
         std::cerr << failedShot << "\n";
         return kExitFailed;
     }
-    if (!WriteSummary(o, runner.GetRecorder())) return kExitFailed;
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    if (!written) return kExitFailed;
+    if (auto* replayer = runner.GetReplayer()) {
+        std::string diverged = replayer->CompareEnd();
+        if (!diverged.empty()) {
+            std::cerr << o.replay << ": the replay diverged: " << diverged << "\n";
+            return kExitFailed;
+        }
+    }
     auto ended = runner.GetRecorder().GetStages().size();
-    if (o.levels > 0 && ended < static_cast<size_t>(o.levels)) {
+    if (ro.levels > 0 && ended < static_cast<size_t>(ro.levels)) {
         std::cerr << "--max-frames: the run stopped after " << runner.GetTickCount() << " frames, with " << ended
-                  << " of " << o.levels << " stages ended\n";
+                  << " of " << ro.levels << " stages ended\n";
         return kExitFailed;
     }
     return kExitOk;
 }
 
 // The window: real time, mouse and touch.
+// A development build records every window run: R saves it (to --record, or recording.json here).
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
-    app::Runner runner(RunOptionsFrom(o, platform->GetDrawableSize()), platform.get());
+    auto ro = RunOptionsFrom(o, platform->GetDrawableSize());
+    ro.record = !o.record.empty() || kDevelopmentBuild;
+    ro.liveReload = kDevelopmentBuild;
+    app::Runner runner(ro, platform.get());
+    const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
+    if (kDevelopmentBuild) {
+        runner.SetOnKey([&](int key) {
+            if (key == 'r' && WriteRecording(recordPath, runner)) std::cerr << "Saved the run's input to " << recordPath << "\n";
+        });
+    }
     while (runner.Tick(app::GetTime())) {
     }
-    return WriteSummary(o, runner.GetRecorder()) ? kExitOk : kExitFailed;
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    return written ? kExitOk : kExitFailed;
 }
 
 bool HasDisplay() {
@@ -110,7 +172,7 @@ bool HasDisplay() {
 }
 
 int Run(const AppOptions& o) {
-    if (!o.headless && HasDisplay()) {
+    if (!o.headless && o.replay.empty() && HasDisplay()) {
         app::PlatformOptions po;
         po.width = o.width;
         po.height = o.height;
