@@ -27,7 +27,8 @@ struct BadOption {
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& expected, const std::string& value,
                          const std::string& reason = "") {
-    throw BadOption{option, "expected " + expected + ", found " + engine::Quote(value) + (reason.empty() ? "" : " ") + reason};
+    std::string message = "expected " + expected + ", found " + engine::Quote(value);
+    throw BadOption{option, reason.empty() ? message : message + " " + reason};
 }
 
 [[noreturn]] void RefuseWithout(const std::string& option, const std::string& needed) {
@@ -181,7 +182,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         }
         constexpr uint64_t kMaxCount = LLONG_MAX;
         if (!frames.empty())
-            o.frames = static_cast<long long>(WholeOption("--frames", frames, 0, kMaxCount, "a whole number of frames"));
+            o.frames =
+                static_cast<long long>(WholeOption("--frames", frames, 0, kMaxCount, "a whole number of frames"));
         if (!maxFrames.empty())
             o.maxFrames = static_cast<long long>(
                 WholeOption("--max-frames", maxFrames, 1, kMaxCount, "a positive whole number of frames"));
@@ -198,7 +200,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         if (!levels.empty()) {
             o.levels = static_cast<int>(
                 WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
-            if (o.frames >= 0) RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
+            if (o.frames >= 0)
+                RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
         }
         if (o.maxFrames >= 0 && o.levels < 0) RefuseWithout("--max-frames", "--levels as well");
         bool contentGiven = !o.contentDir.empty();
