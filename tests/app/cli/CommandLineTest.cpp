@@ -128,6 +128,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptionTest,
         {"--dt", "--dt: 1 required SECONDS missing (see --help)"},
                          }));
 
+struct BadContent {
+    std::string file, find, replace;  // one edit to a copy of the content; nothing to find: the whole file
+    std::string line;
+};
+
+void PrintTo(const BadContent& b, std::ostream* os) { *os << b.file << ": " << b.replace; }
+
+class BadContentLineTest : public CommandLineTest, public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(BadContentLineTest, RefusedWithOneLineAndStatus2) {
+    const auto& c = GetParam();
+    auto content = dir / "content";
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::string text;
+    {
+        std::ifstream in(content / c.file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    }
+    if (c.find.empty()) {
+        text = c.replace;
+    } else {
+        auto at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.find;
+        text.replace(at, c.find.size(), c.replace);
+    }
+    std::ofstream(content / c.file, std::ios::binary | std::ios::trunc) << text;
+    auto r = RunPoseway("--headless --frames 5 --content " + content.string());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, c.line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadContentLineTest,
+    ::testing::Values(
+        BadContent{"scenes/game.json", "", "[]", "scenes/game.json: /: expected a node object, found an array of 0"},
+        BadContent{"ui/overlay.json", "", "\"overlay\"",
+                   "ui/overlay.json: /: expected a node object, found the string \"overlay\" (referenced from "
+                   "scenes/game.json at /children/20/template)"},
+        BadContent{"templates/body_panel.json", "\"text\": \"@label\"", "\"text\": \"@hole\"",
+                   "templates/body_panel.json: /components/0/text: expected a reference to a node with a TextMesh "
+                   "component, found the string \"@hole\" which has none (referenced from levels/level0.json at "
+                   "/components/0/bodyPanelRenderPrefab)"},
+        BadContent{"models/mannequin.gltf", "\"uri\": \"mannequin.bin\"", "\"uri\": \"missing\\nparts.bin\"",
+                   "models/mannequin.gltf: /: expected a glTF 2.0 model (File not found : missing; parts.bin) "
+                   "(referenced from controllers/silhouette.json at /model)"}));
+
 TEST_F(CommandLineTest, ExtremeButValidValuesRun) {
     auto r = RunPoseway("--headless --frames 2 --seed 18446744073709551615 --dt 0.25 --size 90x195 --safe-area 0,10,0,5");
     EXPECT_EQ(r.status, 0) << r.err;
