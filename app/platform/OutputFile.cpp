@@ -44,8 +44,9 @@ std::string TemporaryNameFor(const std::filesystem::path& target) {
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error) {
     if (path.empty()) return Fail(error, ENOENT);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
+    // A rename would replace a link (/dev/stdout) rather than write through it.
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) return Fail(error, errno);
         if (int err = WriteAll(fd, bytes, false)) return Fail(error, err);

@@ -8,7 +8,7 @@
 namespace app {
 
 // False when the file cannot be written, with the reason ("No space left on device") in `error`.
-// A device or a pipe (/dev/stdout, /dev/full) is written in place: it cannot be replaced.
+// A device, a pipe or a symbolic link (/dev/full, /dev/stdout) is written in place: it cannot be replaced.
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace app

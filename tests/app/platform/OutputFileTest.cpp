@@ -69,10 +69,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefusalTest,
                                            Refusal{"folder", "Is a directory"},
                                            Refusal{"", "Is a directory"}));
 
-TEST_F(OutputFileTest, WritesADeviceInPlace) {
-    // A device cannot be replaced by a rename; the bytes go straight to it.
+TEST_F(OutputFileTest, WritesDevicesAndLinksInPlace) {
+    // Neither can be replaced by a rename; the bytes go through them.
     EXPECT_TRUE(app::WriteOutputFile("/dev/null", "data"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    fs::create_symlink(dir / "plain", dir / "link");
+    ASSERT_TRUE(app::WriteOutputFile((dir / "link").string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(Read(dir / "plain"), "new");
 }
 
 }  // namespace
