@@ -12,7 +12,10 @@
 #include "engine/core/Text.h"
 #include "engine/di/Container.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -183,6 +186,15 @@ int Run(const AppOptions& o) {
     return RunHeadless(o);
 }
 
+// The log is the run's output too: a full disk or a closed pipe is a failed run.
+int CheckLogWritten(int exitCode) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
+    std::cerr << "standard output: cannot write the log" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return exitCode == kExitOk ? kExitFailed : exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +202,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
     try {
-        return Run(options);
+        return CheckLogWritten(Run(options));
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
         return 2;

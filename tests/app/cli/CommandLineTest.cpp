@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "--summary: cannot write \"$D/summary.json\": Is a directory"},
         FailedOutput{"--frames 40 --screenshot $D/shots --screenshot-every 10 --size 60x130",
                      "--screenshot: cannot write \"$D/shots/frame-00002.png\": Is a directory"},
+        FailedOutput{"--frames 10 >/dev/full", "standard output: cannot write the log"},
         FailedOutput{"--autoplay perfect --levels 3 --max-frames 1500",
                      "--max-frames: the run stopped after 1500 frames, with 1 of 3 stages ended"}));
 
