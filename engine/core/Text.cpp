@@ -69,10 +69,14 @@ std::string FoldLines(std::string_view s) {
     return EscapeControls(out);
 }
 
-std::string ShortTypeName(std::type_index type) {
+std::string FullTypeName(std::type_index type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && full ? full.get() : type.name();
+    return status == 0 && full ? full.get() : type.name();
+}
+
+std::string ShortTypeName(std::type_index type) {
+    std::string name = FullTypeName(type);
     const std::string anonymous = "(anonymous namespace)::";
     for (auto p = name.find(anonymous); p != std::string::npos; p = name.find(anonymous)) name.erase(p, anonymous.size());
     // Drop every qualifier: an identifier followed by "::".

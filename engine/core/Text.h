@@ -14,7 +14,9 @@ std::string Quote(std::string_view s);
 // A multi-line message as one line: lines trimmed, empty ones dropped, the rest joined with "; ".
 std::string FoldLines(std::string_view s);
 
-// A C++ type as its source spells it, without namespaces (`MatePrefab`, `Ref<Node>`), never mangled.
+// A C++ type as its source spells it (`poseway::MatePrefab`), never mangled.
+std::string FullTypeName(std::type_index type);
+// The same without namespaces (`MatePrefab`, `Ref<Node>`), as content names types.
 std::string ShortTypeName(std::type_index type);
 
 }  // namespace engine

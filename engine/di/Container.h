@@ -42,23 +42,7 @@ enum class RegistrationKind { Singleton, EntryPoint, SceneComponent, Instance };
 
 template <class T>
 std::string TypeName() {
-    std::string n = typeid(T).name();
-    // Itanium names: strip the length prefixes of nested names for a readable message.
-    std::string out, num;
-    for (size_t i = 0; i < n.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(n[i]))) {
-            num += n[i];
-            continue;
-        }
-        if (!num.empty()) {
-            size_t len = std::stoul(num);
-            if (!out.empty()) out += "::";
-            out += n.substr(i, len);
-            i += len - 1;
-            num.clear();
-        }
-    }
-    return out.empty() ? n : out;
+    return FullTypeName(typeid(T));
 }
 
 class Container {

@@ -36,6 +36,8 @@ TEST(TextTest, ShortTypeNameIsTheSourceNameWithoutNamespaces) {
     EXPECT_EQ(engine::ShortTypeName(typeid(outer::inner::Gadget)), "Gadget");
     EXPECT_EQ(engine::ShortTypeName(typeid(outer::inner::Box<outer::inner::Gadget>)), "Box<Gadget>");
     EXPECT_EQ(engine::ShortTypeName(typeid(int)), "int");
+    EXPECT_EQ(engine::FullTypeName(typeid(outer::inner::Box<outer::inner::Gadget>)),
+              "(anonymous namespace)::outer::inner::Box<(anonymous namespace)::outer::inner::Gadget>");
 }
 
 }  // namespace
