@@ -15,6 +15,8 @@
 namespace poseway {
 
 StageRecorder::StageRecorder(GameSession& session) : _session(session) {
+    // A scene without the game's composition root (the benchmarks' empty scene) has no stages to record.
+    if (!session.GetWorld().FindComponent<GameLifetimeScope>()) return;
     auto& director = session.Resolve<IGameStateDirector>();
     auto& world = session.GetWorld();
     director.OnChangeCycle()
