@@ -4,7 +4,9 @@
 #include <stb/stb_truetype.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,9 +29,17 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+// Eight bytes a step: every start hashes each font it bakes a size of.
+uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
     return h;
 }
 
@@ -43,8 +53,25 @@ struct AtlasHeader {
 };
 constexpr char kAtlasMagic[8] = {'P', 'W', 'A', 'T', 'L', 'A', 'S', '1'};
 
-std::string AtlasPath(const std::string& fontPath, float pixelHeight) {
-    return fontPath + "." + std::to_string(static_cast<int>(pixelHeight * 100)) + ".atlas";
+// In the user's cache, as Mesa keeps its shaders, and never among the content:
+// recordings hash the content and development runs watch it. Named by the
+// font's own bytes, so that two fonts never share an atlas. Empty: no cache.
+std::string AtlasPath(uint64_t fontHash, float pixelHeight) {
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        dir = fs::path(xdg) / "poseway" / "fonts";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        dir = fs::path(home) / ".cache" / "poseway" / "fonts";
+    else
+        return {};
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%d.atlas", static_cast<unsigned long long>(fontHash),
+                  static_cast<int>(pixelHeight * 100));
+    return (dir / name).string();
 }
 
 }  // namespace
@@ -103,15 +130,15 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     if (!ReadFile(path, data) || data.size() < 12) return nullptr;
 
     auto font = std::make_shared<Font>();
-    uint64_t hash = Fnv1a(data);
+    uint64_t hash = HashBytes(data);
     font->_fontData = std::move(data);
     auto info = std::make_shared<stbtt_fontinfo>();
     const unsigned char* bytes = font->_fontData.data();
     int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
     if (offset < 0 || !stbtt_InitFont(info.get(), bytes, offset)) return nullptr;
     font->_pixelHeight = pixelHeight;
-    std::string atlasPath = AtlasPath(path, pixelHeight);
-    if (font->ReadAtlas(atlasPath, hash)) {
+    std::string atlasPath = AtlasPath(hash, pixelHeight);
+    if (!atlasPath.empty() && font->ReadAtlas(atlasPath, hash)) {
         font->_info = std::move(info);
         return font;
     }
@@ -151,7 +178,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     }
     font->_atlas = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(pixels));
     font->_info = std::move(info);
-    font->WriteAtlas(atlasPath, hash);
+    if (!atlasPath.empty()) font->WriteAtlas(atlasPath, hash);
     return font;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A TrueType font baked into a coverage atlas (stb_truetype) at one pixel
 // size, with glyph metrics for laying out text on the overlay and in 3D.
-// Basic Latin and Latin-1 only; other code points draw as '?'. The baked
-// atlas is kept beside the font (FONT.SIZE.atlas) when the folder is writable,
-// so that only the first start bakes.
+// Basic Latin and Latin-1 only; other code points draw as '?'. Baked atlases
+// are kept in the user's cache ($XDG_CACHE_HOME or ~/.cache, poseway/fonts),
+// so that only the first start bakes them.
 #include "engine/render/Texture.h"
 
 #include <glm/glm.hpp>

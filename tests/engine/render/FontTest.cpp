@@ -93,49 +93,51 @@ TEST(FontTest, RefusesMissingFilesAndFilesThatAreNoFont) {
     EXPECT_EQ(Font::Load(FontPath(), 0), nullptr);
 }
 
-// The second load reads the atlas the first one left beside the font; an atlas
-// of another font, or a broken one, is baked anew.
-TEST(FontTest, KeptAtlasGivesTheSameFontAndIsRedoneWhenItIsNotTheFonts) {
+// The second load reads the atlas the first one kept in the cache; a broken
+// atlas is baked anew; nothing is written beside the font.
+TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
     namespace fs = std::filesystem;
     fs::path dir = fs::path(::testing::TempDir()) / "font-atlas";
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(FontPath(), dir / "a.ttf");
-    fs::copy_file(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir / "b.ttf");
-    auto baked = Font::Load((dir / "a.ttf").string(), 40);
-    ASSERT_NE(baked, nullptr);
-    auto atlasOf = [&](const char* font) {
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().rfind(std::string(font) + ".", 0) == 0 && e.path().extension() == ".atlas")
-                return e.path();
-        return fs::path();
+    fs::create_directories(dir / "fonts");
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    fs::copy_file(FontPath(), dir / "fonts" / "a.ttf");
+    fs::copy_file(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir / "fonts" / "b.ttf");
+    auto atlases = [&] {
+        std::vector<fs::path> out;
+        for (auto& e : fs::recursive_directory_iterator(dir / "cache"))
+            if (e.path().extension() == ".atlas") out.push_back(e.path());
+        return out;
     };
-    fs::path kept = atlasOf("a.ttf");
-    ASSERT_FALSE(kept.empty()) << "no atlas kept beside the font";
-
     auto same = [](const Font& x, const Font& y) {
         if (x.GetAtlas()->GetPixels() != y.GetAtlas()->GetPixels() || x.GetLineHeight() != y.GetLineHeight()) return false;
         for (uint32_t c = 32; c < 256; ++c)
             if (x.GetGlyph(c).uv0 != y.GetGlyph(c).uv0 || x.GetGlyph(c).advance != y.GetGlyph(c).advance) return false;
         return x.GetKerning('A', 'V') == y.GetKerning('A', 'V');
     };
-    auto again = Font::Load((dir / "a.ttf").string(), 40);
+
+    auto baked = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_EQ(atlases().size(), 1u);
+    auto again = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(same(*baked, *again));
+    EXPECT_EQ(atlases().size(), 1u);
 
-    // b.ttf finds a's atlas where its own would be: it must not take it.
-    auto boldBaked = Font::Load((dir / "b.ttf").string(), 40);
-    fs::path boldAtlas = atlasOf("b.ttf");
-    ASSERT_FALSE(boldAtlas.empty());
-    fs::copy_file(kept, boldAtlas, fs::copy_options::overwrite_existing);
-    auto bold = Font::Load((dir / "b.ttf").string(), 40);
+    // Another font and another size are atlases of their own.
+    auto bold = Font::Load((dir / "fonts" / "b.ttf").string(), 40);
     ASSERT_NE(bold, nullptr);
-    EXPECT_TRUE(same(*bold, *boldBaked));
     EXPECT_FALSE(same(*bold, *baked));
+    ASSERT_NE(Font::Load((dir / "fonts" / "a.ttf").string(), 20), nullptr);
+    EXPECT_EQ(atlases().size(), 3u);
 
-    // Cut short, it is baked anew.
-    fs::resize_file(kept, 100);
-    auto cut = Font::Load((dir / "a.ttf").string(), 40);
+    // Cut short, they are baked anew.
+    for (auto& p : atlases()) fs::resize_file(p, 100);
+    auto cut = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
     ASSERT_NE(cut, nullptr);
     EXPECT_TRUE(same(*cut, *baked));
+    size_t besideTheFonts = 0;
+    for (auto& e : fs::directory_iterator(dir / "fonts")) besideTheFonts += e.path().extension() != ".ttf";
+    EXPECT_EQ(besideTheFonts, 0u);
+    unsetenv("XDG_CACHE_HOME");
 }
