@@ -3,6 +3,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ const char* kModel = "models/mannequin.gltf";
 
 class MannequinTest : public ::testing::Test {
 protected:
-    MannequinTest() : loader(registry, POSEWAY_TEST_CONTENT_DIR) { RegisterAnimationContent(registry); }
+    MannequinTest() : loader(registry, POSEWAY_TEST_CONTENT_DIR) {
+        RegisterAnimationContent(registry);
+        RegisterPhysicsContent(registry);
+    }
 
     std::shared_ptr<const ModelAsset> Model() { return loader.LoadAsset<ModelAsset>(kModel); }
 
@@ -191,3 +195,47 @@ TEST_F(MannequinTest, RagdollBodiesAndJointsNameTheModelsBones) {
 }
 
 }  // namespace
+
+namespace {
+
+// How far each joint's child body is turned from its parent body, joint by joint.
+std::vector<glm::quat> JointTurns(const Ragdoll& ragdoll) {
+    std::vector<glm::quat> turns;
+    for (const auto& joint : ragdoll.ragdoll->joints) {
+        const Node& parent = ragdoll.GetBody(joint.parent)->GetNode();
+        const Node& child = ragdoll.GetBody(joint.child)->GetNode();
+        turns.push_back(glm::inverse(parent.GetRotation()) * child.GetRotation());
+    }
+    return turns;
+}
+
+}  // namespace
+
+TEST_F(MannequinTest, GoingLimpKeepsThePoseOfEveryJointInTheFirstFrame) {
+    for (float r : {0.0f, 0.125f, 0.25f, 0.5f, 0.75f, 0.875f, 1.0f}) {
+        World limp;
+        Node& figure = limp.CreateNode("Figure");
+        InstantiateModel(limp, *Model(), &figure);
+        auto& animator = figure.AddComponent<Animator>();
+        animator.controller = loader.LoadAsset<AnimatorController>("controllers/player.json");
+        animator.SetSpeed(0);
+        limp.BeginBatch();
+        auto& ragdoll = figure.AddComponent<Ragdoll>();
+        ragdoll.ragdoll = loader.LoadAsset<RagdollDesc>("models/mannequin.ragdoll.json");
+        ragdoll.driver = Ref<Component>(animator);
+        limp.EndBatch();
+        animator.Play("MusclePose", 0, r);
+        for (int i = 0; i < 3; ++i) limp.Step(1 / 60.0f);
+        auto held = JointTurns(ragdoll);
+
+        animator.SetEnabled(false);
+        limp.Step(1 / 60.0f);
+        ASSERT_TRUE(ragdoll.IsSimulated());
+        auto fell = JointTurns(ragdoll);
+        for (size_t j = 0; j < held.size(); ++j) {
+            float moved = glm::degrees(glm::angle(glm::inverse(held[j]) * fell[j]));
+            const auto& joint = ragdoll.ragdoll->joints[j];
+            EXPECT_LT(moved, 4.0f) << joint.parent << " to " << joint.child << " at " << r;
+        }
+    }
+}
