@@ -126,20 +126,16 @@ TEST_F(MannequinTest, EveryKeyPoseIsItsOwnSilhouette) {
     }
 }
 
-TEST_F(MannequinTest, WalkHoldsThePoseOfItsRatioWhileTheLegsStride) {
+TEST_F(MannequinTest, WalkAtARatioIsThePlayersWholePoseThere) {
     Animator& pose = MakeFigure("controllers/player.json");
     Animator& walk = MakeFigure("controllers/mate.json");
-    float footMin = 1e9f, footMax = -1e9f;
     for (float r : {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f}) {
         pose.Play("MusclePose", 0, r);
         walk.Play("Walk", 0, r);
-        for (const char* hand : {"Hand.L", "Hand.R", "Head"})
-            EXPECT_LT(glm::distance(FromHips(pose, hand), FromHips(walk, hand)), 0.02f) << hand << " at " << r;
-        float z = FromHips(walk, "Foot.L").z;
-        footMin = std::min(footMin, z);
-        footMax = std::max(footMax, z);
+        for (const char* end : {"Hand.L", "Hand.R", "Head", "Foot.L", "Foot.R"})
+            EXPECT_LT(glm::distance(FromHips(pose, end), FromHips(walk, end)), 0.02f) << end << " at " << r;
+        EXPECT_NEAR(At(walk, "Hips").y, At(pose, "Hips").y, 0.01f) << "hips at " << r;
     }
-    EXPECT_GT(footMax - footMin, 0.2f) << "the legs stride";
 }
 
 TEST_F(MannequinTest, FootLayerMovesTheFeetOnly) {
