@@ -183,7 +183,7 @@ TEST_F(MateViewTest, ALevelWithoutMarkersHasNoMates) {
     view->UpdateMove(0.9f);
 }
 
-// Two followers in the column (slot 0 at z = 1, slot 1 at z = 2) meet one mate.
+// Two followers in the column (slot 0 at z = -1, slot 1 at z = -2) meet one mate.
 class MateRunnersTest : public MateViewTest {
 protected:
     void SetUp() override {
@@ -218,7 +218,7 @@ protected:
 
 TEST_F(MateRunnersTest, TheFirstRunnerInTheMatchingPoseWinsTheMateOnce) {
     PlayerAt(0.8f);
-    Scroll(3.5f);  // the row reaches slot 1 (z = 2) first
+    Scroll(6.5f);  // the row reaches slot 0 (z = -1) first
     ASSERT_EQ(winners.size(), 1u);
     EXPECT_EQ(winners[0], static_cast<IMateTrigger*>(trigger));
     EXPECT_FALSE(mateNode) << "won: gone";
@@ -229,18 +229,18 @@ TEST_F(MateRunnersTest, TheFirstRunnerInTheMatchingPoseWinsTheMateOnce) {
 
 TEST_F(MateRunnersTest, TheFirstRunnerInTheWrongPoseSwitchesItOffForGood) {
     PlayerAt(0.5f);
-    Scroll(3.5f);  // slot 1 touches it
+    Scroll(6.5f);  // slot 0 touches it
     ASSERT_TRUE(mateNode);
     EXPECT_FALSE(trigger->IsTriggerActive());
     EXPECT_FALSE(Mate(0).indicator->GetNode().GetComponent<engine::MeshRenderer>()->IsEnabled());
-    PlayerAt(0.75f);  // matching now, as slot 0 reaches the row
+    PlayerAt(0.75f);  // matching now, as slot 1 reaches the row
     Scroll(2);
     EXPECT_TRUE(winners.empty()) << "the second runner finds the trigger off";
     EXPECT_TRUE(mateNode) << "it stays on the course";
     EXPECT_EQ(view->GetInstances().size(), 1u);
 
     auto& sweeper = world.CreateNode("PassedBy");
-    sweeper.SetPosition({0, 1, -3});
+    sweeper.SetPosition({0, 1, -4});
     auto& box = sweeper.AddComponent<engine::BoxCollider>();
     box.size = {8, 2, 0.5f};
     box.isTrigger = true;
