@@ -215,3 +215,37 @@ TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+int PanelInt(BodyPanelRenderer& panel, int id) {
+    const auto* m = panel.quadRenderer->GetDrawMaterial(0);
+    return m ? m->GetInt(id) : -1;
+}
+
+}  // namespace
+
+TEST_F(StageTest, AnOutlineTurningOnShowsTheRimOfThePlaceThePlayerStandsInAlready) {
+    Start(Autoplay::Mode::Perfect);
+    int outlined = 0, alreadyRight = 0;
+    std::vector<engine::Ref<BodyPanelRenderer>> seen;
+    PlayUntil([&] {
+        auto* level = Level();
+        auto* player = Player();
+        if (!level || !player) return recorder->GetStages().size() >= 2;
+        for (auto& ref : level->GetBodyPanels()) {
+            auto* panel = ref.Get();
+            if (!panel || PanelInt(*panel, BodyPanelShaderParameter::Outline()) != 1) continue;
+            if (std::any_of(seen.begin(), seen.end(), [&](auto& s) { return s.Get() == panel; })) continue;
+            seen.emplace_back(panel);
+            ++outlined;
+            bool right = panel->IsInCorrectPosition(player->ActorTransform().GetPosition());
+            alreadyRight += right;
+            EXPECT_EQ(PanelInt(*panel, BodyPanelShaderParameter::ColorOk()), right ? 1 : 0)
+                << "panel " << panel->PanelIndex() << " of stage " << recorder->GetStages().size() + 1;
+        }
+        return recorder->GetStages().size() >= 2;
+    });
+    EXPECT_GT(outlined, 0);
+    EXPECT_GT(alreadyRight, 0) << "the case never came up";
+}

@@ -75,7 +75,8 @@ void BodyPanelRenderer::Start() {
                    .Subscribe([this, outline](const engine::rx::Unit&) {
                        if (GetNode().GetPosition().z >= 40) return;
                        SetMaterialInt(BodyPanelShaderParameter::Outline(), 1);
-                       SetMaterialInt(BodyPanelShaderParameter::ColorOk(), 0);
+                       // The player may stand right already: show that, not a dark rim until the next change.
+                       SetMaterialInt(BodyPanelShaderParameter::ColorOk(), _colorOkEnabled.Value() ? 1 : 0);
                        outline->Dispose();
                    });
     node.GetBag().Add(engine::rx::Subscription([outline] { outline->Dispose(); }));
