@@ -249,3 +249,23 @@ TEST_F(StageTest, AnOutlineTurningOnShowsTheRimOfThePlaceThePlayerStandsInAlread
     EXPECT_GT(outlined, 0);
     EXPECT_GT(alreadyRight, 0) << "the case never came up";
 }
+
+TEST_F(StageTest, OnlyTheNextTwoWallsCarryTheirCoinLabel) {
+    Start(Autoplay::Mode::Perfect);
+    int checked = 0;
+    PlayUntil([&] {
+        auto* level = Level();
+        if (!level || !level->player) return false;
+        float playerZ = level->player->GetPosition().z;
+        std::vector<BodyPanelRenderer*> ahead;
+        for (auto& ref : level->GetBodyPanels())
+            if (ref && ref->GetNode().GetPosition().z > playerZ) ahead.push_back(ref.Get());
+        std::sort(ahead.begin(), ahead.end(),
+                  [](auto* a, auto* b) { return a->GetNode().GetPosition().z < b->GetNode().GetPosition().z; });
+        for (size_t i = 0; i < ahead.size(); ++i)
+            EXPECT_EQ(ahead[i]->IsLabelShown(), i < 2) << "wall " << ahead[i]->PanelIndex() << ", " << i << " ahead";
+        ++checked;
+        return recorder->GetStages().size() >= 1 || ::testing::Test::HasFailure();
+    });
+    EXPECT_GT(checked, 100);
+}

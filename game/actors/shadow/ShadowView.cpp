@@ -1,5 +1,6 @@
 #include "game/actors/shadow/ShadowView.h"
 
+#include "game/actors/shadow/ShadowModel.h"
 #include "game/actors/shadow/ShadowPrefab.h"
 
 #include "engine/core/Log.h"
@@ -52,6 +53,7 @@ void ShadowView::Mirror() {
     root.SetPosition({p.x, own.y, own.z});
     root.SetRotation(player->GetRotation());
     figure->SetPose(_levelHorizontal.HorizontalRatio(p));
+    if (auto* model = figure->GetModel()) model->SetVisible(own.z - p.z >= kHideDepth);
 }
 
 void ShadowView::MoveNextMarker(ShadowPrefab* reporter) {

@@ -20,8 +20,12 @@ class ShadowPrefab;
 // The shadow guide: a figure at the level's current shadow marker that
 // takes the player's x, rotation and pose every frame, moves on to the next
 // marker at each fade-out volume it meets, and is removed after the last.
+// It is hidden from kHideDepth before the player until it moves on (it meets
+// the fade-out volume behind the player): the runner must not show through it.
 class ShadowView : public engine::Component {
 public:
+    static constexpr float kHideDepth = 1.2f;
+
     std::shared_ptr<const engine::Material> replaceMaterial;
     std::shared_ptr<const engine::Template> shadowPrefab;
 

@@ -59,6 +59,15 @@ bool BodyPanelRenderer::IsInCorrectPosition(const glm::vec3& position) const {
     return std::abs(position.x - correctPosePosition->GetPosition().x) < _levelHorizontal.ThresholdX();
 }
 
+void BodyPanelRenderer::SetLabelShown(bool shown) {
+    if (auto* label = text.Get()) label->SetEnabled(shown);
+}
+
+bool BodyPanelRenderer::IsLabelShown() const {
+    auto* label = text.Get();
+    return label && label->IsEnabled();
+}
+
 void BodyPanelRenderer::SetMaterialInt(int id, int value) {
     if (auto* quad = quadRenderer.Get()) quad->GetMaterial().SetInt(id, value);
 }

@@ -122,6 +122,28 @@ TEST_F(ShadowTest, EachFadeOutVolumeMovesItOnAndTheLastRemovesIt) {
     Run(5);  // mirroring nothing
 }
 
+TEST_F(ShadowTest, ItIsHiddenFromJustBeforeThePlayerUntilItMovesOn) {
+    // As in a level: the player ahead of the fade-out volume, which the figure meets after passing it.
+    player->SetPosition({0.8f, 0, 2});
+    auto& course = NewCourse({10, 30});
+    auto shown = [&] {
+        auto renderers = Figure()->GetNode().GetComponentsInChildren<engine::MeshRenderer>();
+        int on = 0;
+        for (auto* r : renderers) on += r->IsEnabled();
+        EXPECT_TRUE(on == 0 || on == static_cast<int>(renderers.size())) << "the body shows whole or not at all";
+        return on > 0;
+    };
+    // Scrolled so far, the figure stands 8 minus that before the player.
+    const std::pair<float, bool> steps[] = {{6, true}, {0.5f, true}, {1, false}, {1, false}, {0.5f, false}};
+    for (const auto& [scroll, visible] : steps) {
+        Scroll(course, scroll);
+        EXPECT_EQ(shown(), visible) << "figure " << Figure()->GetNode().GetPosition().z - 2 << " m before the player";
+    }
+    Scroll(course, 2);  // through the fade-out volume: on to the next marker, far ahead
+    ASSERT_EQ(view->GetCurrentMarkerIndex(), 1);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(ShadowTest, TheJumpToTheNextMarkerMeetsNoVolumeOnTheWay) {
     auto& fade = world.CreateNode("FadeOutFarther");
     fade.SetPosition({0, 1, 10});
