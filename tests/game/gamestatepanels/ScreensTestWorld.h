@@ -121,6 +121,7 @@ struct ScreensTestWorld {
     FakeLevelService levels;
     InputDirector input;
     ConcreteDevDirector dev;
+    EmptyDevDirector releaseDev;
     engine::Node* overlay = nullptr;
     std::unique_ptr<engine::di::Container> container;
     std::vector<ScreenDragInfo> samples;
@@ -132,16 +133,14 @@ struct ScreensTestWorld {
         engine::TweenRunner::Attach(world);
         engine::RegisterUiContent(registry);
         RegisterScreensContent(registry);
-        DevPanel::SetDevelopmentOverride(development ? 1 : 0);
         engine::ContentLoader loader(registry, ContentRoot());
         overlay = &engine::Instantiate(world, *loader.LoadTemplate("ui/overlay.json"));
-        DevPanel::SetDevelopmentOverride(-1);
 
         engine::di::ContainerBuilder builder(world);
         builder.RegisterInstance<IGameStateDirector>(director);
         builder.RegisterInstance<ILevelService>(levels);
         builder.RegisterInstance<IInputDirector>(input);
-        builder.RegisterInstance<IDevDirector>(dev);
+        builder.RegisterInstance<IDevDirector>(development ? static_cast<IDevDirector&>(dev) : releaseDev);
         RegisterScreens(builder);
         container = builder.Build();
         sampleSubscription = input.OnDragScreen().Subscribe([this](const ScreenDragInfo& s) { samples.push_back(s); });
