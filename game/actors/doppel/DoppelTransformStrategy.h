@@ -1,4 +1,5 @@
 #pragma once
+// Where the followers stand: the column's slots and their ripple.
 #include "game/levels/LevelHorizontalInfo.h"
 
 #include "engine/rx/ReactiveProperty.h"

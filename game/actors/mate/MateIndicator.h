@@ -1,4 +1,5 @@
 #pragma once
+// A mate's ring that lights while the player's pose matches it.
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 

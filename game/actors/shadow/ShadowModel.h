@@ -1,4 +1,5 @@
 #pragma once
+// The shadow figure's body model.
 #include "engine/scene/Component.h"
 
 #include <memory>

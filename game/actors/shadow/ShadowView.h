@@ -1,4 +1,5 @@
 #pragma once
+// The shadow guide that waits ahead, mirroring the player.
 #include "game/actors/ActorInfos.h"
 #include "game/levels/LevelHorizontalInfo.h"
 
