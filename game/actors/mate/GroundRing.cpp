@@ -13,7 +13,7 @@ namespace poseway {
 
 std::shared_ptr<const engine::MeshData> GroundRing::GetMesh(float width) {
     static std::map<float, std::shared_ptr<const engine::MeshData>> made;
-    width = std::clamp(width, 0.01f, 1.0f);
+    width = std::clamp(width, 0.01f, 0.95f);
     auto& mesh = made[width];
     if (mesh) return mesh;
     auto m = std::make_shared<engine::MeshData>();

@@ -2,6 +2,7 @@
 
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/mate/GroundRing.h"
 #include "game/actors/mate/MateCollision.h"
 #include "game/actors/mate/MateIndicator.h"
 #include "game/actors/mate/MateModel.h"
@@ -9,12 +10,33 @@
 #include "game/actors/mate/MateView.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "engine/animation/MeshData.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace crowd_test;
 
 namespace {
+
+TEST(GroundRing, IsABandOnTheGroundSeenFromAbove) {
+    for (float width : {0.1f, 0.24f, 0.9f}) {
+        auto mesh = GroundRing::GetMesh(width);
+        ASSERT_FALSE(mesh->indices.empty());
+        for (auto& p : mesh->positions) {
+            EXPECT_EQ(p.y, 0);
+            float r = glm::length(glm::vec2(p.x, p.z));
+            EXPECT_TRUE(std::abs(r - 0.5f) < 1e-5f || std::abs(r - 0.5f * (1 - width)) < 1e-5f) << r;
+        }
+        // A front face seen from above: in left-handed numbers its edges' cross points down.
+        for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const auto& i = mesh->indices;
+            glm::vec3 n = glm::cross(mesh->positions[i[t + 1]] - mesh->positions[i[t]],
+                                     mesh->positions[i[t + 2]] - mesh->positions[i[t]]);
+            ASSERT_LT(n.y, 0) << "triangle " << t / 3 << " of width " << width;
+        }
+        EXPECT_EQ(GroundRing::GetMesh(width), mesh) << "shared";
+    }
+}
 
 // The indicator alone, on a node wired by hand.
 struct MateIndicatorTest : ::testing::Test {
