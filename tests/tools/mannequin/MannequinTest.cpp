@@ -207,9 +207,12 @@ std::vector<glm::quat> JointTurns(const Ragdoll& ragdoll) {
 
 }  // namespace
 
-TEST_F(MannequinTest, GoingLimpKeepsThePoseOfEveryJointInTheFirstFrame) {
+TEST_F(MannequinTest, GoingLimpFromAnyPoseKeepsEveryJointInTheFirstFrameThenRestsInOnePiece) {
     for (float r : {0.0f, 0.125f, 0.25f, 0.5f, 0.75f, 0.875f, 1.0f}) {
         World limp;
+        Node& ground = limp.CreateNode("Ground");
+        ground.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {20, 1, 20};
         Node& figure = limp.CreateNode("Figure");
         InstantiateModel(limp, *Model(), &figure);
         auto& animator = figure.AddComponent<Animator>();
@@ -232,6 +235,14 @@ TEST_F(MannequinTest, GoingLimpKeepsThePoseOfEveryJointInTheFirstFrame) {
             float moved = glm::degrees(glm::angle(glm::inverse(held[j]) * fell[j]));
             const auto& joint = ragdoll.ragdoll->joints[j];
             EXPECT_LT(moved, 4.0f) << joint.parent << " to " << joint.child << " at " << r;
+        }
+        // And from any pose it comes to rest on the ground in one piece.
+        for (int i = 0; i < 300; ++i) limp.Step(1 / 60.0f);
+        glm::vec3 hips = figure.FindDescendant("Hips")->GetPosition();
+        for (const auto& body : ragdoll.GetBodies()) {
+            EXPECT_LT(glm::length(body->GetVelocity()), 0.3f) << body->GetNode().GetName() << " at " << r;
+            EXPECT_LT(glm::distance(body->GetNode().GetPosition(), hips), 1.2f) << body->GetNode().GetName() << " at " << r;
+            EXPECT_GT(body->GetNode().GetPosition().y, -0.05f) << body->GetNode().GetName() << " at " << r;
         }
     }
 }
