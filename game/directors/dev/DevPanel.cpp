@@ -16,6 +16,7 @@ void DevPanel::Construct(IGameStateDirector& gameStateDirector, IDevDirector& de
 }
 
 void DevPanel::Awake() {
+    ShowContentError("");
     _awake = true;
     if (_devDirector) Decide();
 }
@@ -75,6 +76,15 @@ void DevPanel::SetUp() {
     wire(cameraChangeButton, [](DevPanel& p) {
         if (p._devDirector) p._devDirector->CameraChange().OnNext(engine::rx::Unit{});
     });
+}
+
+void DevPanel::ShowContentError(const std::string& line) {
+    auto* text = contentErrorText.Get();
+    if (!text) return;
+    text->SetText(line);
+    // The text sits on a plate of its own: both go.
+    engine::Node* shown = text->GetNode().GetParent() ? text->GetNode().GetParent() : &text->GetNode();
+    shown->SetActive(!line.empty());
 }
 
 // The overlay is drawn in screen space, so the conversion needs no camera.
