@@ -6,6 +6,7 @@
 #include "game/levels/triggers/Triggers.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace crowd_test;
@@ -142,6 +143,21 @@ TEST_F(ShadowTest, ItIsHiddenFromJustBeforeThePlayerUntilItMovesOn) {
     Scroll(course, 2);  // through the fade-out volume: on to the next marker, far ahead
     ASSERT_EQ(view->GetCurrentMarkerIndex(), 1);
     EXPECT_TRUE(shown());
+}
+
+TEST_F(ShadowTest, ItIsHiddenWhileItCoversTheRunnerInTheMainCamerasPicture) {
+    auto& cameraNode = world.CreateNode("RunCamera");
+    cameraNode.SetTag("MainCamera");
+    cameraNode.SetPosition({0.8f, 2.5f, -3});
+    cameraNode.SetEulerAngles({15, 0, 0});  // looking down the course over the runner's head
+    cameraNode.AddComponent<engine::Camera>();
+    player->SetPosition({0.8f, 0, 2});
+    auto& course = NewCourse({30});
+    auto shown = [&] { return Figure()->GetNode().GetComponentInChildren<engine::MeshRenderer>()->IsEnabled(); };
+    Run(1);
+    EXPECT_TRUE(shown()) << "far ahead it stands above the runner's head in the picture";
+    Scroll(course, 25);  // 3 m before the runner: its feet are level with the runner's chest
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(ShadowTest, TheJumpToTheNextMarkerMeetsNoVolumeOnTheWay) {
