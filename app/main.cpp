@@ -182,6 +182,8 @@ int Run(const AppOptions& o) {
         std::string error;
         if (auto platform = app::Platform::Create(po, &error)) return RunWindow(o, std::move(platform));
         std::cerr << "No window (" << error << "); running headless\n";
+    } else if (!o.headless && o.replay.empty()) {
+        std::cerr << "No display: running headless (see --headless, --frames, --autoplay)\n";
     }
     return RunHeadless(o);
 }
