@@ -7,7 +7,12 @@ namespace poseway {
 void VirtualCameraTargets::Start() {
     if (!_gameStateDirector) return;
     _gameStateDirector->OnChangeCycle()
-        .Subscribe([this](const CycleMessagePtr& message) { _isRun = message->Type() == CycleMessageType::Run; })
+        .Subscribe([this](const CycleMessagePtr& message) {
+            _isRun = message->Type() == CycleMessageType::Run;
+            // The end cameras frame the runner where it stopped, wherever that is across the course.
+            bool end = message->Type() == CycleMessageType::Finish || message->Type() == CycleMessageType::Fail;
+            if (auto* player = _player.Get(); end && player) PlaceOn(*player, true);
+        })
         .AddTo(GetBag());
 }
 
@@ -21,11 +26,11 @@ void VirtualCameraTargets::UpdatePosition() {
     if (auto* player = _player.Get()) PlaceOn(*player);
 }
 
-void VirtualCameraTargets::PlaceOn(const engine::Node& player) {
+void VirtualCameraTargets::PlaceOn(const engine::Node& player, bool lateral) {
     auto* target = common.Get();
     if (!target) return;
     glm::vec3 p = player.GetPosition();
-    target->SetPosition({0, p.y, p.z});
+    target->SetPosition({lateral ? p.x : 0, p.y, p.z});
 }
 
 }  // namespace poseway

@@ -10,7 +10,8 @@ class IPlayerService;
 
 // Moves the one node the virtual cameras follow and look at: the player's
 // height and depth on the course's centre line, following only during the run,
-// so that the cameras never pan sideways with the player.
+// so that the cameras never pan sideways with the player. At a Finish or a Fail
+// it moves once onto the player itself, across the course too.
 class VirtualCameraTargets : public engine::Component {
 public:
     engine::Ref<engine::Node> common;
@@ -29,7 +30,7 @@ protected:
     void Start() override;
 
 private:
-    void PlaceOn(const engine::Node& player);
+    void PlaceOn(const engine::Node& player, bool lateral = false);
 
     IGameStateDirector* _gameStateDirector = nullptr;
     engine::Ref<engine::Node> _player;

@@ -5,14 +5,21 @@
 #include "game/actors/player/PlayerModelSelector.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
+#include "game/actors/player/PlayerAnimation.h"
 #include "game/autoplay/Autoplay.h"
+#include "game/autoplay/StageRecorder.h"
+#include "game/gamestatepanels/FinishPanel.h"
+#include "game/gamestatepanels/ResultPanel.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
 
 #include "engine/animation/MeshData.h"
 #include "engine/camera_rig/CameraBrain.h"
 #include "engine/render/Camera.h"
+#include "engine/camera_rig/VirtualCamera.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Screen.h"
 
 #include <algorithm>
@@ -107,8 +114,42 @@ protected:
         EXPECT_GT(joints, 10) << "a skinned body";
         return box;
     }
+    // Plays the first level with the autoplay until the Result panel has come up.
+    void PlayToResult(Autoplay::Mode mode) {
+        Boot();
+        _size = {540, 1170};
+        StageRecorder recorder(*session);
+        Autoplay play(*session, mode);
+        for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
+            if (!log.Contains("Finish")) play.BeforeFrame();
+            Steps(1);
+            if (log.Contains("Finish") && _finishFrame < 0) {
+                _finishFrame = i;
+                ASSERT_EQ(recorder.GetStages().size(), 1u);
+                _record = recorder.GetStages().front();
+            }
+        }
+        ASSERT_TRUE(log.Contains("Result"));
+        Steps(60);  // the result panel's texts have settled
+    }
+    std::string LiveCamera() {
+        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
+        return live ? live->GetNode().GetName() : "";
+    }
+    static std::string TextOf(const engine::Node* node) {
+        auto* t = node ? node->GetComponent<engine::Text>() : nullptr;
+        return t ? t->GetText() : "?";
+    }
+    // A node's rectangle on the screen.
+    static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
+        auto c = node.GetComponent<engine::RectTransform>()->GetWorldCorners();
+        return {c[0], c[2]};
+    }
+
     glm::vec2 _size{0};
     std::optional<int> _rightIsUp;
+    int _finishFrame = -1;
+    StageRecord _record;
 };
 
 struct ScreenCase {
@@ -140,5 +181,50 @@ TEST_P(RunFraming, WholeRunnerOnScreenWithAMarginAtBothEdges) {
 
 INSTANTIATE_TEST_SUITE_P(Portrait, RunFraming,
                          ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));
+
+TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
+    PlayToResult(Autoplay::Mode::Idle);
+    ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
+    EXPECT_EQ(LiveCamera(), "HitCamera");
+    ScreenBox box = RunnerOnScreen();
+    EXPECT_GE(box.min.x, 0);
+    EXPECT_LE(box.max.x, _size.x);
+    EXPECT_GE(box.min.y, 0);
+    EXPECT_LE(box.max.y, _size.y);
+    // The wall it stopped at stands behind it, seen from the runner's side.
+    auto* brain = World().FindComponent<engine::CameraBrain>();
+    auto* camera = brain->GetNode().GetComponent<engine::Camera>();
+    float wallDepth = camera->WorldToScreenPoint(Player().Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
+    EXPECT_LT(box.nearest, wallDepth);
+    auto* result = World().FindComponent<ResultPanel>();
+    EXPECT_EQ(TextOf(result->text1.Get()), "Level 1");
+    EXPECT_EQ(TextOf(result->text2.Get()), std::to_string(_record.bodyPanelIndex) + "/10 walls");
+    EXPECT_EQ(result->stageText->GetText(), "");
+    EXPECT_NE(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+}
+
+TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
+    PlayToResult(Autoplay::Mode::Perfect);
+    ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
+    EXPECT_EQ(LiveCamera(), "FinishCamera");
+    EXPECT_TRUE(Player().playerAnimation->IsDancing());
+    ScreenBox box = RunnerOnScreen();
+    const float margin = 0.03f * _size.x;
+    EXPECT_GE(box.min.x, margin);
+    EXPECT_LE(box.max.x, _size.x - margin);
+    EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
+    auto* result = World().FindComponent<ResultPanel>();
+    auto* plate = result->GetNode().FindChild("Plate");
+    ASSERT_NE(plate, nullptr);
+    auto [plateMin, plateMax] = RectOf(*plate);
+    auto [nextMin, nextMax] = RectOf(result->nextButton->GetNode());
+    std::printf("finish box x %.0f..%.0f y %.0f..%.0f plate %.0f next %.0f\n", box.min.x, box.max.x, box.min.y, box.max.y, plateMin.y, nextMax.y);
+    EXPECT_LE(box.max.y, plateMin.y) << "below the plate, not under it";
+    EXPECT_GE(box.min.y, nextMax.y) << "above the next button";
+    EXPECT_EQ(TextOf(result->text1.Get()), "Great");
+    EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
+    EXPECT_EQ(result->stageText->GetText(), "Level 1");
+    EXPECT_EQ(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+}
 
 }  // namespace
