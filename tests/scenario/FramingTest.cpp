@@ -7,7 +7,9 @@
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/autoplay/Autoplay.h"
+#include "game/directors/IGameStateDirector.h"
 #include "game/autoplay/StageRecorder.h"
+#include "game/effects/StageEffects.h"
 #include "game/gamestatepanels/FinishPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/levels/LevelPool.h"
@@ -53,6 +55,7 @@ protected:
         level->SetScrollEnabled(false);
         _size = {static_cast<float>(width), static_cast<float>(height)};
     }
+    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
     PlayerFacade& Player() { return *World().FindComponent<PlayerPool>()->GetPlayer(); }
     float Ratio() {
         auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
@@ -130,8 +133,11 @@ protected:
             }
         }
         ASSERT_TRUE(log.Contains("Result"));
+        _fireworksAtResult = FireworksPlaying();
         Steps(60);  // the result panel's texts have settled
     }
+    // Fireworks on screen now, through the world effects' pool.
+    size_t FireworksPlaying() { return World().FindComponents<Fireworks>(false).size(); }
     std::string LiveCamera() {
         auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
         return live ? live->GetNode().GetName() : "";
@@ -149,6 +155,7 @@ protected:
     glm::vec2 _size{0};
     std::optional<int> _rightIsUp;
     int _finishFrame = -1;
+    size_t _fireworksAtResult = 0;
     StageRecord _record;
 };
 
@@ -201,6 +208,7 @@ TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     EXPECT_EQ(TextOf(result->text2.Get()), std::to_string(_record.bodyPanelIndex) + "/10 walls");
     EXPECT_EQ(result->stageText->GetText(), "");
     EXPECT_NE(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_EQ(_fireworksAtResult, 0u) << "no fireworks at a wall";
 }
 
 TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
@@ -225,6 +233,10 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
     EXPECT_EQ(result->stageText->GetText(), "Level 1");
     EXPECT_EQ(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_GE(_fireworksAtResult, 2u) << "bursts over the finish line";
+    Director().NextStage();
+    Steps(120);
+    EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
 }
 
 }  // namespace
