@@ -181,8 +181,6 @@ TEST_P(RunFraming, WholeRunnerOnScreenWithAMarginAtBothEdges) {
         EXPECT_LE(box.max.x, c.width - margin) << "ratio " << ratio;
         EXPECT_GE(box.min.y, margin) << "ratio " << ratio;
         EXPECT_LE(box.max.y, c.height - margin) << "ratio " << ratio;
-        std::printf("%s ratio %.1f: x %.0f..%.0f of %d, y %.0f..%.0f of %d\n", c.name, ratio, box.min.x, box.max.x,
-                    c.width, box.min.y, box.max.y, c.height);
     }
 }
 
@@ -226,7 +224,6 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     ASSERT_NE(plate, nullptr);
     auto [plateMin, plateMax] = RectOf(*plate);
     auto [nextMin, nextMax] = RectOf(result->nextButton->GetNode());
-    std::printf("finish box x %.0f..%.0f y %.0f..%.0f plate %.0f next %.0f\n", box.min.x, box.max.x, box.min.y, box.max.y, plateMin.y, nextMax.y);
     EXPECT_LE(box.max.y, plateMin.y) << "below the plate, not under it";
     EXPECT_GE(box.min.y, nextMax.y) << "above the next button";
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
@@ -237,6 +234,50 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     Director().NextStage();
     Steps(120);
     EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
+}
+
+TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
+    Boot();
+    _size = {540, 1170};
+    Steps(3);
+    // The fourth template has props close after its first wall.
+    for (int i = 0; i < 3; ++i) {
+        Director().NextStage();
+        Steps(3);
+    }
+    {
+        Autoplay play(*session, Autoplay::Mode::Perfect);
+        for (int i = 0; i < 3000; ++i) {
+            auto* l = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+            if (l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f) break;
+            play.BeforeFrame();
+            Steps(1);
+        }
+        ASSERT_TRUE(log.Contains("Run"));
+    }
+    // Hard right into the props, through the real pointer path.
+    auto* events = World().GetModule<engine::EventSystem>();
+    events->InjectPointerDown(0, {100, 600});
+    Steps(1);
+    events->InjectPointerMove(0, {100, 620});
+    Steps(1);
+    events->InjectPointerMove(0, {500, 620});
+    Steps(1);
+    events->InjectPointerUp(0, {500, 620});
+    StepUntil([&] { return log.Contains("Fail"); }, 600);
+    ASSERT_TRUE(log.Contains("Fail"));
+    Steps(1);
+    EXPECT_EQ(LiveCamera(), "FailCamera");
+    // Through the blend and the whole fall.
+    for (int f = 0; f < 150; ++f) {
+        ScreenBox box = RunnerOnScreen();
+        EXPECT_GE(box.min.x, 0) << "frame " << f;
+        EXPECT_LE(box.max.x, _size.x) << "frame " << f;
+        EXPECT_GE(box.min.y, 0) << "frame " << f;
+        EXPECT_LE(box.max.y, _size.y) << "frame " << f;
+        if (HasFailure()) break;
+        Steps(1);
+    }
 }
 
 }  // namespace

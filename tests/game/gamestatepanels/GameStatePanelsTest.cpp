@@ -135,6 +135,24 @@ struct FailWorld : ::testing::Test {
     glm::vec2 retryHome = retry.anchoredPosition;
 };
 
+TEST(FailPanelOnATallScreen, TextStartsWhollyAboveTheTopAndStillLandsAtHome) {
+    // 9:19.5: the canvas is taller than the reference, so 700 above would leave the text half on screen.
+    ScreensTestWorld s(true, 540, 1170);
+    auto& failText = s.Get<RectTransform>("FailPanel/FailText");
+    glm::vec2 home = failText.anchoredPosition;
+    for (int showing = 0; showing < 2; ++showing) {
+        s.director.Publish(CycleMessageType::Run);
+        s.director.Publish(CycleMessageType::Fail);
+        double t0 = s.world.GetTime().GetTime();
+        EXPECT_GE(failText.GetWorldCorners()[0].y, 1170.0f) << "showing " << showing;
+        EXPECT_GT(failText.anchoredPosition.y, home.y + 700);
+        s.RunUntil(t0 + 0.95);
+        EXPECT_GE(failText.GetWorldCorners()[0].y, 1170.0f) << "still off-screen while it waits";
+        s.RunUntil(t0 + 2.1);
+        EXPECT_NEAR(failText.anchoredPosition.y, home.y, 1e-3);
+    }
+}
+
 TEST_F(FailWorld, EntranceDropsTheTextThenRaisesTheButton) {
     s.director.Publish(CycleMessageType::Run);
     s.director.Publish(CycleMessageType::Fail);
