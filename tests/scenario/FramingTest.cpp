@@ -146,6 +146,16 @@ protected:
         auto* t = node ? node->GetComponent<engine::Text>() : nullptr;
         return t ? t->GetText() : "?";
     }
+    // The result panel covers neither the runner nor is covered: it stands between the plate and the button.
+    void ExpectBetweenThePlateAndTheButton(const ScreenBox& box) {
+        auto* result = World().FindComponent<ResultPanel>();
+        auto* plate = result->GetNode().FindChild("Plate");
+        ASSERT_NE(plate, nullptr);
+        auto plateRect = RectOf(*plate);
+        auto nextRect = RectOf(result->nextButton->GetNode());
+        EXPECT_LE(box.max.y, plateRect.first.y) << "below the plate, not under it";
+        EXPECT_GE(box.min.y, nextRect.second.y) << "above the next button";
+    }
     // A node's rectangle on the screen.
     static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
         auto c = node.GetComponent<engine::RectTransform>()->GetWorldCorners();
@@ -192,10 +202,9 @@ TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
     EXPECT_EQ(LiveCamera(), "HitCamera");
     ScreenBox box = RunnerOnScreen();
-    EXPECT_GE(box.min.x, 0);
-    EXPECT_LE(box.max.x, _size.x);
-    EXPECT_GE(box.min.y, 0);
-    EXPECT_LE(box.max.y, _size.y);
+    EXPECT_GE(box.min.x, 0.03f * _size.x);
+    EXPECT_LE(box.max.x, 0.97f * _size.x);
+    ExpectBetweenThePlateAndTheButton(box);
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>();
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
@@ -219,13 +228,8 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     EXPECT_GE(box.min.x, margin);
     EXPECT_LE(box.max.x, _size.x - margin);
     EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
+    ExpectBetweenThePlateAndTheButton(box);
     auto* result = World().FindComponent<ResultPanel>();
-    auto* plate = result->GetNode().FindChild("Plate");
-    ASSERT_NE(plate, nullptr);
-    auto [plateMin, plateMax] = RectOf(*plate);
-    auto [nextMin, nextMax] = RectOf(result->nextButton->GetNode());
-    EXPECT_LE(box.max.y, plateMin.y) << "below the plate, not under it";
-    EXPECT_GE(box.min.y, nextMax.y) << "above the next button";
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
     EXPECT_EQ(result->stageText->GetText(), "Level 1");
