@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -43,10 +44,9 @@ protected:
     void StartRun(int width, int height) {
         Boot();
         World().GetModule<engine::Screen>()->SetSize(width, height);
-        Autoplay idle(*session, Autoplay::Mode::Idle);
-        for (int i = 0; i < 600 && !log.Contains("Run"); ++i) {
-            idle.BeforeFrame();
-            Steps(1);
+        {
+            Autoplay idle(*session, Autoplay::Mode::Idle);
+            StepUntil([&] { return log.Contains("Run"); }, 600);
         }
         ASSERT_TRUE(log.Contains("Run"));
         // The course holds still: only the lateral place matters here.
@@ -122,11 +122,11 @@ protected:
         Boot();
         _size = {540, 1170};
         StageRecorder recorder(*session);
-        Autoplay play(*session, mode);
+        auto play = std::make_unique<Autoplay>(*session, mode);
         for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
-            if (!log.Contains("Finish")) play.BeforeFrame();
             Steps(1);
             if (log.Contains("Finish") && _finishFrame < 0) {
+                play.reset();  // hands off: the result panel stays
                 _finishFrame = i;
                 ASSERT_EQ(recorder.GetStages().size(), 1u);
                 _record = recorder.GetStages().front();
@@ -251,12 +251,10 @@ TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
     }
     {
         Autoplay play(*session, Autoplay::Mode::Perfect);
-        for (int i = 0; i < 3000; ++i) {
+        StepUntil([&] {
             auto* l = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
-            if (l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f) break;
-            play.BeforeFrame();
-            Steps(1);
-        }
+            return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
+        }, 3000);
         ASSERT_TRUE(log.Contains("Run"));
     }
     // Hard right into the props, through the real pointer path.

@@ -21,10 +21,9 @@ class SteeringTest : public SceneFixture {
 protected:
     void StartRun() {
         Boot();
-        Autoplay idle(*session, Autoplay::Mode::Idle);
-        for (int i = 0; i < 600 && !log.Contains("Run"); ++i) {
-            idle.BeforeFrame();
-            Steps(1);
+        {
+            Autoplay idle(*session, Autoplay::Mode::Idle);
+            StepUntil([&] { return log.Contains("Run"); }, 600);
         }
         ASSERT_TRUE(log.Contains("Run"));
         Steps(2);
