@@ -1,5 +1,5 @@
 #pragma once
-// The player's body animation: the pose of its place while it runs, a dance at the finish line.
+// The player's pose by lateral ratio and its fluttering feet.
 #include "engine/rx/Subscription.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"
