@@ -5,6 +5,9 @@
 #include "game/actors/player/PlayerModelSelector.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
+#include "game/actors/doppel/DoppelModel.h"
+#include "game/actors/doppel/DoppelPool.h"
+#include "game/actors/doppel/DoppelPrefab.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/directors/IGameStateDirector.h"
@@ -89,18 +92,13 @@ protected:
         DragAcross(toRight);
         Steps(60);  // the pose and the camera settle
     }
-    // The runner's joints, padded by the limbs' thickness, projected by the live camera.
-    ScreenBox RunnerOnScreen(float pad = 0.15f) {
+    // A body's joints, padded by the limbs' thickness, projected by the live camera, added to `box`.
+    void AddBody(const engine::Node& model, ScreenBox& box, float pad = 0.15f) {
         auto* brain = World().FindComponent<engine::CameraBrain>();
         auto* camera = brain ? brain->GetNode().GetComponent<engine::Camera>() : nullptr;
-        EXPECT_NE(camera, nullptr);
-        ScreenBox box;
-        if (!camera) return box;
-        auto* model = Player().playerModelSelector->GetSelected();
-        EXPECT_NE(model, nullptr);
-        if (!model) return box;
+        ASSERT_NE(camera, nullptr);
         int joints = 0;
-        for (auto* mesh : model->GetNode().GetComponentsInChildren<engine::MeshSource>())
+        for (auto* mesh : model.GetComponentsInChildren<engine::MeshSource>())
             for (auto& j : mesh->joints) {
                 auto* n = j.Get();
                 if (!n) continue;
@@ -115,6 +113,23 @@ protected:
                 }
             }
         EXPECT_GT(joints, 10) << "a skinned body";
+    }
+    ScreenBox RunnerOnScreen() {
+        ScreenBox box;
+        auto* model = Player().playerModelSelector->GetSelected();
+        EXPECT_NE(model, nullptr);
+        if (model) AddBody(model->GetNode(), box);
+        return box;
+    }
+    // The runner and its followers.
+    ScreenBox GroupOnScreen(size_t& followers) {
+        ScreenBox box = RunnerOnScreen();
+        followers = 0;
+        for (auto& ref : World().FindComponent<DoppelPool>()->GetInstances())
+            if (auto* f = ref.Get(); f && f->GetModel()) {
+                AddBody(f->GetModel()->GetNode(), box);
+                ++followers;
+            }
         return box;
     }
     // Plays the first level with the autoplay until the Result panel has come up.
@@ -146,15 +161,18 @@ protected:
         auto* t = node ? node->GetComponent<engine::Text>() : nullptr;
         return t ? t->GetText() : "?";
     }
-    // The result panel covers neither the runner nor is covered: it stands between the plate and the button.
-    void ExpectBetweenThePlateAndTheButton(const ScreenBox& box) {
+    // Whole on screen, centred, above the result plate and below the developer strip; the plate covers nothing.
+    void ExpectCentredAboveThePlate(const ScreenBox& box) {
         auto* result = World().FindComponent<ResultPanel>();
         auto* plate = result->GetNode().FindChild("Plate");
         ASSERT_NE(plate, nullptr);
         auto plateRect = RectOf(*plate);
-        auto nextRect = RectOf(result->nextButton->GetNode());
-        EXPECT_LE(box.max.y, plateRect.first.y) << "below the plate, not under it";
-        EXPECT_GE(box.min.y, nextRect.second.y) << "above the next button";
+        const float margin = 0.03f * _size.x;
+        EXPECT_GE(box.min.x, margin);
+        EXPECT_LE(box.max.x, _size.x - margin);
+        EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
+        EXPECT_GE(box.min.y, plateRect.second.y) << "above the plate, not under it";
+        EXPECT_LE(box.max.y, 0.95f * _size.y) << "below the developer strip";
     }
     // A node's rectangle on the screen.
     static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
@@ -202,9 +220,7 @@ TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
     EXPECT_EQ(LiveCamera(), "HitCamera");
     ScreenBox box = RunnerOnScreen();
-    EXPECT_GE(box.min.x, 0.03f * _size.x);
-    EXPECT_LE(box.max.x, 0.97f * _size.x);
-    ExpectBetweenThePlateAndTheButton(box);
+    ExpectCentredAboveThePlate(box);
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>();
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
@@ -223,12 +239,10 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
     EXPECT_EQ(LiveCamera(), "FinishCamera");
     EXPECT_TRUE(Player().playerAnimation->IsDancing());
-    ScreenBox box = RunnerOnScreen();
-    const float margin = 0.03f * _size.x;
-    EXPECT_GE(box.min.x, margin);
-    EXPECT_LE(box.max.x, _size.x - margin);
-    EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
-    ExpectBetweenThePlateAndTheButton(box);
+    size_t followers = 0;
+    ScreenBox box = GroupOnScreen(followers);
+    EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
+    ExpectCentredAboveThePlate(box);
     auto* result = World().FindComponent<ResultPanel>();
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
