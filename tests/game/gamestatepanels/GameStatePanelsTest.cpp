@@ -65,6 +65,29 @@ TEST(GameStatePanels, LevelTitleCountsFromOneInBothPanels) {
     EXPECT_EQ(stage.GetText(), "Level 10");
 }
 
+TEST(GameStatePanels, WordingSaysHowTheRunEnded) {
+    ScreensTestWorld s;
+    auto& finish = s.Get<Text>("FinishPanel/Plate/Text");
+    auto& headline = s.Get<Text>("ResultPanel/Text1");
+    auto& line = s.Get<Text>("ResultPanel/Text2");
+    auto& stage = s.Get<Text>("ResultPanel/StageText");
+    s.levels.Announce(2);
+    struct Case {
+        int bodyPanelIndex;
+        const char *finish, *headline, *line, *stage;
+    };
+    for (const Case& c : {Case{3, "Ouch!", "Level 3", "3/10 walls", ""}, Case{10, "Finish!", "Great", "Stage clear", "Level 3"},
+                          Case{0, "Ouch!", "Level 3", "0/10 walls", ""}}) {
+        s.director.Publish(CycleMessageType::Run);
+        s.director.Publish(std::make_shared<FinishMessage>(c.bodyPanelIndex));
+        s.director.Publish(CycleMessageType::Result);
+        EXPECT_EQ(finish.GetText(), c.finish) << c.bodyPanelIndex;
+        EXPECT_EQ(headline.GetText(), c.headline) << c.bodyPanelIndex;
+        EXPECT_EQ(line.GetText(), c.line) << c.bodyPanelIndex;
+        EXPECT_EQ(stage.GetText(), c.stage) << c.bodyPanelIndex;
+    }
+}
+
 struct ResultWorld : ::testing::Test {
     ScreensTestWorld s;
     engine::Node& text1 = s.Find("ResultPanel/Text1");
