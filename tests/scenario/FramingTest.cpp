@@ -133,9 +133,10 @@ protected:
         return box;
     }
     // Plays the first level with the autoplay until the Result panel has come up.
-    void PlayToResult(Autoplay::Mode mode) {
+    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170) {
         Boot();
-        _size = {540, 1170};
+        World().GetModule<engine::Screen>()->SetSize(width, height);
+        _size = {static_cast<float>(width), static_cast<float>(height)};
         StageRecorder recorder(*session);
         auto play = std::make_unique<Autoplay>(*session, mode);
         for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
@@ -215,8 +216,10 @@ TEST_P(RunFraming, WholeRunnerOnScreenWithAMarginAtBothEdges) {
 INSTANTIATE_TEST_SUITE_P(Portrait, RunFraming,
                          ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));
 
-TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
-    PlayToResult(Autoplay::Mode::Idle);
+class EndFraming : public FramingTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
+    PlayToResult(Autoplay::Mode::Idle, GetParam().width, GetParam().height);
     ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
     EXPECT_EQ(LiveCamera(), "HitCamera");
     ScreenBox box = RunnerOnScreen();
@@ -234,8 +237,8 @@ TEST_F(FramingTest, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     EXPECT_EQ(_fireworksAtResult, 0u) << "no fireworks at a wall";
 }
 
-TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
-    PlayToResult(Autoplay::Mode::Perfect);
+TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
+    PlayToResult(Autoplay::Mode::Perfect, GetParam().width, GetParam().height);
     ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
     EXPECT_EQ(LiveCamera(), "FinishCamera");
     EXPECT_TRUE(Player().playerAnimation->IsDancing());
@@ -253,6 +256,9 @@ TEST_F(FramingTest, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     Steps(120);
     EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
 }
+
+INSTANTIATE_TEST_SUITE_P(Portrait, EndFraming,
+                         ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));
 
 TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
     Boot();
