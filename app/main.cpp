@@ -2,15 +2,12 @@
 #include "Options.h"
 #include "platform/Platform.h"
 
-#include "game/GameSession.h"
-#include "game/autoplay/Autoplay.h"
+#include "runner/Runner.h"
+
 #include "game/autoplay/StageRecorder.h"
-#include "game/effects/EffectsPreview.h"
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Screen.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +17,9 @@
 
 namespace {
 
-poseway::SessionOptions SessionOptionsFrom(const AppOptions& o, engine::GpuContext* gpu, glm::ivec2 size) {
-    poseway::SessionOptions so;
+app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
+    app::RunOptions ro;
+    auto& so = ro.session;
     so.contentDir = o.contentDir;
     so.seed = o.seed;
     so.width = size.x;
@@ -30,14 +28,10 @@ poseway::SessionOptions SessionOptionsFrom(const AppOptions& o, engine::GpuConte
     so.safeTop = static_cast<float>(o.safeTop);
     so.safeRight = static_cast<float>(o.safeRight);
     so.safeBottom = static_cast<float>(o.safeBottom);
-    so.gpu = gpu;
-    return so;
-}
-
-poseway::Autoplay::Mode ModeOf(const std::string& s) {
-    if (s == "perfect") return poseway::Autoplay::Mode::Perfect;
-    if (s == "miss") return poseway::Autoplay::Mode::Miss;
-    return poseway::Autoplay::Mode::Idle;
+    ro.autoplay = o.autoplay;
+    ro.effectsPreview = o.effectsPreview;
+    ro.levels = o.levels > 0 ? o.levels : 0;
+    return ro;
 }
 
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
@@ -48,7 +42,8 @@ bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     return static_cast<bool>(out);
 }
 
-// Runs the scene with a fixed delta time and scripted input; renders offscreen when asked for screenshots.
+// Runs the scene on a clock that advances `--dt` a frame, with scripted input;
+// renders offscreen when asked for screenshots.
 int RunHeadless(const AppOptions& o) {
     std::unique_ptr<app::Platform> platform;
     if (!o.screenshotDir.empty()) {
@@ -65,65 +60,28 @@ int RunHeadless(const AppOptions& o) {
         }
         std::filesystem::create_directories(o.screenshotDir);
     }
-    poseway::GameSession session(SessionOptionsFrom(o, platform.get(), {o.width, o.height}));
-    poseway::StageRecorder recorder(session);
-    std::unique_ptr<poseway::Autoplay> autoplay;
-    if (!o.autoplay.empty()) autoplay = std::make_unique<poseway::Autoplay>(session, ModeOf(o.autoplay));
-    std::unique_ptr<poseway::EffectsPreview> preview;
-    if (o.effectsPreview) preview = std::make_unique<poseway::EffectsPreview>(session);
-
-    long long stopAt = -1;
-    recorder.SetOnStageEnded([&](const poseway::StageRecord&) {
-        // Leave time for the result panel to come up before stopping.
-        if (o.levels > 0 && static_cast<int>(recorder.GetStages().size()) >= o.levels)
-            stopAt = session.GetWorld().GetFrameCount() + 75;
-    });
-    long long frames = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
-    int shot = 0;
-    for (long long i = 0; i < frames; ++i) {
-        if (autoplay) autoplay->BeforeFrame();
-        if (preview) {
-            preview->BeforeFrame();
-            if (preview->IsDone()) break;
-        }
-        session.Step(static_cast<float>(o.dt));
-        if (platform && (i + 1) % o.screenshotEvery == 0) {
+    auto ro = RunOptionsFrom(o, {o.width, o.height});
+    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
+    app::Runner runner(ro, platform.get());
+    if (platform) {
+        runner.SetOnFrameDrawn([&] {
+            if (runner.GetTickCount() % o.screenshotEvery != 0) return;
             char name[64];
-            std::snprintf(name, sizeof name, "frame-%05d.png", ++shot);
+            std::snprintf(name, sizeof name, "frame-%05lld.png", runner.GetTickCount() / o.screenshotEvery);
             platform->SaveScreenshot((std::filesystem::path(o.screenshotDir) / name).string());
-            platform->SwapBuffers();
-        }
-        if (stopAt >= 0 && session.GetWorld().GetFrameCount() >= stopAt) break;
+        });
     }
-    return WriteSummary(o, recorder) ? 0 : 1;
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * o.dt); ++i) {
+    }
+    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
 }
 
 // The window: real time, mouse and touch.
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
-    auto size = platform->GetDrawableSize();
-    poseway::GameSession session(SessionOptionsFrom(o, platform.get(), size));
-    auto& world = session.GetWorld();
-    auto* events = world.GetModule<engine::EventSystem>();
-    auto* screen = world.GetModule<engine::Screen>();
-    double last = app::GetTime();
-    bool running = true;
-    while (running) {
-        for (auto& e : platform->PollEvents()) {
-            switch (e.type) {
-                case app::PlatformEventType::Quit:
-                case app::PlatformEventType::Escape: running = false; break;
-                case app::PlatformEventType::PointerDown: events->InjectPointerDown(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::PointerMove: events->InjectPointerMove(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::PointerUp: events->InjectPointerUp(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::Resized: screen->SetSize(e.drawableSize.x, e.drawableSize.y); break;
-            }
-        }
-        double now = app::GetTime();
-        session.Step(static_cast<float>(now - last));
-        last = now;
-        platform->SwapBuffers();
+    app::Runner runner(RunOptionsFrom(o, platform->GetDrawableSize()), platform.get());
+    while (runner.Tick(app::GetTime())) {
     }
-    return 0;
+    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
 }
 
 bool HasDisplay() {

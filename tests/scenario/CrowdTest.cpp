@@ -49,8 +49,7 @@ protected:
     bool PlayUntil(F until, int maxFrames = 4000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (until()) return true;
-            if (autoplay) autoplay->BeforeFrame();
-            session->Step(kDt);
+            Frame();
         }
         return until();
     }
@@ -120,7 +119,8 @@ TEST_F(CrowdTest, EachMateWonAddsOneFollowerAtTheNextSlot) {
         Steps(1);
         EXPECT_EQ(Mates().GetInstances().size(), mates.size() - k - 1);
     }
-    // In formation every follower stands on its own slot.
+    // In formation every follower stands on its own slot, once the steering stops.
+    autoplay.reset();
     Steps(20);
     for (int i = 0; i < 2; ++i) {
         glm::vec3 p = Doppels().GetInstances()[static_cast<size_t>(i)]->GetNode().GetPosition();

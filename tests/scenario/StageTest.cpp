@@ -41,8 +41,7 @@ protected:
     template <class F>
     void PlayUntil(F until, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            if (autoplay) autoplay->BeforeFrame();
-            session->Step(kDt);
+            Frame();
         }
     }
     void PlayStages(size_t stages) {
@@ -204,6 +203,7 @@ TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
     PlayStages(1);
     auto* first = Level();
     EXPECT_NE(first->GetNode().FindChild("Scroll")->GetLocalPosition().z, 0);
+    autoplay.reset();  // nobody taps start on the fresh level
     Director().RetryStage();
     Steps(3);
     auto* again = Level();
