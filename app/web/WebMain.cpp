@@ -27,6 +27,8 @@ struct WebGame {
     // Insets given in the URL stay; the page's own follow rotations and resizes.
     bool fixedInsets = false;
     glm::vec4 insets{0};
+    // A clock that advances this much every animation frame, as headless runs do (0: the page's clock).
+    double fixedDt = 0;
     bool drawn = false;
     std::string summary;
 };
@@ -59,7 +61,9 @@ void Frame() {
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
-        go = game->runner->Tick(app::GetTime());
+        double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt
+                                       : app::GetTime();
+        go = game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         Report("onError", e.what());
@@ -116,6 +120,12 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_summary() {
     return game->summary.c_str();
 }
 
+// Simulation steps run so far.
+EMSCRIPTEN_KEEPALIVE double poseway_frame_count() {
+    if (!game || !game->runner) return 0;
+    return static_cast<double>(game->runner->GetSession().GetWorld().GetFrameCount());
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
     }
     // The game outlives main: the browser calls Frame from its animation loop.
     game = new WebGame;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--dt") game->fixedDt = options.dt;
     try {
         return Boot(options);
     } catch (const engine::ContentError& e) {
