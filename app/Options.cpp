@@ -45,6 +45,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     app.add_option("--levels", o.levels, "Stop after this many stages have ended");
     app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
+    app.add_option("--record", o.record, "Write every input of the run, for --replay, into this file when it ends");
+    app.add_option("--replay", o.replay, "Play a recording back headless and check that it ends the same");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -17,6 +17,8 @@ struct AppOptions {
     int levels = -1;
     std::string summary;
     bool effectsPreview = false;
+    std::string record;  // write the input of the run here when it ends
+    std::string replay;  // play this recording back headless
 };
 
 // Parses argv; returns false and sets `exitCode` when the program should stop (help, bad options).

@@ -4,6 +4,7 @@
 
 #include "runner/Runner.h"
 
+#include "game/autoplay/InputRecording.h"
 #include "game/autoplay/StageRecorder.h"
 
 #include "engine/content/ContentRegistry.h"
@@ -34,6 +35,39 @@ app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
     return ro;
 }
 
+#ifdef POSEWAY_DEVELOPMENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
+
+// Written beside the final name, then renamed: an interrupted run leaves no half file.
+bool WriteFileWhole(const std::string& path, const std::string& text) {
+    std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+bool WriteRecording(const std::string& path, const app::Runner& runner) {
+    auto rec = runner.GetRecording();
+    if (!rec) return true;
+    if (WriteFileWhole(path, rec->ToJson() + "\n")) return true;
+    std::cerr << "--record: cannot write " << path << "\n";
+    return false;
+}
+
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     if (o.summary.empty()) return true;
     std::ofstream out(o.summary);
@@ -62,6 +96,31 @@ int RunHeadless(const AppOptions& o) {
     }
     auto ro = RunOptionsFrom(o, {o.width, o.height});
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
+    ro.record = !o.record.empty();
+    double dt = o.dt;
+    if (!o.replay.empty()) {
+        auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
+        std::string hash = poseway::HashContent(o.contentDir);
+        if (rec->version != poseway::BuildVersion() || rec->contentHash != hash) {
+            std::cerr << o.replay << ": /: expected a recording of this build (" << poseway::BuildVersion()
+                      << ") and content (" << hash << "), found one of build " << rec->version << " and content "
+                      << rec->contentHash << "\n";
+            return 2;
+        }
+        ro.session.seed = rec->seed;
+        ro.session.width = rec->width;
+        ro.session.height = rec->height;
+        ro.session.safeLeft = rec->safeArea.x;
+        ro.session.safeTop = rec->safeArea.y;
+        ro.session.safeRight = rec->safeArea.z;
+        ro.session.safeBottom = rec->safeArea.w;
+        ro.autoplay.clear();
+        ro.levels = 0;
+        ro.maxTicks = -1;
+        ro.replay = rec;
+        // One step a frame, as the recording counts them.
+        dt = app::Runner::kStep;
+    }
     app::Runner runner(ro, platform.get());
     if (platform) {
         runner.SetOnFrameDrawn([&] {
@@ -71,17 +130,38 @@ int RunHeadless(const AppOptions& o) {
             platform->SaveScreenshot((std::filesystem::path(o.screenshotDir) / name).string());
         });
     }
-    for (long long i = 0; runner.Tick(static_cast<double>(i) * o.dt); ++i) {
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * dt); ++i) {
     }
-    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    if (auto* replayer = runner.GetReplayer()) {
+        std::string diverged = replayer->CompareEnd();
+        if (!diverged.empty()) {
+            std::cerr << o.replay << ": the replay diverged: " << diverged << "\n";
+            return 1;
+        }
+    }
+    return written ? 0 : 1;
 }
 
 // The window: real time, mouse and touch.
+// A development build records every window run: R saves it (to --record, or recording.json here).
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
-    app::Runner runner(RunOptionsFrom(o, platform->GetDrawableSize()), platform.get());
+    auto ro = RunOptionsFrom(o, platform->GetDrawableSize());
+    ro.record = !o.record.empty() || kDevelopmentBuild;
+    ro.liveReload = kDevelopmentBuild;
+    app::Runner runner(ro, platform.get());
+    const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
+    if (kDevelopmentBuild) {
+        runner.SetOnKey([&](int key) {
+            if (key == 'r' && WriteRecording(recordPath, runner)) std::cerr << "Saved the run's input to " << recordPath << "\n";
+        });
+    }
     while (runner.Tick(app::GetTime())) {
     }
-    return WriteSummary(o, runner.GetRecorder()) ? 0 : 1;
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    return written ? 0 : 1;
 }
 
 bool HasDisplay() {
@@ -91,7 +171,7 @@ bool HasDisplay() {
 }
 
 int Run(const AppOptions& o) {
-    if (!o.headless && HasDisplay()) {
+    if (!o.headless && o.replay.empty() && HasDisplay()) {
         app::PlatformOptions po;
         po.width = o.width;
         po.height = o.height;

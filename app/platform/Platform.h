@@ -23,7 +23,7 @@ struct PlatformOptions {
     bool vsync = true;
 };
 
-enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized };
+enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized, Key };
 
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::Quit;
@@ -35,6 +35,8 @@ struct PlatformEvent {
     glm::vec2 screenPosition{0};
     // Resized: the new sizes.
     glm::ivec2 windowSize{0}, drawableSize{0};
+    // Key: the key's character in lower case ('r'), for developer shortcuts.
+    int key = 0;
 };
 
 class Platform : public engine::GpuContext {

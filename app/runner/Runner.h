@@ -19,7 +19,14 @@ namespace poseway {
 class Autoplay;
 class EffectsPreview;
 class StageRecorder;
+class InputRecorder;
+class InputReplayer;
+struct InputRecording;
 }  // namespace poseway
+
+namespace engine {
+class ContentWatcher;
+}
 
 namespace app {
 
@@ -32,6 +39,13 @@ struct RunOptions {
     int levels = 0;
     // Stop after this many calls of Tick (negative: never).
     long long maxTicks = -1;
+    // Record every input delivered, for GetRecording.
+    bool record = false;
+    // Play this recording back (instead of any other input) and stop where it ended.
+    std::shared_ptr<const poseway::InputRecording> replay;
+    // Development: look at the content's files once a second and load them again when they
+    // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
+    bool liveReload = false;
 };
 
 class Runner {
@@ -68,6 +82,16 @@ public:
     // Simulation steps run by the last Tick.
     int GetLastSteps() const { return _lastSteps; }
     bool IsQuitRequested() const { return _quit; }
+    // What was recorded so far, ended with the world as it stands; empty without `record`.
+    std::shared_ptr<poseway::InputRecording> GetRecording() const;
+    // Null without `replay`.
+    const poseway::InputReplayer* GetReplayer() const { return _replayer.get(); }
+    // Looks for changed content now rather than at the next second; true when it reloaded.
+    bool PollContent();
+    // The one line of the last failed reload; empty once the content loads again.
+    const std::string& GetContentError() const { return _contentError; }
+    // Keys pressed (platform key codes), for developer shortcuts.
+    void SetOnKey(std::function<void(int)> f) { _onKey = std::move(f); }
 
 private:
     void DeliverQueued();
@@ -79,6 +103,12 @@ private:
     std::unique_ptr<poseway::StageRecorder> _recorder;
     std::unique_ptr<poseway::Autoplay> _autoplay;
     std::unique_ptr<poseway::EffectsPreview> _preview;
+    std::unique_ptr<poseway::InputRecorder> _inputRecorder;
+    std::unique_ptr<poseway::InputReplayer> _replayer;
+    std::function<void(int)> _onKey;
+    std::unique_ptr<engine::ContentWatcher> _watcher;
+    double _lastPoll = 0;
+    std::string _contentError;
     std::deque<PlatformEvent> _queue;
     std::function<void()> _onFrameDrawn;
     double _lastTime = 0;

@@ -22,6 +22,13 @@ struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
+    // While reloading: the templates as they were, and the new trees waiting to replace theirs.
+    std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
+    struct PendingTree {
+        std::unique_ptr<TemplateNodeDesc> root;
+        int count = 0;
+    };
+    std::map<std::string, PendingTree> pendingTrees;
 };
 
 ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
@@ -329,12 +336,46 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
     int count = next;
     next = 0;
     auto root = Build(doc, "", ctx, next);
+    if (_impl->reloading) {
+        // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
+        if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
+            _impl->pendingTrees[path] = {std::move(root), count};
+            _impl->templates[path] = old->second;
+            return old->second;
+        }
+    }
     auto tmpl = std::make_shared<Template>();
     tmpl->_path = path;
     tmpl->_root = std::move(root);
     tmpl->_nodeCount = count;
     _impl->templates[path] = tmpl;
     return tmpl;
+}
+
+void ContentLoader::Reload() {
+    auto oldTemplates = std::move(_impl->templates);
+    auto oldAssets = std::move(_impl->assets);
+    _impl->templates.clear();
+    _impl->assets.clear();
+    _impl->pendingTrees.clear();
+    _impl->reloading = &oldTemplates;
+    try {
+        for (auto& [path, tmpl] : oldTemplates) LoadTemplate(path);
+    } catch (...) {
+        _impl->reloading = nullptr;
+        _impl->pendingTrees.clear();
+        _impl->templates = std::move(oldTemplates);
+        _impl->assets = std::move(oldAssets);
+        throw;
+    }
+    _impl->reloading = nullptr;
+    for (auto& [path, tree] : _impl->pendingTrees) {
+        // The loader made every template it hands out, so it may refill them.
+        auto& t = const_cast<Template&>(*_impl->templates[path]);
+        t._root = std::move(tree.root);
+        t._nodeCount = tree.count;
+    }
+    _impl->pendingTrees.clear();
 }
 
 namespace {

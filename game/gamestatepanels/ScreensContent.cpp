@@ -52,7 +52,8 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
         .Optional("cursorImageTransform", &DevPanel::cursorImageTransform)
         .Optional("cursorButton", &DevPanel::cursorButton)
         .Optional("cursorCanvasGroup", &DevPanel::cursorCanvasGroup)
-        .Optional("frameTimeText", &DevPanel::frameTimeText);
+        .Optional("frameTimeText", &DevPanel::frameTimeText)
+        .Optional("contentErrorText", &DevPanel::contentErrorText);
 
     r.Component<BillBoard>("BillBoard");
     r.Component<BillBoardInverse>("BillBoardInverse");

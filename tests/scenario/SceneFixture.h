@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+#include <sys/wait.h>
 
 class SceneFixture : public ::testing::Test {
 protected:
@@ -54,3 +58,14 @@ protected:
     poseway::GameSession* session = nullptr;
     long long ticks = 0;
 };
+
+// Runs the real executable with `args`; returns what it printed (both streams) and sets its exit status.
+inline std::string RunPoseway(const std::string& args, int& status) {
+    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+}

@@ -14,6 +14,7 @@ namespace poseway {
 bool DevPanel::IsDevelopmentBuild() { return _developmentOverride >= 0 ? _developmentOverride != 0 : kDevelopmentBuild; }
 
 void DevPanel::Awake() {
+    ShowContentError("");
     if (IsDevelopmentBuild())
         SetUp();
     else
@@ -63,6 +64,15 @@ void DevPanel::SetUp() {
     wire(cameraChangeButton, [](DevPanel& p) {
         if (p._devDirector) p._devDirector->CameraChange().OnNext(engine::rx::Unit{});
     });
+}
+
+void DevPanel::ShowContentError(const std::string& line) {
+    auto* text = contentErrorText.Get();
+    if (!text) return;
+    text->SetText(line);
+    // The text sits on a plate of its own: both go.
+    engine::Node* shown = text->GetNode().GetParent() ? text->GetNode().GetParent() : &text->GetNode();
+    shown->SetActive(!line.empty());
 }
 
 // The overlay is drawn in screen space, so the conversion needs no camera.

@@ -34,6 +34,11 @@ public:
     engine::Ref<engine::CanvasGroup> cursorCanvasGroup;
     // The rolling median frame time, for the game's developers.
     engine::Ref<engine::Text> frameTimeText;
+    // Optional: where a content file that failed to reload says why.
+    engine::Ref<engine::Text> contentErrorText;
+
+    // Shows the one-line error of a failed reload; empty hides it.
+    void ShowContentError(const std::string& line);
 
     // The handlers read these when clicked, so injection may come before or after Awake.
     void Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector) {
