@@ -173,7 +173,7 @@ describe('web page', {timeout: 600000}, () => {
     await SetHidden(false);
     await Sleep(250);
     const resumed = (await Frames()) - hiddenAt;
-    // A jump would run the 90 steps of the hidden spell at once (or the most a frame may run).
+    // Running again at its own pace: the hidden spell is not made up for.
     assert.ok(resumed > 0 && resumed < 40, `${resumed} steps in the first 250 ms after showing`);
     await s.page.close();
   });
