@@ -125,6 +125,8 @@ describe('web page', {timeout: 600000}, () => {
       if (how === 'touch') await Tap(s.page, x, y);
       else await s.page.mouse.click(x, y, {delay: 60});
       await WaitForLine(s, 'Run', 5000);
+      // The first tap of a finger asks for fullscreen, which headless Chromium allows.
+      if (how === 'touch') await s.page.waitForFunction('document.fullscreenElement !== null', {timeout: 5000});
       await s.page.close();
     });
   }
@@ -178,11 +180,12 @@ describe('web page', {timeout: 600000}, () => {
     await s.page.close();
   });
 
-  it('autoplay gives the native stage summary for ?autoplay=perfect&levels=3&seed=1', {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async () => {
+  it('autoplay gives the native stage summary and log for ?autoplay=perfect&levels=3&seed=1', {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async () => {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'poseway-web-'));
     const summaryPath = path.join(tmp, 'summary.json');
-    execFileSync(nativeExe, ['--headless', '--autoplay', 'perfect', '--levels', '3', '--seed', '1', '--summary', summaryPath],
-      {stdio: 'ignore'});
+    const nativeLog = execFileSync(nativeExe,
+      ['--headless', '--autoplay', 'perfect', '--levels', '3', '--seed', '1', '--summary', summaryPath],
+      {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
     const native = JSON.parse(fs.readFileSync(summaryPath, 'utf8'));
     fs.rmSync(tmp, {recursive: true, force: true});
     // Four fixed steps a frame: the same steps as a real-time run, in a quarter of the time.
@@ -193,6 +196,8 @@ describe('web page', {timeout: 600000}, () => {
       panel: x.bodyPanelIndex, matesWon: x.matesWon, followersAtEnd: x.followersAtEnd, frames: x.frames}));
     assert.equal(native.stages.length, 3);
     assert.deepEqual(Pick(web.stages), Pick(native.stages));
+    // The console holds the game's log lines as standard output does, line for line.
+    assert.deepEqual(s.lines, nativeLog.split('\n').filter((l) => l !== ''));
     assert.deepEqual(s.errors, []);
     await s.page.close();
   });
