@@ -1,5 +1,6 @@
 // Poseway: the phone-shaped window, or the headless runner with scripted input.
 #include "Options.h"
+#include "platform/OutputFile.h"
 #include "platform/Platform.h"
 
 #include "runner/Runner.h"
@@ -8,11 +9,14 @@
 #include "game/autoplay/StageRecorder.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/di/Container.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -41,44 +45,30 @@ constexpr bool kDevelopmentBuild = true;
 constexpr bool kDevelopmentBuild = false;
 #endif
 
-// Written beside the final name, then renamed: an interrupted run leaves no half file.
-bool WriteFileWhole(const std::string& path, const std::string& text) {
-    std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
-}
-
 bool WriteRecording(const std::string& path, const app::Runner& runner) {
     auto rec = runner.GetRecording();
     if (!rec) return true;
-    if (WriteFileWhole(path, rec->ToJson() + "\n")) return true;
-    std::cerr << "--record: cannot write " << path << "\n";
+    std::string error;
+    if (app::WriteOutputFile(path, rec->ToJson() + "\n", &error)) return true;
+    std::cerr << "--record: cannot write " << engine::Quote(path) << ": " << error << "\n";
     return false;
 }
 
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     if (o.summary.empty()) return true;
-    std::ofstream out(o.summary);
-    out << recorder.ToJson() << "\n";
-    if (!out) std::cerr << "--summary: cannot write " << o.summary << "\n";
-    return static_cast<bool>(out);
+    std::string error;
+    if (app::WriteOutputFile(o.summary, recorder.ToJson() + "\n", &error)) return true;
+    std::cerr << "--summary: cannot write " << engine::Quote(o.summary) << ": " << error << "\n";
+    return false;
 }
 
 // Runs the scene on a clock that advances `--dt` a frame, with scripted input;
 // renders offscreen when asked for screenshots.
 int RunHeadless(const AppOptions& o) {
+    if (o.levels > 0 && o.autoplay.empty() && o.replay.empty()) {
+        std::cerr << "--levels: expected --autoplay as well in a headless run: without play no stage ends\n";
+        return kExitRefused;
+    }
     std::unique_ptr<app::Platform> platform;
     if (!o.screenshotDir.empty()) {
         app::PlatformOptions po;
@@ -90,12 +80,11 @@ int RunHeadless(const AppOptions& o) {
         platform = app::Platform::Create(po, &error);
         if (!platform) {
             std::cerr << "--screenshot: no offscreen GL context (" << error << ")\n";
-            return 1;
+            return kExitFailed;
         }
-        std::filesystem::create_directories(o.screenshotDir);
     }
     auto ro = RunOptionsFrom(o, {o.width, o.height});
-    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
+    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     ro.record = !o.record.empty();
     double dt = o.dt;
     if (!o.replay.empty()) {
@@ -105,7 +94,7 @@ int RunHeadless(const AppOptions& o) {
             std::cerr << o.replay << ": /: expected a recording of this build (" << poseway::BuildVersion()
                       << ") and content (" << hash << "), found one of build " << rec->version << " and content "
                       << rec->contentHash << "\n";
-            return 2;
+            return kExitRefused;
         }
         ro.session.seed = rec->seed;
         ro.session.width = rec->width;
@@ -122,26 +111,41 @@ int RunHeadless(const AppOptions& o) {
         dt = app::Runner::kStep;
     }
     app::Runner runner(ro, platform.get());
+    std::string failedShot;
     if (platform) {
         runner.SetOnFrameDrawn([&] {
             if (runner.GetTickCount() % o.screenshotEvery != 0) return;
             char name[64];
             std::snprintf(name, sizeof name, "frame-%05lld.png", runner.GetTickCount() / o.screenshotEvery);
-            platform->SaveScreenshot((std::filesystem::path(o.screenshotDir) / name).string());
+            auto path = (std::filesystem::path(o.screenshotDir) / name).string();
+            std::string error;
+            if (!platform->SaveScreenshot(path, &error))
+                failedShot = "--screenshot: cannot write " + engine::Quote(path) + ": " + error;
         });
     }
-    for (long long i = 0; runner.Tick(static_cast<double>(i) * dt); ++i) {
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * dt) && failedShot.empty(); ++i) {
+    }
+    if (!failedShot.empty()) {
+        std::cerr << failedShot << "\n";
+        return kExitFailed;
     }
     bool written = WriteSummary(o, runner.GetRecorder());
     if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    if (!written) return kExitFailed;
     if (auto* replayer = runner.GetReplayer()) {
         std::string diverged = replayer->CompareEnd();
         if (!diverged.empty()) {
             std::cerr << o.replay << ": the replay diverged: " << diverged << "\n";
-            return 1;
+            return kExitFailed;
         }
     }
-    return written ? 0 : 1;
+    auto ended = runner.GetRecorder().GetStages().size();
+    if (ro.levels > 0 && ended < static_cast<size_t>(ro.levels)) {
+        std::cerr << "--max-frames: the run stopped after " << runner.GetTickCount() << " frames, with " << ended
+                  << " of " << ro.levels << " stages ended\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // The window: real time, mouse and touch.
@@ -161,7 +165,7 @@ int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
     }
     bool written = WriteSummary(o, runner.GetRecorder());
     if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
-    return written ? 0 : 1;
+    return written ? kExitOk : kExitFailed;
 }
 
 bool HasDisplay() {
@@ -178,8 +182,19 @@ int Run(const AppOptions& o) {
         std::string error;
         if (auto platform = app::Platform::Create(po, &error)) return RunWindow(o, std::move(platform));
         std::cerr << "No window (" << error << "); running headless\n";
+    } else if (!o.headless && o.replay.empty()) {
+        std::cerr << "No display: running headless (see --headless, --frames, --autoplay)\n";
     }
     return RunHeadless(o);
+}
+
+// The log is the run's output too: a full disk or a closed pipe is a failed run.
+int CheckLogWritten(int exitCode) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
+    std::cerr << "standard output: cannot write the log" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return exitCode == kExitOk ? kExitFailed : exitCode;
 }
 
 }  // namespace
@@ -189,7 +204,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
     try {
-        return Run(options);
+        return CheckLogWritten(Run(options));
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
         return 2;

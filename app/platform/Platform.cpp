@@ -204,12 +204,12 @@ std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
     return pixels;
 }
 
-bool Platform::SaveScreenshot(const std::string& pngPath) const {
+bool Platform::SaveScreenshot(const std::string& pngPath, std::string* error) const {
     int w = 0, h = 0;
     auto pixels = ReadPixels(w, h);
     // The screen's alpha is whatever blending left there; a screenshot is opaque.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    return WritePng(pngPath, w, h, pixels);
+    return WritePng(pngPath, w, h, pixels, error);
 }
 
 double GetTime() {

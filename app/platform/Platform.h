@@ -58,7 +58,8 @@ public:
     void SwapBuffers();
     // The screen's framebuffer as RGBA rows from the top; call before SwapBuffers.
     std::vector<uint8_t> ReadPixels(int& width, int& height) const;
-    bool SaveScreenshot(const std::string& pngPath) const;
+    // Writes the framebuffer as a PNG, whole or not at all; false with the reason in `error`.
+    bool SaveScreenshot(const std::string& pngPath, std::string* error = nullptr) const;
 
 private:
     struct Impl;
@@ -67,8 +68,9 @@ private:
     bool _offscreen;
 };
 
-// Writes RGBA (rows from the top) as a PNG; false when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// Writes RGBA (rows from the top) as a PNG through WriteOutputFile; false with the reason in `error`.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error = nullptr);
 
 // Seconds on a steady clock, for frame timing.
 double GetTime();

@@ -1,7 +1,5 @@
 #include "game/directors/dev/DevPanel.h"
 
-#include "game/GameLifetimeScope.h"
-
 #include "engine/scene/SceneStreams.h"
 #include "engine/ui/EventSystem.h"
 
@@ -11,11 +9,25 @@
 
 namespace poseway {
 
-bool DevPanel::IsDevelopmentBuild() { return _developmentOverride >= 0 ? _developmentOverride != 0 : kDevelopmentBuild; }
+void DevPanel::Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector) {
+    _gameStateDirector = &gameStateDirector;
+    _devDirector = &devDirector;
+    if (_awake) Decide();
+}
 
 void DevPanel::Awake() {
     ShowContentError("");
-    if (IsDevelopmentBuild())
+    _awake = true;
+    if (_devDirector) Decide();
+}
+
+// Never told: no developer tools.
+void DevPanel::Start() { Decide(); }
+
+void DevPanel::Decide() {
+    if (_decided) return;
+    _decided = true;
+    if (_devDirector && _devDirector->IsDevelopmentBuild())
         SetUp();
     else
         GetNode().SetActive(false);
