@@ -14,7 +14,7 @@ const {DecodePng} = require('./png');
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
 const shotPath = process.env.POSEWAY_WEB_SHOT || path.join(root, 'build/web/web-phone.png');
 // Where "Tap to start" stands, as fractions of the viewport.
-const startButton = {x: 0.5, y: 0.82};
+const startButton = {x: 0.5, y: 0.915};
 
 const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

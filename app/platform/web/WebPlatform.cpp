@@ -261,7 +261,10 @@ std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
     width = height = 0;
     return {};
 }
-bool Platform::SaveScreenshot(const std::string&) const { return false; }
+bool Platform::SaveScreenshot(const std::string&, std::string* error) const {
+    if (error) *error = "the browser captures the page; the web build writes no screenshots";
+    return false;
+}
 
 double GetTime() { return Clock().Seconds(); }
 
