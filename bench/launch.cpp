@@ -7,6 +7,7 @@
 #include "app/runner/Runner.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StartupTrace.h"
 
 #include <GLES3/gl3.h>
 
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
+    engine::StartupMark("main");
     const char* mode = argc > 1 ? argv[1] : "window";
     engine::Log::SetQuiet(true);
     std::unique_ptr<app::Platform> platform;
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     // The first call runs one step, renders and shows it.
     runner.Tick(0);
     if (platform) glFinish();
+    engine::StartupMark("first frame");
     auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     std::printf("first frame %.0f us\n", us);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "app/platform/Platform.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StartupTrace.h"
 
 #include <SDL.h>
 
@@ -88,6 +89,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
         Fail(error, "SDL video");
         return nullptr;
     }
+    engine::StartupMark("video up");
     auto impl = std::make_unique<Impl>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -109,6 +111,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
         Fail(error, "SDL window");
         return nullptr;
     }
+    engine::StartupMark("window");
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
         Fail(error, "OpenGL ES 3.0 context");
@@ -117,6 +120,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
     SDL_GL_MakeCurrent(impl->window, impl->context);
     if (options.vsync && !options.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (options.offscreen) SDL_GL_SetSwapInterval(0);
+    engine::StartupMark("GL context");
     return std::unique_ptr<Platform>(new Platform(std::move(impl), options.offscreen));
 }
 

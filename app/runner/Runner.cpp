@@ -8,6 +8,7 @@
 #include "game/directors/dev/DevPanel.h"
 
 #include "engine/content/ContentWatcher.h"
+#include "engine/core/StartupTrace.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -172,10 +173,12 @@ bool Runner::Tick(double now) {
         if (i == 0) DeliverQueued();
         world.Step(static_cast<float>(kStep), i == steps - 1);
     }
+    if (_ticks == 0) engine::StartupMark("first step");
     if (steps == 0) world.Render();
     ++_ticks;
     if (_onFrameDrawn) _onFrameDrawn();
     if (_platform) _platform->SwapBuffers();
+    if (_ticks == 1) engine::StartupMark("shown");
     return !ShouldStop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/animation/MeshData.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTrace.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuContext.h"
@@ -21,6 +22,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 namespace engine {
@@ -356,6 +358,7 @@ private:
     uint64_t Signature(const Camera& camera, const glm::mat4& viewProj);
     bool IsOutside(MeshItem& item, const glm::mat4& viewProj);
     bool IsOutside(TextItem& item, const glm::mat4& viewProj);
+    void FindSeenTargets(glm::ivec2 screen, const DrawList2D* overlay);
     uint64_t Hash(MeshItem& item);
     void UseProgram(GLuint id);
     glm::mat4 ViewProjection(const Camera& camera, glm::ivec2 size) const;
@@ -410,6 +413,7 @@ private:
     std::vector<TextItem> _texts;
     std::deque<BillboardItem> _billboards;
     std::vector<Camera*> _cameras;
+    std::unordered_set<const Texture*> _seenTargets;  // sampled by what is on screen this frame
     Light* _light = nullptr;
     LightState _lightState;
     Material _defaultMaterial;
@@ -577,6 +581,7 @@ const Program* GlRenderer::GetBuiltin(Builtin& b) {
 void GlRenderer::Render() {
     _stats = {};
     ++_frame;
+    if (_frame == 1) StartupMark("render");
     _state.known = false;
     _items.clear();
     _texts.clear();
@@ -599,9 +604,15 @@ void GlRenderer::Render() {
     });
 
     glm::ivec2 screen = _gpu.GetDrawableSize();
+    const DrawList2D* overlay = _overlay ? &_overlay() : nullptr;
+    if (_onlySeenTargets) FindSeenTargets(screen, overlay);
     bool screenCleared = false;
     for (Camera* cam : _cameras) {
         if (cam->targetTexture) {
+            if (_onlySeenTargets && !_seenTargets.count(cam->targetTexture.get())) {
+                ++_stats.skipped;
+                continue;
+            }
             TextureGpu* t = GetTarget(cam->targetTexture);
             if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty
                                              ? Signature(*cam, ViewProjection(*cam, {t->width, t->height}))
@@ -639,13 +650,14 @@ void GlRenderer::Render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         _state.known = false;
     }
-    if (_overlay) DrawOverlay(_overlay(), screen);
+    if (overlay) DrawOverlay(*overlay, screen);
     glBindVertexArray(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         static int reported = 0;
         if (reported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
     }
+    if (_frame == 1) StartupMark("rendered");
     if (_frame % 120 == 0) Sweep();
 }
 
@@ -708,7 +720,7 @@ bool GlRenderer::IsOutside(MeshItem& item, const glm::mat4& viewProj) {
 bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
     if (item.boxState == 0) {
         item.boxState = -1;
-        const Font* font = item.text->font ? item.text->font.get() : _defaultFont.get();
+        const Font* font = item.text->font ? item.text->font.get() : GetDefaultFont().get();
         if (font && font->GetAtlas()) {
             const auto& quads = item.text->GetQuads(*font);
             for (size_t i = 0; i < quads.size(); ++i) {
@@ -720,6 +732,40 @@ bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
         }
     }
     return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj * item.text->GetNode().GetLocalToWorld());
+}
+
+// The screen's cameras film what DrawCamera would draw; every texture their
+// materials, billboards and the overlay sample is seen, and so is every texture
+// sampled by what a seen target's camera films.
+void GlRenderer::FindSeenTargets(glm::ivec2 screen, const DrawList2D* overlay) {
+    _seenTargets.clear();
+    auto sampled = [this](const Material* m) {
+        if (!m) return;
+        for (const auto& p : m->GetProperties())
+            if (p.type == Material::PropertyType::Texture && p.texture) _seenTargets.insert(p.texture.get());
+    };
+    auto films = [&](const Camera& cam, glm::ivec2 size) {
+        glm::mat4 viewProj = ViewProjection(cam, size);
+        for (MeshItem& it : _items)
+            if (cam.FilmsLayer(it.node->GetLayer()) && !IsOutside(it, viewProj)) sampled(it.material);
+        for (const BillboardItem& b : _billboards)
+            if (cam.FilmsLayer(b.renderer->GetNode().GetLayer())) sampled(b.renderer->material.get());
+    };
+    for (const Camera* cam : _cameras)
+        if (!cam->targetTexture) films(*cam, screen);
+    if (overlay)
+        for (const DrawBatch2D& b : overlay->batches)
+            if (b.texture) _seenTargets.insert(b.texture.get());
+    // A target seen through another target: rare, and a chain is short.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Camera* cam : _cameras) {
+            if (!cam->targetTexture || !_seenTargets.count(cam->targetTexture.get())) continue;
+            size_t before = _seenTargets.size();
+            films(*cam, {cam->targetTexture->GetWidth(), cam->targetTexture->GetHeight()});
+            grew = grew || _seenTargets.size() != before;
+        }
+    }
 }
 
 // What a drawn mesh looks like this frame, worked out once however many cameras ask.
@@ -996,7 +1042,7 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
 }
 
 void GlRenderer::DrawText(TextMesh& text, const glm::mat4& viewProj) {
-    const Font* font = text.font ? text.font.get() : _defaultFont.get();
+    const Font* font = text.font ? text.font.get() : GetDefaultFont().get();
     if (!font || !font->GetAtlas()) return;
     const auto& quads = text.GetQuads(*font);
     if (quads.empty()) return;

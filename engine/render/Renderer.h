@@ -44,9 +44,27 @@ public:
 
     // The overlay to draw over the cameras each frame (the UI's list), or none.
     void SetOverlay(std::function<const DrawList2D&()> overlay) { _overlay = std::move(overlay); }
-    // The font of text labels that name none.
-    void SetDefaultFont(std::shared_ptr<const Font> font) { _defaultFont = std::move(font); }
-    const std::shared_ptr<const Font>& GetDefaultFont() const { return _defaultFont; }
+    // The font of text labels that name none: given, or loaded when a label first needs it (which
+    // keeps its atlas out of a start that shows no label).
+    void SetDefaultFont(std::shared_ptr<const Font> font) {
+        _defaultFont = std::move(font);
+        _loadDefaultFont = nullptr;
+    }
+    void SetDefaultFontLoader(std::function<std::shared_ptr<const Font>()> load) {
+        _defaultFont = nullptr;
+        _loadDefaultFont = std::move(load);
+    }
+    const std::shared_ptr<const Font>& GetDefaultFont() const {
+        if (_loadDefaultFont) {
+            _defaultFont = _loadDefaultFont();
+            _loadDefaultFont = nullptr;
+        }
+        return _defaultFont;
+    }
+    // On: a render-texture camera draws only in frames where something the screen shows samples its
+    // texture (directly, or through another such texture); until then it waits, still dirty, and counts
+    // as skipped. A start then draws no picture nobody sees. Off (the default): every camera draws.
+    void SetDrawOnlySeenTargets(bool on) { _onlySeenTargets = on; }
 
     struct Stats {
         int cameras = 0;    // cameras drawn in the last frame
@@ -70,8 +88,10 @@ protected:
     explicit Renderer(World& world) : _world(world) {}
     World& _world;
     std::function<const DrawList2D&()> _overlay;
-    std::shared_ptr<const Font> _defaultFont;
+    mutable std::shared_ptr<const Font> _defaultFont;
+    mutable std::function<std::shared_ptr<const Font>()> _loadDefaultFont;
     Stats _stats;
+    bool _onlySeenTargets = false;
     std::vector<Camera*> _cameraList;
     std::vector<Light*> _lightList;
     std::vector<TextMesh*> _textList;
