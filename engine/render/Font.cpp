@@ -76,23 +76,31 @@ std::string AtlasPath(uint64_t fontHash, float pixelHeight) {
 
 }  // namespace
 
+// Read in place: the pixels go straight into the atlas's own buffer.
 bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes) || bytes.size() < sizeof(AtlasHeader) + sizeof(_glyphs)) return false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    auto size = static_cast<std::streamoff>(in.tellg());
     AtlasHeader h;
-    std::memcpy(&h, bytes.data(), sizeof h);
+    if (size < static_cast<std::streamoff>(sizeof h + sizeof(_glyphs))) return false;
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
     if (std::memcmp(h.magic, kAtlasMagic, 8) != 0 || h.fontHash != fontHash || h.pixelHeight != _pixelHeight ||
         h.side <= 0 || h.side > 4096)
         return false;
     size_t pixels = static_cast<size_t>(h.side) * h.side;
-    if (bytes.size() != sizeof h + sizeof(_glyphs) + pixels) return false;
-    std::memcpy(_glyphs, bytes.data() + sizeof h, sizeof(_glyphs));
+    if (static_cast<size_t>(size) != sizeof h + sizeof(_glyphs) + pixels) return false;
+    Glyph glyphs[kCount];
+    std::vector<uint8_t> atlas(pixels);
+    if (!in.read(reinterpret_cast<char*>(glyphs), sizeof glyphs) ||
+        !in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(pixels)))
+        return false;
+    std::memcpy(_glyphs, glyphs, sizeof(_glyphs));
     _ascent = h.ascent;
     _descent = h.descent;
     _lineHeight = h.lineHeight;
     _scale = h.scale;
-    const uint8_t* p = bytes.data() + sizeof h + sizeof(_glyphs);
-    _atlas = std::make_shared<Texture>(h.side, h.side, Texture::Format::R8, std::vector<uint8_t>(p, p + pixels));
+    _atlas = std::make_shared<Texture>(h.side, h.side, Texture::Format::R8, std::move(atlas));
     return true;
 }
 
@@ -124,16 +132,26 @@ void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
     if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
 }
 
+std::shared_ptr<const Font::File> Font::Read(const std::string& path) {
+    auto file = std::make_shared<File>();
+    if (!ReadFile(path, file->bytes)) return nullptr;
+    file->hash = HashBytes(file->bytes);
+    return file;
+}
+
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     if (pixelHeight <= 0) return nullptr;
-    std::vector<uint8_t> data;
-    if (!ReadFile(path, data) || data.size() < 12) return nullptr;
+    return Load(Read(path), pixelHeight);
+}
+
+std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHeight) {
+    if (pixelHeight <= 0 || !file || file->bytes.size() < 12) return nullptr;
 
     auto font = std::make_shared<Font>();
-    uint64_t hash = HashBytes(data);
-    font->_fontData = std::move(data);
+    uint64_t hash = file->hash;
+    font->_file = std::move(file);
     auto info = std::make_shared<stbtt_fontinfo>();
-    const unsigned char* bytes = font->_fontData.data();
+    const unsigned char* bytes = font->_file->bytes.data();
     int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
     if (offset < 0 || !stbtt_InitFont(info.get(), bytes, offset)) return nullptr;
     font->_pixelHeight = pixelHeight;

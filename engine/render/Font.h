@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -24,8 +25,17 @@ public:
         float advance = 0;    // pen advance in pixels
     };
 
+    // A font file's bytes and their hash, read once and shared by every size baked from it.
+    struct File {
+        std::vector<uint8_t> bytes;
+        uint64_t hash = 0;
+    };
+    // Null when the file cannot be read.
+    static std::shared_ptr<const File> Read(const std::string& path);
+
     // Returns null when the file cannot be read or is not a font.
     static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight);
+    static std::shared_ptr<Font> Load(std::shared_ptr<const File> file, float pixelHeight);
 
     float GetPixelHeight() const { return _pixelHeight; }
     float GetAscent() const { return _ascent; }
@@ -47,7 +57,7 @@ private:
     float _pixelHeight = 0, _ascent = 0, _descent = 0, _lineHeight = 0;
     Glyph _glyphs[256 - 32];
     std::shared_ptr<Texture> _atlas;
-    std::vector<uint8_t> _fontData;
+    std::shared_ptr<const File> _file;  // the glyph outlines kerning reads
     std::shared_ptr<void> _info;  // stbtt_fontinfo
     float _scale = 1;
 };

@@ -2,6 +2,7 @@
 // Overlay text from TrueType fonts: one engine::Font baked per pixel size and
 // weight, made on first use and kept. A missing bold face falls back to the
 // regular one; a missing font draws nothing and is warned about once.
+#include "engine/render/Font.h"
 #include "engine/ui/TextShaper.h"
 
 #include <map>
@@ -10,8 +11,6 @@
 #include <utility>
 
 namespace engine {
-
-class Font;
 
 class FontCache final : public ITextShaper {
 public:
@@ -27,6 +26,7 @@ public:
 
 private:
     std::string _paths[2];
+    std::shared_ptr<const Font::File> _files[2];  // read once for every size
     bool _failed[2] = {false, false};
     std::map<std::pair<bool, int>, std::shared_ptr<Font>> _fonts;
 };
