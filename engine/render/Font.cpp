@@ -1,5 +1,7 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/UserCache.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
@@ -53,25 +55,15 @@ struct AtlasHeader {
 };
 constexpr char kAtlasMagic[8] = {'P', 'W', 'A', 'T', 'L', 'A', 'S', '1'};
 
-// In the user's cache, as Mesa keeps its shaders, and never among the content:
-// recordings hash the content and development runs watch it. Named by the
-// font's own bytes, so that two fonts never share an atlas. Empty: no cache.
+// In the user's cache, named by the font's own bytes, so that two fonts never
+// share an atlas. Empty: no cache.
 std::string AtlasPath(uint64_t fontHash, float pixelHeight) {
-    namespace fs = std::filesystem;
-    fs::path dir;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        dir = fs::path(xdg) / "poseway" / "fonts";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = fs::path(home) / ".cache" / "poseway" / "fonts";
-    else
-        return {};
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return {};
+    std::string dir = UserCacheDir("fonts");
+    if (dir.empty()) return {};
     char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%d.atlas", static_cast<unsigned long long>(fontHash),
+    std::snprintf(name, sizeof name, "/%016llx-%d.atlas", static_cast<unsigned long long>(fontHash),
                   static_cast<int>(pixelHeight * 100));
-    return (dir / name).string();
+    return dir + name;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "engine/animation/MeshData.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupTrace.h"
+#include "engine/core/UserCache.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
@@ -222,16 +224,16 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
     return s;
 }
 
-// Links a program and finds its uniforms; false (and a warning) when it does not build.
-bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name,
-           const std::string& precision) {
+// Compiles and links a program; 0 (and a warning) when it does not build.
+GLuint Link(const std::string& vs, const std::string& fs, const std::string& name) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, WithPrecision(fs, precision), name) : 0;
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
     if (!v || !f) {
         if (v) glDeleteShader(v);
-        return false;
+        return 0;
     }
     GLuint id = glCreateProgram();
+    glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(id, v);
     glAttachShader(id, f);
     glLinkProgram(id);
@@ -244,7 +246,20 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
         glGetProgramInfoLog(id, sizeof(log) - 1, nullptr, log);
         Log::Warning("Shader {0} does not link: {1}", name, log);
         glDeleteProgram(id);
-        return false;
+        return 0;
+    }
+    return id;
+}
+
+// A program from the cache or else from source, with its uniforms found; false when it does not build.
+bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name,
+           const std::string& precision, const ProgramCache& cache) {
+    const std::string fragment = WithPrecision(fs, precision);
+    GLuint id = cache.Load(vs, fragment);
+    if (!id) {
+        id = Link(vs, fragment, name);
+        if (!id) return false;
+        cache.Store(id, vs, fragment);
     }
     p.id = id;
     auto at = [id](const char* n) { return glGetUniformLocation(id, n); };
@@ -280,6 +295,17 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
         p.properties.push_back(u);
     }
     return true;
+}
+
+// What a cached program binary was made by.
+std::string DriverName() {
+    std::string out;
+    for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        out += s ? s : "";
+        out += '\n';
+    }
+    return out;
 }
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -394,6 +420,7 @@ private:
     Builtin _billboardProgram{"billboard", kBillboardVertex, kBillboardFragment, {}};
     Builtin _rimProgram{"rim", kRimVertex, kRimFragment, {}};
     std::string _precision;
+    ProgramCache _programCache;
     GLuint _white = 0;
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0, _quadVao = 0, _quadVbo = 0;
@@ -432,7 +459,10 @@ private:
 };
 
 GlRenderer::GlRenderer(World& world, GpuContext& gpu)
-    : Renderer(world), _gpu(gpu), _sources(&MeshSourceList::Attach(world)) {
+    : Renderer(world),
+      _gpu(gpu),
+      _programCache(DriverName(), UserCacheDir("programs")),
+      _sources(&MeshSourceList::Attach(world)) {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     _precision = std::string("precision ") + FloatPrecisionFor(name ? name : "") + " float;\n";
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
@@ -571,7 +601,7 @@ std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
 
 const Program* GlRenderer::GetBuiltin(Builtin& b) {
     if (b.state == 0) {
-        b.state = Build(b.program, b.vertex, b.fragment, b.name, _precision) ? 1 : -1;
+        b.state = Build(b.program, b.vertex, b.fragment, b.name, _precision, _programCache) ? 1 : -1;
         b.program.order = ++_programsBuilt;
         if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", b.name);
     }
@@ -972,7 +1002,8 @@ const Program* GlRenderer::GetProgram(const Material* material) {
     if (it == _programs.end()) {
         ProgramGpu p;
         p.source = shader;
-        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName(), _precision);
+        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName(), _precision,
+                     _programCache);
         p.program.order = ++_programsBuilt;
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }

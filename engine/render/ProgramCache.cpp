@@ -1,0 +1,119 @@
+#include "engine/render/ProgramCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+struct EntryHeader {
+    char magic[8];
+    uint64_t key;
+    uint32_t format;
+    uint32_t length;
+    uint64_t check;  // of the binary, so that a flipped byte never reaches the driver
+};
+constexpr char kMagic[8] = {'P', 'W', 'P', 'R', 'O', 'G', '0', '1'};
+
+uint64_t Hash(uint64_t h, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+constexpr uint64_t kSeed = 0xcbf29ce484222325ull;
+
+}  // namespace
+
+ProgramCache::ProgramCache(std::string driver, std::string dir) : _driver(std::move(driver)), _dir(std::move(dir)) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+    _formats.resize(static_cast<size_t>(std::max(count, 0)));
+    if (!_formats.empty()) glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, _formats.data());
+    // A driver with no binary format has nothing to keep.
+    if (_formats.empty()) _dir.clear();
+}
+
+uint64_t ProgramCache::KeyOf(const std::string& vertex, const std::string& fragment) const {
+    // The lengths keep "ab"+"c" apart from "a"+"bc".
+    uint64_t sizes[3] = {_driver.size(), vertex.size(), fragment.size()};
+    uint64_t h = Hash(kSeed, sizes, sizeof sizes);
+    h = Hash(h, _driver.data(), _driver.size());
+    h = Hash(h, vertex.data(), vertex.size());
+    return Hash(h, fragment.data(), fragment.size());
+}
+
+std::string ProgramCache::PathOf(const std::string& vertex, const std::string& fragment) const {
+    if (_dir.empty()) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016llx.program", static_cast<unsigned long long>(KeyOf(vertex, fragment)));
+    return _dir + name;
+}
+
+GLuint ProgramCache::Load(const std::string& vertex, const std::string& fragment) const {
+    std::string path = PathOf(vertex, fragment);
+    if (path.empty()) return 0;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return 0;
+    auto size = static_cast<std::streamoff>(in.tellg());
+    EntryHeader h;
+    if (size < static_cast<std::streamoff>(sizeof h)) return 0;
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return 0;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.key != KeyOf(vertex, fragment) || h.length == 0 ||
+        static_cast<uint64_t>(size) != sizeof h + h.length)
+        return 0;
+    std::vector<char> binary(h.length);
+    if (!in.read(binary.data(), static_cast<std::streamsize>(binary.size()))) return 0;
+    if (Hash(kSeed, binary.data(), binary.size()) != h.check) return 0;
+    // A format this driver does not take would be a GL error, not just a refusal.
+    if (std::find(_formats.begin(), _formats.end(), static_cast<GLint>(h.format)) == _formats.end()) return 0;
+    GLuint id = glCreateProgram();
+    glProgramBinary(id, h.format, binary.data(), static_cast<GLsizei>(binary.size()));
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return 0;
+    }
+    return id;
+}
+
+void ProgramCache::Store(GLuint program, const std::string& vertex, const std::string& fragment) const {
+    std::string path = PathOf(vertex, fragment);
+    if (path.empty()) return;
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::vector<char> binary(static_cast<size_t>(length));
+    GLsizei written = 0;
+    GLenum format = 0;
+    glGetProgramBinary(program, length, &written, &format, binary.data());
+    if (written <= 0) return;
+    binary.resize(static_cast<size_t>(written));
+    EntryHeader h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.key = KeyOf(vertex, fragment);
+    h.format = format;
+    h.length = static_cast<uint32_t>(binary.size());
+    h.check = Hash(kSeed, binary.data(), binary.size());
+    // Written aside and renamed, so that another start never reads half an entry.
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(binary.data(), static_cast<std::streamsize>(binary.size()));
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
+
+}  // namespace engine
