@@ -49,7 +49,12 @@ btTransform Offset(const glm::vec3& v) { return btTransform(btQuaternion::getIde
 }  // namespace
 
 PhysicsScene::PhysicsScene() {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4096 contacts and as many pair algorithms) take 4 MB to lay out at
+    // start; a stage has far fewer, and any more come from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _filter = std::make_unique<GroupFilter>();
