@@ -153,8 +153,52 @@ bool Overlaps(const btConvexShape& a, const btTransform& ta, const btConvexShape
     return !out.m_hasResult || out.m_distance < 0;
 }
 
+namespace {
+
+// Bullet's cast stops at a millimetre; clear of it by more than this, nothing is met.
+constexpr btScalar kSweptClear = 1e-2f;
+
+// Neither turned: each moves along a straight line, so along a fixed axis the
+// gap between them changes linearly and is smallest at one end. Apart on one
+// of a box's face axes at both ends, on the same side, they never met.
+bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
+                   const btTransform& b0, const btTransform& b1) {
+    if (!(a0.getBasis() == a1.getBasis()) || !(b0.getBasis() == b1.getBasis())) return false;
+    auto radius = [](const btConvexShape& s, const btMatrix3x3& basis, const btVector3& axis) -> btScalar {
+        if (s.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 h = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+            return h.x() * std::abs(basis.getColumn(0).dot(axis)) + h.y() * std::abs(basis.getColumn(1).dot(axis)) +
+                   h.z() * std::abs(basis.getColumn(2).dot(axis));
+        }
+        if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape&>(s).getRadius();
+        if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            auto& c = static_cast<const btCapsuleShape&>(s);
+            return c.getHalfHeight() + c.getRadius();
+        }
+        return -1;
+    };
+    const btVector3 d0 = b0.getOrigin() - a0.getOrigin(), d1 = b1.getOrigin() - a1.getOrigin();
+    auto apartOn = [&](const btVector3& axis) {
+        btScalar ra = radius(a, a0.getBasis(), axis), rb = radius(b, b0.getBasis(), axis);
+        if (ra < 0 || rb < 0) return false;
+        btScalar reach = ra + rb + kSweptClear;
+        btScalar p0 = d0.dot(axis), p1 = d1.dot(axis);
+        return (p0 > reach && p1 > reach) || (p0 < -reach && p1 < -reach);
+    };
+    for (const auto* box : {&a, &b}) {
+        if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
+        const btMatrix3x3& basis = box == &a ? a0.getBasis() : b0.getBasis();
+        for (int k = 0; k < 3; ++k)
+            if (apartOn(basis.getColumn(k))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TouchWhileMoving(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
                       const btTransform& b0, const btTransform& b1) {
+    if (ApartAllAlong(a, a0, a1, b, b0, b1)) return false;
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver penetration;
     btContinuousConvexCollision cast(&a, &b, &simplex, &penetration);
