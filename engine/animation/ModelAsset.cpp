@@ -2,6 +2,7 @@
 
 #include "engine/animation/GltfInclude.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/scene/World.h"
 
 #include <glm/gtx/matrix_decompose.hpp>
@@ -449,7 +450,8 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     bool ok = binary ? loader.LoadBinaryFromFile(&gltf, &err, &warn, ctx.fullPath)
                      : loader.LoadASCIIFromFile(&gltf, &err, &warn, ctx.fullPath);
     if (!ok) {
-        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+        // tinygltf ends each of its messages with a newline and may give several.
+        err = FoldLines(err);
         ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : err) + ")");
     }
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)

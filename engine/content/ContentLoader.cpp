@@ -22,6 +22,13 @@ struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
+    // While reloading: the templates as they were, and the new trees waiting to replace theirs.
+    std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
+    struct PendingTree {
+        std::unique_ptr<TemplateNodeDesc> root;
+        int count = 0;
+    };
+    std::map<std::string, PendingTree> pendingTrees;
 };
 
 ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
@@ -82,9 +89,9 @@ bool ContentLoader::Exists(const std::string& path) const {
 std::string ContentLoader::ReadText(const std::string& path, const std::string& fromFile,
                                     const std::string& where) const {
     if (!IsSafeRelative(path))
-        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found \"" + path + "\"");
+        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found " + Quote(path));
     std::ifstream in(_root + "/" + path, std::ios::binary);
-    if (!in) throw ContentError(fromFile, where, "expected an existing file, found \"" + path + "\" which does not exist");
+    if (!in) throw ContentError(fromFile, where, "expected an existing file, found " + Quote(path) + " which does not exist");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -98,17 +105,22 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
     if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
     if (!IsSafeRelative(path))
         throw ContentError(fromFile, where,
-                           "expected a relative " + kind->kind + " path inside the content directory, found \"" + path + "\"");
+                           "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
     if (!Exists(path))
-        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found \"" + path + "\" which does not exist");
+        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
     AssetContext ctx{_root, path, _root + "/" + path, this};
     std::shared_ptr<const void> asset;
     try {
-        asset = kind->load(ctx);
-    } catch (const ContentError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + e.what() + ")");
+        try {
+            asset = kind->load(ctx);
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+        }
+    } catch (const ContentError& e) {
+        if (fromFile == path) throw;
+        throw e.ReferencedFrom(fromFile, where);
     }
     if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
     _impl->assets[key] = asset;
@@ -120,7 +132,7 @@ int ParseContext::ResolveId(const json& v, const std::string& where, const char*
         Fail(where, std::string("expected a reference to ") + what + " (\"@id\"), found " + DescribeJson(v));
     auto id = v.get<std::string>().substr(1);
     auto it = ids.find(id);
-    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found \"@" + id + "\" which names nothing in this file");
+    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found " + Quote("@" + id) + " which names nothing in this file");
     return it->second;
 }
 
@@ -135,7 +147,7 @@ std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const 
 std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
     if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
     auto path = v.get<std::string>();
-    if (!loader.Exists(path)) Fail(where, "expected a template file, found \"" + path + "\" which does not exist");
+    if (!loader.Exists(path)) Fail(where, "expected a template file, found " + Quote(path) + " which does not exist");
     return loader.LoadTemplateFrom(path, file, where);
 }
 
@@ -186,7 +198,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     for (auto& [k, _] : node.items())
         if (!kNodeKeys.count(k))
             ctx.Fail(where + "/" + k, "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
-                                      "components, children, template), found unknown field \"" + k + "\"");
+                                      "components, children, template), found unknown field " + Quote(k));
     int index = next++;
     ctx.nodeTypes.emplace_back();
     if (node.contains("id")) {
@@ -194,7 +206,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
         if (!id.is_string() || id.get<std::string>().empty())
             ctx.Fail(where + "/id", "expected a non-empty string id, found " + DescribeJson(id));
         if (!ctx.ids.emplace(id.get<std::string>(), index).second)
-            ctx.Fail(where + "/id", "expected a unique id, found \"" + id.get<std::string>() + "\" used twice");
+            ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
     }
     if (node.contains("template")) {
         auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
@@ -210,7 +222,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             if (!c.contains("type") || !c["type"].is_string())
                 ctx.Fail(cw + "/type", "expected a component type name (string)");
             auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
-            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type \"" + c["type"].get<std::string>() + "\"");
+            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
             ctx.nodeTypes[index].push_back(info);
         }
     }
@@ -282,7 +294,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                     std::string known;
                     for (auto& f : cd.type->fields) known += (known.empty() ? "" : ", ") + f.name;
                     ctx.Fail(cw + "/" + key, "expected a field of " + cd.type->name + " (" + (known.empty() ? "none" : known) +
-                                                 "), found unknown field \"" + key + "\"");
+                                                 "), found unknown field " + Quote(key));
                 }
                 cd.appliers.push_back(it->parse(value, cw + "/" + key, ctx));
                 seen.insert(key);
@@ -322,19 +334,58 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         ~Pop() { s.pop_back(); }
     } pop{stack};
 
-    json doc = ParseJsonText(text, path);
-    ParseContext ctx{_registry, *this, path, {}, {}};
-    int next = 0;
-    Index(doc, "", ctx, next);
-    int count = next;
-    next = 0;
-    auto root = Build(doc, "", ctx, next);
-    auto tmpl = std::make_shared<Template>();
-    tmpl->_path = path;
-    tmpl->_root = std::move(root);
-    tmpl->_nodeCount = count;
-    _impl->templates[path] = tmpl;
-    return tmpl;
+    try {
+        json doc = ParseJsonText(text, path);
+        ParseContext ctx{_registry, *this, path, {}, {}};
+        int next = 0;
+        Index(doc, "", ctx, next);
+        int count = next;
+        next = 0;
+        auto root = Build(doc, "", ctx, next);
+        if (_impl->reloading) {
+            // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
+            if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
+                _impl->pendingTrees[path] = {std::move(root), count};
+                _impl->templates[path] = old->second;
+                return old->second;
+            }
+        }
+        auto tmpl = std::make_shared<Template>();
+        tmpl->_path = path;
+        tmpl->_root = std::move(root);
+        tmpl->_nodeCount = count;
+        _impl->templates[path] = tmpl;
+        return tmpl;
+    } catch (const ContentError& e) {
+        if (fromFile == path) throw;
+        throw e.ReferencedFrom(fromFile, where);
+    }
+}
+
+void ContentLoader::Reload() {
+    auto oldTemplates = std::move(_impl->templates);
+    auto oldAssets = std::move(_impl->assets);
+    _impl->templates.clear();
+    _impl->assets.clear();
+    _impl->pendingTrees.clear();
+    _impl->reloading = &oldTemplates;
+    try {
+        for (auto& [path, tmpl] : oldTemplates) LoadTemplate(path);
+    } catch (...) {
+        _impl->reloading = nullptr;
+        _impl->pendingTrees.clear();
+        _impl->templates = std::move(oldTemplates);
+        _impl->assets = std::move(oldAssets);
+        throw;
+    }
+    _impl->reloading = nullptr;
+    for (auto& [path, tree] : _impl->pendingTrees) {
+        // The loader made every template it hands out, so it may refill them.
+        auto& t = const_cast<Template&>(*_impl->templates[path]);
+        t._root = std::move(tree.root);
+        t._nodeCount = tree.count;
+    }
+    _impl->pendingTrees.clear();
 }
 
 namespace {

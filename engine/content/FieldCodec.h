@@ -101,7 +101,7 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
         int index = ctx.ResolveId(v, where, "a component");
         bool found = false;
         for (auto* info : ctx.nodeTypes[index]) found = found || ctx.registry.template IsA<T>(*info);
-        if (!found) ctx.Fail(where, "expected a reference to a node with a " + std::string(typeid(T).name()) +
+        if (!found) ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
                                         " component, found " + DescribeJson(v) + " which has none");
         return [index](const ReferenceResolver& r) {
             Node* n = r.ResolveNode(index);
