@@ -4,10 +4,10 @@
 // scrolling; 2x and 10x multiply all three. Cost per 1x unit should stay flat.
 //   bench_sim_scale [frames] [only-this-scale]
 // The course is today's content with more wall slots and mate markers, in a
-// temporary copy; the followers are added through the real pool.
-#include "game/GameSession.h"
+// temporary copy; the followers are added through the real pool. Each frame
+// is one tick of the runner, one simulation step, with the null renderer.
+#include "app/runner/Runner.h"
 #include "game/actors/doppel/DoppelPool.h"
-#include "game/autoplay/Autoplay.h"
 #include "game/levels/LevelPrefab.h"
 
 #include "engine/core/Log.h"
@@ -103,16 +103,17 @@ struct Figures {
 };
 
 Figures Run(const fs::path& content, int scale, int frames) {
-    poseway::SessionOptions o;
-    o.contentDir = content.string();
-    poseway::GameSession session(o);
-    poseway::Autoplay autoplay(session, poseway::Autoplay::Mode::Perfect);
-    auto& world = session.GetWorld();
+    app::RunOptions o;
+    o.session.contentDir = content.string();
+    o.autoplay = "perfect";
+    app::Runner runner(o, nullptr);
+    auto& world = runner.GetSession().GetWorld();
+    int tick = 0;
+    auto frame = [&] { runner.Tick(static_cast<double>(tick++) * app::Runner::kStep); };
     // Until the course scrolls.
     poseway::LevelPrefabDev* level = nullptr;
     for (int i = 0; i < 600 && !(level && level->IsScroll()); ++i) {
-        autoplay.BeforeFrame();
-        session.Step(kDt);
+        frame();
         level = world.FindComponent<poseway::LevelPrefabDev>(false);
     }
     auto* pool = world.FindComponent<poseway::DoppelPool>();
@@ -126,9 +127,8 @@ Figures Run(const fs::path& content, int scale, int frames) {
 
     std::vector<double> us;
     for (int i = 0; i < 60 + frames; ++i) {
-        autoplay.BeforeFrame();
         auto t0 = Clock::now();
-        session.Step(kDt);
+        frame();
         auto t1 = Clock::now();
         if (i >= 60) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }

@@ -2,15 +2,13 @@
 // name, for a scripted headless run: two builds whose traces match moved every
 // node bit for bit alike. Used to check that a speed-up changed no behaviour.
 //   bench_sim_trace MODE SEED FRAMES   (MODE: perfect, miss, idle)
-#include "game/GameSession.h"
-#include "game/autoplay/Autoplay.h"
+#include "app/runner/Runner.h"
 
 #include "engine/core/Log.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -42,21 +40,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetQuiet(true);
-    poseway::Autoplay::Mode mode = !std::strcmp(argv[1], "perfect") ? poseway::Autoplay::Mode::Perfect
-                                   : !std::strcmp(argv[1], "miss")  ? poseway::Autoplay::Mode::Miss
-                                                                    : poseway::Autoplay::Mode::Idle;
-    poseway::SessionOptions o;
-    o.contentDir = POSEWAY_TEST_CONTENT_DIR;
-    o.seed = std::strtoull(argv[2], nullptr, 10);
+    app::RunOptions o;
+    o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+    o.session.seed = std::strtoull(argv[2], nullptr, 10);
+    o.autoplay = argv[1];
     int frames = std::atoi(argv[3]);
-    poseway::GameSession session(o);
-    poseway::Autoplay autoplay(session, mode);
+    app::Runner runner(o, nullptr);
     for (int i = 0; i < frames; ++i) {
-        autoplay.BeforeFrame();
-        session.Step(1.0f / 60.0f);
+        runner.Tick(static_cast<double>(i) * app::Runner::kStep);
         Digest d;
         size_t count = 0;
-        Visit(session.GetWorld().GetRoot(), d, count);
+        Visit(runner.GetSession().GetWorld().GetRoot(), d, count);
         std::printf("%d %zu %016llx\n", i, count, static_cast<unsigned long long>(d.h));
     }
     return 0;
