@@ -161,6 +161,7 @@ CancellationToken Node::GetDestroyToken() {
 Component& Node::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref._node = this;
+    ref._typeNumber = component_detail::TypeNumber(typeid(ref));
     _components.push_back(std::move(c));
     _world->OnComponentAttached(ref);
     return ref;

@@ -757,12 +757,12 @@ void PhysicsScene::Deliver(const std::vector<TriggerReport>& reports) {
         if (!live(r)) continue;
         handlers.clear();
         for (auto& c : r.trigger->GetNode().GetAllComponents())
-            if (dynamic_cast<ITriggerHandler*>(c.get())) handlers.emplace_back(c.get());
+            if (ComponentCast<ITriggerHandler>(c.get())) handlers.emplace_back(c.get());
         for (auto& h : handlers) {
             if (!live(r)) break;
             Component* c = h.Get();
             if (!c || !c->IsActiveAndEnabled()) continue;
-            auto* handler = dynamic_cast<ITriggerHandler*>(c);
+            auto* handler = ComponentCast<ITriggerHandler>(c);
             if (r.enter)
                 handler->OnTriggerEnter(*r.other.Get());
             else
