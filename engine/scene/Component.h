@@ -99,25 +99,37 @@ struct CastTable {
 };
 }  // namespace component_detail
 
+namespace component_detail {
+// The first cast of a component type to T: made, and written down.
+template <class T>
+[[gnu::noinline]] T* FirstCast(Component* c, int n);
+}  // namespace component_detail
+
 // dynamic_cast<T*> for components, made once per pair of types: the scene is
 // searched by type every frame, and a failed dynamic_cast compares type names.
 // Every component of one concrete type has the same layout, so the offset holds.
 template <class T>
-T* ComponentCast(Component* c) {
+[[gnu::always_inline]] inline T* ComponentCast(Component* c) {
     if (!c) return nullptr;
     const int n = c->_typeNumber;
-    if (n < 0) return dynamic_cast<T*>(c);
-    auto& entries = component_detail::CastTable<T>::entries;
+    const auto& entries = component_detail::CastTable<T>::entries;
+    if (n < 0 || static_cast<size_t>(n) >= entries.size() || !entries[static_cast<size_t>(n)].known)
+        return component_detail::FirstCast<T>(c, n);
+    const auto& e = entries[static_cast<size_t>(n)];
+    return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+}
+
+template <class T>
+T* component_detail::FirstCast(Component* c, int n) {
+    T* t = dynamic_cast<T*>(c);
+    if (n < 0) return t;
+    auto& entries = CastTable<T>::entries;
     if (static_cast<size_t>(n) >= entries.size()) entries.resize(static_cast<size_t>(n) + 1);
     auto& e = entries[static_cast<size_t>(n)];
-    if (!e.known) {
-        T* t = dynamic_cast<T*>(c);
-        e.known = true;
-        e.is = t != nullptr;
-        if (t) e.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
-        return t;
-    }
-    return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+    e.known = true;
+    e.is = t != nullptr;
+    if (t) e.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    return t;
 }
 
 }  // namespace engine
