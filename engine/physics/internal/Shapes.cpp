@@ -94,6 +94,31 @@ Answer BoxBox(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, c
     return coresMeet ? Answer::Yes : Answer::Unsure;
 }
 
+// Box against box with their full extents: no separating axis, touching included.
+bool BoxBoxTouch(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    auto apart = [&](const btVector3& l) {
+        btScalar full = 0;
+        for (int k = 0; k < 3; ++k) full += fullA[k] * std::abs(axesA[k].dot(l)) + fullB[k] * std::abs(axesB[k].dot(l));
+        return std::abs(d.dot(l)) > full;
+    };
+    for (int k = 0; k < 3; ++k)
+        if (apart(axesA[k]) || apart(axesB[k])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            btVector3 l = axesA[i].cross(axesB[j]);
+            btScalar length = l.length();
+            if (length < 1e-4f) continue;
+            if (apart(l / length)) return false;
+        }
+    return true;
+}
+
 // A box against a sphere or capsule: apart when the round shape's bounding
 // sphere clears the box, overlapping when its centre (a point of its core)
 // is inside the box's core.
@@ -143,6 +168,8 @@ bool Overlaps(const btConvexShape& a, const btTransform& ta, const btConvexShape
         case Answer::Yes: return true;
         case Answer::Unsure: break;
     }
+    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return BoxBoxTouch(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     btVoronoiSimplexSolver simplex;
     btGjkPairDetector gjk(&a, &b, &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput input;

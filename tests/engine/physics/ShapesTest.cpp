@@ -1,7 +1,10 @@
-// The trigger tests' shortcuts (box faces, straight slides) must answer as
-// Bullet's own GJK and convex cast do, case for case, near touching and far.
+// The trigger tests' shortcuts must answer as Bullet's own tests do, case for
+// case, near touching and far: two boxes as its exact box-box detector does
+// (sharp corners, touching counts), anything round as GJK does, and straight
+// slides as the convex cast does.
 #include "engine/physics/internal/Shapes.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -27,6 +30,23 @@ bool GjkOverlaps(const btConvexShape& a, const btTransform& ta, const btConvexSh
     btPointCollector out;
     gjk.getClosestPoints(input, out, nullptr);
     return !out.m_hasResult || out.m_distance < 0;
+}
+
+// Bullet's box-box detector reports contacts only where the full boxes meet.
+bool BoxesMeet(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    btBoxBoxDetector detector(&a, &b);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = ta;
+    input.m_transformB = tb;
+    btPointCollector out;
+    detector.getClosestPoints(input, out, nullptr);
+    return out.m_hasResult;
+}
+
+bool Reference(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return BoxesMeet(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
+    return GjkOverlaps(a, ta, b, tb);
 }
 
 bool CastTouches(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
@@ -71,7 +91,7 @@ struct Shapes {
 
 }  // namespace
 
-TEST(Shapes, OverlapAnswersAsGjkDoes) {
+TEST(Shapes, OverlapAnswersAsBulletDoes) {
     Shapes s;
     int overlapping = 0, apart = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -89,9 +109,25 @@ TEST(Shapes, OverlapAnswersAsGjkDoes) {
             b->getAabb(btTransform::getIdentity(), bn, bx);
             tb.setOrigin(btVector3(tb.getOrigin().x(), mx.y() - bn.y(), tb.getOrigin().z()));
         }
-        bool want = GjkOverlaps(*a, ta, *b, tb);
+        bool boxes = a->getShapeType() == BOX_SHAPE_PROXYTYPE && b->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        auto footprintsMeet = [&] {
+            btVector3 ha = static_cast<btBoxShape&>(*a).getHalfExtentsWithMargin();
+            btVector3 hb = static_cast<btBoxShape&>(*b).getHalfExtentsWithMargin();
+            btVector3 d = tb.getOrigin() - ta.getOrigin();
+            return std::abs(d.x()) < ha.x() + hb.x() - 1e-3f && std::abs(d.z()) < ha.z() + hb.z() - 1e-3f;
+        };
+        if (boxes && i % 8 == 7 && footprintsMeet()) {
+            // Flush faces: touching counts, whatever rounding says; a hair above does not.
+            ASSERT_TRUE(Overlaps(*a, ta, *b, tb)) << "case " << i;
+            btTransform lifted = tb;
+            lifted.getOrigin() += btVector3(0, 1e-4f, 0);
+            ASSERT_FALSE(Overlaps(*a, ta, *b, lifted)) << "case " << i;
+            ++overlapping;
+            continue;
+        }
+        bool want = Reference(*a, ta, *b, tb);
         ASSERT_EQ(Overlaps(*a, ta, *b, tb), want) << "case " << i;
-        ASSERT_EQ(Overlaps(*b, tb, *a, ta), GjkOverlaps(*b, tb, *a, ta)) << "case " << i << " swapped";
+        ASSERT_EQ(Overlaps(*b, tb, *a, ta), Reference(*b, tb, *a, ta)) << "case " << i << " swapped";
         (want ? overlapping : apart)++;
     }
     EXPECT_GT(overlapping, 2000);
