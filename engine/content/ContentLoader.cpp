@@ -40,26 +40,58 @@ std::string DescribeJson(const json& v) {
     }
 }
 
+namespace {
+
+std::string LineColumn(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Deep nesting is refused before parsing: everything that walks a document
+// afterwards (copies, checks, the scene builder) may then recurse freely.
+void CheckDepth(const std::string& text, const std::string& file) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw ContentError(file, LineColumn(text, i),
+                                   "expected arrays and objects nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 json ParseJsonText(const std::string& text, const std::string& file) {
+    CheckDepth(text, file);
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
-        // Turn the byte offset into line and column.
-        size_t offset = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw ContentError(file, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                           "expected valid JSON (" + detail + ")");
+        throw ContentError(file, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "expected valid JSON (" + detail + ")");
+    } catch (const json::exception& e) {
+        // Numbers too large for any type, invalid UTF-8 in strings.
+        throw ContentError(file, "/", std::string("expected valid JSON (") + e.what() + ")");
     }
 }
 
@@ -270,7 +302,9 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
             ComponentDesc cd;
             cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
             std::set<std::string> seen;
-            for (auto& [key, value] : c.items()) {
+            for (auto& item : c.items()) {
+                const std::string& key = item.key();
+                const auto& value = item.value();
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!value.is_boolean()) ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
@@ -315,7 +349,13 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         for (auto& p : stack) chain += p + " -> ";
         throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
     }
-    std::string text = ReadText(path, fromFile, where);
+    auto tmpl = CheckTemplateText(path, ReadText(path, fromFile, where));
+    _impl->templates[path] = tmpl;
+    return tmpl;
+}
+
+std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::string& path, const std::string& text) {
+    auto& stack = _impl->loading;
     stack.push_back(path);
     struct Pop {
         std::vector<std::string>& s;
@@ -333,7 +373,6 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
     tmpl->_path = path;
     tmpl->_root = std::move(root);
     tmpl->_nodeCount = count;
-    _impl->templates[path] = tmpl;
     return tmpl;
 }
 

@@ -39,6 +39,9 @@ public:
 
     // Throws ContentError. Loaded once per path; later calls share the result.
     std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+    // Checks template text as if it were the file at `path`, without keeping it
+    // (for tools and fuzzing); the files it names load and are kept as usual.
+    std::shared_ptr<const Template> CheckTemplateText(const std::string& path, const std::string& text);
     // As above, blaming `fromFile` at `where` when the file is missing or includes itself.
     std::shared_ptr<const Template> LoadTemplateFrom(const std::string& path, const std::string& fromFile,
                                                      const std::string& where);
@@ -63,7 +66,9 @@ private:
 // Awake and OnEnable run once everything is built and wired.
 Node& Instantiate(World& world, const Template& tmpl, Node* parent = nullptr);
 
-// Parses JSON text, reporting a syntax error as file:line:column.
+// Parses JSON text, reporting a syntax error as file:line:column. Arrays and
+// objects nest at most kMaxJsonDepth deep.
+constexpr int kMaxJsonDepth = 256;
 nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 }  // namespace engine

@@ -72,7 +72,9 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
 
     auto asset = info->create();
     std::set<std::string> seen;
-    for (auto& [key, value] : c.items()) {
+    for (auto& item : c.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         if (ClipRegistry::IsReservedKey(key)) continue;
         auto it = std::find_if(info->fields.begin(), info->fields.end(), [&](auto& f) { return f.name == key; });
         if (it == info->fields.end()) {
