@@ -30,6 +30,7 @@ GameSession::GameSession(const SessionOptions& options)
     auto& renderer = engine::Renderer::Attach(world, options.gpu);
     if (!renderer.IsNull()) {
         const std::string fonts = options.contentDir + "/fonts/";
+        for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) engine::Font::Check(fonts + face, std::string("fonts/") + face);
         auto* overlay = world.GetModule<engine::Overlay>();
         overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf"));
         renderer.SetOverlay([overlay]() -> const engine::DrawList2D& { return overlay->GetDrawList(); });

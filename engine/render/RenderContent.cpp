@@ -188,6 +188,7 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
 }
 
 std::shared_ptr<const Font> LoadFont(const AssetContext& ctx) {
+    Font::Check(ctx.fullPath, ctx.path);
     auto font = Font::Load(ctx.fullPath, kFontPixelHeight);
     if (!font) ctx.Fail("/", "expected a TrueType font");
     return font;

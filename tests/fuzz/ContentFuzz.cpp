@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "fuzz/input.json";
     try {
         scratch.loader->CheckTemplateText(path, std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const engine::ContentError&) {
+    } catch (const engine::ContentError& e) {
+        fuzz::Scratch::Report(e);
     }
     return 0;
 }

@@ -51,6 +51,12 @@ struct Scratch {
         return "fuzz/" + name;
     }
 
+    // FUZZ_VERBOSE=1 prints each refusal, to see how far a seed gets.
+    static void Report(const engine::ContentError& e) {
+        static const bool verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
+        if (verbose) std::fprintf(stderr, "%s\n", e.what());
+    }
+
     // Runs the registered loader of asset type A on the file, bypassing the loader's cache.
     template <class A>
     void LoadFresh(const std::string& path) {
@@ -59,8 +65,9 @@ struct Scratch {
         engine::AssetContext ctx{root, path, root + "/" + path, loader.get()};
         try {
             kind->load(ctx);
-        } catch (const engine::ContentError&) {
+        } catch (const engine::ContentError& e) {
             // Refused with a clear error: what bad content must get.
+            Report(e);
         }
     }
 };
