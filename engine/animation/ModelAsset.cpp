@@ -314,11 +314,11 @@ private:
             int ja = attr("JOINTS_0"), wa = attr("WEIGHTS_0");
             if ((ja >= 0) != (wa >= 0)) _ctx.Fail(at + "/attributes", "expected JOINTS_0 and WEIGHTS_0 together");
             if (ja >= 0) {
-                const int jt = _gltf.accessors[ja].componentType;
-                if (jt != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && jt != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
-                    _ctx.Fail("/accessors/" + std::to_string(ja) + "/componentType",
-                              "expected JOINTS_0 of unsigned bytes or shorts (5121 or 5123), found " + std::to_string(jt));
                 auto j = _read.Read(ja, {TINYGLTF_TYPE_VEC4}, at + "/attributes/JOINTS_0");
+                // Joint indices are whole numbers whatever their type; anything else would not convert.
+                for (float x : j)
+                    if (!(x >= 0 && x <= 65535 && x == std::floor(x)))
+                        _ctx.Fail(at + "/attributes/JOINTS_0", "expected joint indices from 0 to 65535, found " + std::to_string(x));
                 auto w = _read.Read(wa, {TINYGLTF_TYPE_VEC4}, at + "/attributes/WEIGHTS_0");
                 for (float x : w)
                     if (!(x >= 0 && x <= 1.001f)) _ctx.Fail(at + "/attributes/WEIGHTS_0", "expected weights from 0 to 1");
@@ -579,7 +579,13 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     // Binary or text by content, not by name: a .gltf may be either in practice.
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     const std::string jsonText = binary ? GlbJson(bytes, ctx) : bytes;
-    CheckDocument(ParseJsonText(jsonText, ctx.path), "", "", ctx);
+    nlohmann::json document;
+    try {
+        document = ParseJsonText(jsonText, ctx.path);
+    } catch (const ContentError& e) {
+        ctx.Fail("/", "expected a glTF 2.0 model (" + e.where + ": " + e.expected + ")");
+    }
+    CheckDocument(document, "", "", ctx);
 
     std::string folder = std::filesystem::path(ctx.fullPath).parent_path().string();
     tinygltf::TinyGLTF loader;

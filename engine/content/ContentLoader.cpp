@@ -1,4 +1,5 @@
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
 
 #include "engine/content/TemplateDesc.h"
 #include "engine/scene/World.h"

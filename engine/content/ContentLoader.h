@@ -2,15 +2,20 @@
 // Loads scene and template files and assets from the content directory,
 // checking them against the registry, and instantiates templates. A file
 // is checked whole before anything is built, so bad content builds nothing.
-#include "engine/content/ContentRegistry.h"
+#include "engine/content/ContentError.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 namespace engine {
 
 class World;
 class Node;
+class ContentRegistry;
 struct TemplateNodeDesc;
 
 // A checked template (a scene file is one too). Instantiating it builds fresh

@@ -14,6 +14,7 @@
 //   std::shared_ptr<const A> (a registered asset kind)   "path/to/asset"
 //   std::vector<F> of any of these           [ ... ]
 //   enums registered with EnumNames<E>       "Name"
+#include "engine/content/ContentError.h"
 #include "engine/core/Handle.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,28 +32,6 @@ namespace engine {
 class Node;
 class Component;
 class Template;
-
-// One clear error: the file, the place in it (line:column or JSON path) and what was expected.
-struct ContentError : std::runtime_error {
-    ContentError(std::string file, std::string where, std::string expected)
-        : std::runtime_error(file + ": " + where + ": " + expected),
-          file(std::move(file)),
-          where(std::move(where)),
-          expected(std::move(expected)) {}
-    std::string file, where, expected;
-};
-
-// Where an asset is being loaded from, for its loader.
-struct AssetContext {
-    std::string contentRoot;  // the content directory
-    std::string path;         // content-relative path of the asset
-    std::string fullPath;     // contentRoot + "/" + path
-    class ContentLoader* loader = nullptr;
-    // Throws a ContentError about this asset at `where`.
-    [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
-        throw ContentError(path, where, expected);
-    }
-};
 
 class ContentRegistry;
 
