@@ -6,7 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -174,7 +179,36 @@ std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const 
 
 float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
     if (!v.is_number()) ctx.Fail(where, "expected a number, found " + DescribeJson(v));
-    return v.get<float>();
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        ctx.Fail(where, "expected a number within the range of a float, found " + DescribeJson(v));
+    return static_cast<float>(d);
+}
+
+long long ParseInteger(const json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi) {
+    auto range = [&] {
+        return "an integer from " + std::to_string(static_cast<long long>(lo)) + " to " +
+               (hi > static_cast<long double>(std::numeric_limits<long long>::max()) ? std::to_string(std::numeric_limits<unsigned long long>::max())
+                                                                                      : std::to_string(static_cast<long long>(hi)));
+    };
+    if (!v.is_number_integer()) ctx.Fail(where, "expected an integer, found " + DescribeJson(v));
+    const long double x = v.is_number_unsigned() ? static_cast<long double>(v.get<unsigned long long>())
+                                                 : static_cast<long double>(v.get<long long>());
+    if (x < lo || x > hi) ctx.Fail(where, "expected " + range() + ", found " + DescribeJson(v));
+    return v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>()) : v.get<long long>();
+}
+
+std::string ContentTypeName(const ContentRegistry& registry, std::type_index type) {
+    for (auto& name : registry.ComponentNames())
+        if (auto* info = registry.FindComponent(name); info && info->type == type) return name;
+    std::string raw = type.name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(raw.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && demangled) raw = demangled;
+    std::free(demangled);
+    // Namespaces mean nothing to content.
+    if (auto colon = raw.rfind("::"); colon != std::string::npos) raw = raw.substr(colon + 2);
+    return raw;
 }
 
 glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx, int n) {
@@ -271,9 +305,11 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
         d->hasTag = true;
     }
     if (node.contains("layer")) {
-        if (!node["layer"].is_number_integer() || node["layer"].get<int>() < 0 || node["layer"].get<int>() > 31)
-            ctx.Fail(where + "/layer", "expected a layer number 0..31, found " + DescribeJson(node["layer"]));
-        d->layer = node["layer"].get<int>();
+        auto& layer = node["layer"];
+        if (!layer.is_number_integer() || (!layer.is_number_unsigned() && layer.get<long long>() < 0) ||
+            layer.get<unsigned long long>() > 31)
+            ctx.Fail(where + "/layer", "expected a layer number 0..31, found " + DescribeJson(layer));
+        d->layer = layer.get<int>();
         d->hasLayer = true;
     }
     if (node.contains("active")) {

@@ -46,15 +46,17 @@ public:
     virtual Node* ResolveNode(int index) const = 0;
 };
 
-// Describes one field to the loader: parse and check JSON, then apply to a new component.
-struct FieldSpec {
+// Describes one field of a registered type (a component, a timeline clip) to
+// the loader: check its JSON, then apply the value to a new object.
+template <class Base>
+struct FieldSpecOf {
     std::string name;
     bool required = true;
-    // Checks `value` and returns an applier; throws ContentError on bad data.
-    // `where` is the JSON path of the value. `refs` maps "@id" to a node index in the file.
-    using Applier = std::function<void(Component&, const ReferenceResolver&)>;
+    using Applier = std::function<void(Base&, const ReferenceResolver&)>;
+    // Checks `value` at JSON path `where` and returns an applier; throws ContentError on bad data.
     std::function<Applier(const nlohmann::json& value, const std::string& where, class ParseContext& ctx)> parse;
 };
+using FieldSpec = FieldSpecOf<Component>;
 
 struct ComponentTypeInfo {
     std::string name;
@@ -65,8 +67,10 @@ struct ComponentTypeInfo {
     std::vector<FieldSpec> fields;
 };
 
+template <class T, class Base>
+class FieldsBuilder;
 template <class T>
-class ComponentTypeBuilder;
+using ComponentTypeBuilder = FieldsBuilder<T, Component>;
 
 class ContentRegistry {
 public:
@@ -117,8 +121,6 @@ private:
     std::map<std::type_index, std::vector<std::pair<std::string, int>>> _enums;
     mutable std::map<std::pair<std::string, std::type_index>, bool> _isA;
     std::map<std::type_index, std::shared_ptr<void>> _extensions;
-    template <class T>
-    friend class ComponentTypeBuilder;
 };
 
 }  // namespace engine

@@ -83,7 +83,7 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
             ctx.Fail(where + "/" + key, "expected a field of " + info->name + " (" + (known.empty() ? "none" : known) +
                                             "), found unknown field \"" + key + "\"");
         }
-        it->parse(value, where + "/" + key, ctx)(*asset);
+        it->parse(value, where + "/" + key, ctx)(*asset, timeline_detail::NoReferences{});
         seen.insert(key);
     }
     for (auto& f : info->fields)
