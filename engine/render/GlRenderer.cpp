@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
+#include "engine/content/ContentError.h"
+
 #include "engine/animation/MeshData.h"
 #include "engine/core/Log.h"
 #include "engine/render/BillboardRenderer.h"
@@ -153,6 +155,26 @@ struct Program {
     std::vector<Uniform> properties;
 };
 
+// A content shader (named by its path, "shaders/toon") that does not build is bad
+// content: the error names the file that failed, at the compiler's first line.
+// The renderer's own shaders only warn.
+void ShaderFailed(const std::string& name, const char* file, const char* what, const std::string& log) {
+    if (name.find('/') == std::string::npos) {
+        Log::Warning("Shader {0} ({1}) does not {2}: {3}", name, file, what, log);
+        return;
+    }
+    std::string first = log.substr(0, log.find('\n'));
+    std::string where = "/";
+    // Compilers write "0:12(3): error: ..." or "ERROR: 0:12: ...".
+    if (auto colon = first.find("0:"); colon != std::string::npos) {
+        size_t end = colon + 2;
+        while (end < first.size() && std::isdigit(static_cast<unsigned char>(first[end]))) ++end;
+        if (end > colon + 2) where = "line " + first.substr(colon + 2, end - colon - 2);
+    }
+    const std::string expected = std::string(what) == "compile" ? "source that compiles" : "shaders that link";
+    throw ContentError(name + file, where, "expected GLSL ES 3.00 " + expected + " (" + first + ")");
+}
+
 GLuint Compile(GLenum stage, const std::string& source, const std::string& name) {
     GLuint s = glCreateShader(stage);
     const char* src = source.c_str();
@@ -163,9 +185,8 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
     if (!ok) {
         char log[2048] = {0};
         glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        Log::Warning("Shader {0} ({1}) does not compile: {2}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                     log);
         glDeleteShader(s);
+        ShaderFailed(name, stage == GL_VERTEX_SHADER ? ".vert" : ".frag", "compile", log);
         return 0;
     }
     return s;
@@ -189,8 +210,8 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
     if (!ok) {
         char log[2048] = {0};
         glGetProgramInfoLog(id, sizeof(log) - 1, nullptr, log);
-        Log::Warning("Shader {0} does not link: {1}", name, log);
         glDeleteProgram(id);
+        ShaderFailed(name, ".vert", "link", log);
         return false;
     }
     p.id = id;

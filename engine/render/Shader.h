@@ -1,6 +1,6 @@
 #pragma once
 // A GPU program as GLSL ES 3.00 source (a vertex and a fragment stage), named
-// after its files under content/shaders/. The renderer compiles it on first
+// after its files without extension ("shaders/toon"). The renderer compiles it on first
 // use; nothing here touches GL.
 //
 // What the renderer gives every shader (use what you need):
