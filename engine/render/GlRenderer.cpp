@@ -719,7 +719,8 @@ const Program* GlRenderer::GetProgram(const Material* material) {
     if (it == _programs.end()) {
         ProgramGpu p;
         p.source = shader;
-        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName());
+        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(),
+                     shader->GetPath().empty() ? shader->GetName() : shader->GetPath());
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }
     return it->second.ok ? &it->second.program : &_fallbackProgram;

@@ -72,9 +72,9 @@ std::shared_ptr<const Shader> LoadShader(const AssetContext& ctx) {
     for (auto* src : {&vs, &fs})
         if (src->rfind("#version 300 es", 0) != 0)
             ctx.Fail("1:1", "expected GLSL ES 3.00 source starting with \"#version 300 es\"");
-    // Named by its path, so that a compile error can name the file.
-    std::string name = ctx.path.substr(0, ctx.path.size() - 5);
-    return std::make_shared<Shader>(name, std::move(vs), std::move(fs));
+    std::string name = ctx.path.substr(ctx.path.find_last_of('/') + 1);
+    name.resize(name.size() - 5);
+    return std::make_shared<Shader>(name, std::move(vs), std::move(fs), ctx.path.substr(0, ctx.path.size() - 5));
 }
 
 std::shared_ptr<const Texture> LoadTexture(const AssetContext& ctx) {
