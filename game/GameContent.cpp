@@ -28,6 +28,10 @@
 #include "engine/camera_rig/CameraRig.h"
 #include "engine/particles/Particles.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/Model.h"
+#include "engine/animation/ModelAsset.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/RagdollDesc.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -124,6 +128,28 @@ void RegisterPlayer(engine::ContentRegistry& r) {
         .Optional("ribMuscleNames", &PlayerModel::ribMuscleNames);
 }
 
+// The body's parts name the model's nodes: a name the model lacks leaves a part unmoved.
+void RegisterBodyChecks(engine::ContentRegistry& r) {
+    r.CheckNode<engine::Model, engine::Ragdoll>(
+        [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
+            if (!m.model || !ragdoll.ragdoll) return;
+            for (auto& body : ragdoll.ragdoll->bodies)
+                if (m.model->FindNode(body.bone) < 0)
+                    ctx.Fail(ragdoll, "ragdoll", "expected bones of " + m.model->path + ", the model beside it, found bone \"" +
+                                                     body.bone + "\" of " + ragdoll.ragdoll->path + " which it lacks");
+        });
+    r.CheckNode<engine::Model, PlayerModel>(
+        [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
+            if (!m.model) return;
+            for (auto& name : player.ribMuscleNames)
+                if (m.model->FindNode(name) < 0) {
+                    ctx.Warn(player, "ribMuscleNames", "expected nodes of " + m.model->path + ", the model beside it, found \"" +
+                                                           name + "\" which it lacks");
+                    return;
+                }
+        });
+}
+
 void RegisterCameras(engine::ContentRegistry& r) {
     r.Component<VirtualCameraSwitcher>("VirtualCameraSwitcher")
         .Field("runCameraOverHead", &VirtualCameraSwitcher::runCameraOverHead)
@@ -148,6 +174,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterLevels(r);
     RegisterPlayer(r);
     RegisterCameras(r);
+    RegisterBodyChecks(r);
     RegisterStandaloneContent(r);
     RegisterScreensContent(r);
     RegisterCrowdContent(r);

@@ -288,6 +288,30 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     }
 }
 
+class NoNodes : public ReferenceResolver {
+public:
+    Node* ResolveNode(int) const override { return nullptr; }
+};
+
+// Checks across the node's components, on stand-ins that hold the file's values.
+void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext& ctx) {
+    const auto& checks = ctx.registry.GetNodeChecks();
+    if (checks.empty() || d.components.size() < 2) return;
+    std::vector<std::unique_ptr<Component>> probes;
+    std::vector<const Component*> on;
+    std::vector<std::pair<const Component*, std::string>> places;
+    for (size_t i = 0; i < d.components.size(); ++i) {
+        auto& cd = d.components[i];
+        auto probe = cd.type->create();
+        for (auto& apply : cd.appliers) apply(*probe, NoNodes{});
+        on.push_back(probe.get());
+        places.emplace_back(probe.get(), where + "/components/" + std::to_string(i));
+        probes.push_back(std::move(probe));
+    }
+    NodeCheckContext check(ctx.file, std::move(places));
+    for (auto& c : checks) c(on, check);
+}
+
 std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {
     auto d = std::make_unique<TemplateNodeDesc>();
     d->index = next++;
@@ -363,6 +387,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                     ctx.Fail(cw, "expected field \"" + f.name + "\" of " + cd.type->name + ", which is missing");
             d->components.push_back(std::move(cd));
         }
+        CheckNode(*d, where, ctx);
     }
     if (node.contains("children")) {
         auto& ch = node["children"];

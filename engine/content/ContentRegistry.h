@@ -67,6 +67,24 @@ struct ComponentTypeInfo {
     std::vector<FieldSpec> fields;
 };
 
+// What a check across the components of one node may say, naming the file and
+// the field at fault. Other files it names go into the message.
+class NodeCheckContext {
+public:
+    NodeCheckContext(std::string file, std::vector<std::pair<const Component*, std::string>> places)
+        : _file(std::move(file)), _places(std::move(places)) {}
+    const std::string& GetFile() const { return _file; }
+    // The JSON path of `field` of the component `c` in the file.
+    std::string Where(const Component& c, const std::string& field) const;
+    [[noreturn]] void Fail(const Component& c, const std::string& field, const std::string& expected) const;
+    // For optional fields: one warning naming the file and the field.
+    void Warn(const Component& c, const std::string& field, const std::string& expected) const;
+
+private:
+    std::string _file;
+    std::vector<std::pair<const Component*, std::string>> _places;
+};
+
 template <class T, class Base>
 class FieldsBuilder;
 template <class T>
@@ -91,6 +109,25 @@ public:
         for (auto& [n, e] : names) v.emplace_back(n, static_cast<int>(e));
         _enums[typeid(E)] = std::move(v);
     }
+
+    // A check between the first A and the first B on one node (e.g. a ragdoll's
+    // bones against the model beside it), run on every file before anything is
+    // built. The components passed are stand-ins with the file's values; their
+    // references to other nodes are null.
+    template <class A, class B>
+    void CheckNode(std::function<void(const A&, const B&, const NodeCheckContext&)> check) {
+        _nodeChecks.push_back([check](const std::vector<const engine::Component*>& on, const NodeCheckContext& ctx) {
+            const A* a = nullptr;
+            const B* b = nullptr;
+            for (auto* c : on) {
+                if (!a) a = dynamic_cast<const A*>(c);
+                if (!b) b = dynamic_cast<const B*>(c);
+            }
+            if (a && b) check(*a, *b, ctx);
+        });
+    }
+    using NodeCheck = std::function<void(const std::vector<const engine::Component*>&, const NodeCheckContext&)>;
+    const std::vector<NodeCheck>& GetNodeChecks() const { return _nodeChecks; }
 
     const ComponentTypeInfo* FindComponent(const std::string& name) const;
     std::vector<std::string> ComponentNames() const;
@@ -121,6 +158,7 @@ private:
     std::map<std::type_index, std::vector<std::pair<std::string, int>>> _enums;
     mutable std::map<std::pair<std::string, std::type_index>, bool> _isA;
     std::map<std::type_index, std::shared_ptr<void>> _extensions;
+    std::vector<NodeCheck> _nodeChecks;
 };
 
 }  // namespace engine
