@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 2;
     } catch (const engine::di::ResolveError& e) {
-        std::cerr << "scenes/game.json: /: " << e.what() << "\n";
+        std::cerr << SessionOptionsFrom(options, nullptr, {}).scene << ": /: " << e.what() << "\n";
         return 2;
     }
 }

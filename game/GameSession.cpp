@@ -38,6 +38,9 @@ GameSession::GameSession(const SessionOptions& options)
     }
     // Everything is checked before anything is built.
     auto scene = _loader->LoadTemplate(options.scene);
+    if (int roots = scene->CountComponents("GameLifetimeScope"); roots != 1)
+        throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
+                                                           std::to_string(roots));
     _sceneRoot = &engine::Instantiate(world, *scene);
 }
 

@@ -24,6 +24,19 @@ using nlohmann::json;
 
 Template::~Template() = default;
 
+namespace {
+
+int CountIn(const TemplateNodeDesc& d, const std::string& typeName) {
+    int n = d.instanceOf ? d.instanceOf->CountComponents(typeName) : 0;
+    for (auto& c : d.components) n += c.type->name == typeName;
+    for (auto& ch : d.children) n += CountIn(*ch, typeName);
+    return n;
+}
+
+}  // namespace
+
+int Template::CountComponents(const std::string& typeName) const { return CountIn(*_root, typeName); }
+
 struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;

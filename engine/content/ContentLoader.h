@@ -26,6 +26,8 @@ public:
     const std::string& GetPath() const { return _path; }
     const TemplateNodeDesc& GetRootDesc() const { return *_root; }
     int GetNodeCount() const { return _nodeCount; }
+    // How many components of the registered type `typeName` instantiating it builds.
+    int CountComponents(const std::string& typeName) const;
 
 private:
     friend class ContentLoader;
