@@ -56,6 +56,10 @@ void RegisterFlow(engine::ContentRegistry& r) {
     r.Component<GameStarter>("GameStarter");
 }
 
+// World units per second, and per second squared.
+constexpr double kMaxScrollSpeed = 60;
+constexpr double kMaxScrollAccel = 10;
+
 void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<MateMarker>("MateMarker");
     r.Component<ShadowMarker>("ShadowMarker");
@@ -71,6 +75,7 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<BreakableBoard>("BreakableBoard");
     r.Component<LevelPool>("LevelPool")
         .Field("levelPrefabs", &LevelPool::levelPrefabs)
+        .TemplateWith<LevelPrefab>()
         .Field("invisiblePrefab", &LevelPool::invisiblePrefab);
     auto level = [](auto builder) {
         using L = LevelPrefabDev;
@@ -80,9 +85,15 @@ void RegisterLevels(engine::ContentRegistry& r) {
             .Field("rightEdge", &L::rightEdge)
             .Field("bodyPanelStart", &L::bodyPanelStart)
             .Field("bodyPanelRenderPrefab", &L::bodyPanelRenderPrefab)
+            .template TemplateWith<BodyPanelRenderer>()
             .Field("finishPrefab", &L::finishPrefab)
+            // Bounded so that the course never outruns the physics step that judges walls and props.
             .Optional("_scrollSpeed", &L::_scrollSpeed)
-            .Optional("ScrollAccel", &L::ScrollAccel);
+            .Above(0)
+            .AtMost(kMaxScrollSpeed)
+            .Optional("ScrollAccel", &L::ScrollAccel)
+            .AtLeast(0)
+            .AtMost(kMaxScrollAccel);
     };
     level(r.Component<LevelPrefabDev>("LevelPrefabDev"));
     level(r.Component<LevelPrefabCpi>("LevelPrefabCpi"));
@@ -98,14 +109,14 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<BodyPanelPool>("BodyPanelPool").Field("bodyPanelSets", &BodyPanelPool::bodyPanelSets);
     r.Component<BodyPanelStart>("BodyPanelStart");
     r.Component<InvisibleMarker>("InvisibleMarker");
-    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models);
+    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models).TemplateWith<InvisibleModel>();
     r.Component<InvisibleModel>("InvisibleModel")
         .Field("bodyAnimator", &InvisibleModel::bodyAnimator)
         .Field("replaceMaterial", &InvisibleModel::replaceMaterial);
 }
 
 void RegisterPlayer(engine::ContentRegistry& r) {
-    r.Component<PlayerPool>("PlayerPool").Field("playerPrefab", &PlayerPool::playerPrefab);
+    r.Component<PlayerPool>("PlayerPool").Field("playerPrefab", &PlayerPool::playerPrefab).TemplateWith<PlayerFacade>();
     r.Component<PlayerFacade>("PlayerFacade")
         .Field("playerPrefab", &PlayerFacade::playerPrefab)
         .Field("playerAnimation", &PlayerFacade::playerAnimation)
@@ -120,6 +131,7 @@ void RegisterPlayer(engine::ContentRegistry& r) {
     r.Component<PlayerAnimation>("PlayerAnimation").Field("playerFacade", &PlayerAnimation::playerFacade);
     r.Component<PlayerModelSelector>("PlayerModelSelector")
         .Field("models", &PlayerModelSelector::models)
+        .TemplateWith<PlayerModel>()
         .Field("pool", &PlayerModelSelector::pool);
     r.Component<PlayerModel>("PlayerModel")
         .Field("bodyAnimator", &PlayerModel::bodyAnimator)

@@ -37,6 +37,19 @@ int CountIn(const TemplateNodeDesc& d, const std::string& typeName) {
 
 int Template::CountComponents(const std::string& typeName) const { return CountIn(*_root, typeName); }
 
+bool Template::HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const {
+    std::function<bool(const TemplateNodeDesc&, bool)> in = [&](const TemplateNodeDesc& d, bool root) {
+        if (d.instanceOf && d.instanceOf->HasComponent(is, anywhere)) return true;
+        for (auto& c : d.components)
+            if (is(*c.type)) return true;
+        if (anywhere)
+            for (auto& ch : d.children)
+                if (in(*ch, false)) return true;
+        return false;
+    };
+    return in(*_root, true);
+}
+
 struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -28,6 +29,8 @@ public:
     int GetNodeCount() const { return _nodeCount; }
     // How many components of the registered type `typeName` instantiating it builds.
     int CountComponents(const std::string& typeName) const;
+    // Whether a component it builds on its root (or anywhere, with `anywhere`) is of a type that `is` accepts.
+    bool HasComponent(const std::function<bool(const struct ComponentTypeInfo&)>& is, bool anywhere) const;
 
 private:
     friend class ContentLoader;

@@ -1,6 +1,7 @@
 #pragma once
 // How each C++ field type is read from JSON and checked. Internal to the
 // content loader and the registrations; include ContentRegistry.h instead.
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/scene/Node.h"
 
@@ -178,6 +179,29 @@ public:
     }
     FieldsBuilder& AtMost(double bound) {
         return Bound([bound](double x) { return x <= bound; }, "at most " + FormatBound(bound));
+    }
+    // The templates the field names (one or an array) must build a C on their root,
+    // or anywhere with `anywhere`: what the code that instantiates them looks for.
+    template <class C>
+    FieldsBuilder& TemplateWith(bool anywhere = false) {
+        if (_fields.empty()) throw std::logic_error("a template check before any field of " + _owner);
+        auto inner = std::move(_fields.back().parse);
+        _fields.back().parse = [inner, anywhere](const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
+            auto applier = inner(v, where, ctx);
+            auto check = [&](const nlohmann::json& item, const std::string& at) {
+                auto tmpl = ctx.LoadTemplate(item, at);
+                auto is = [&](const ComponentTypeInfo& info) { return ctx.registry.template IsA<C>(info); };
+                if (!tmpl->HasComponent(is, anywhere))
+                    ctx.Fail(at, "expected a template with a " + ContentTypeName(ctx.registry, typeid(C)) + " component" +
+                                     (anywhere ? "" : " on its root") + ", found " + DescribeJson(item) + " which has none");
+            };
+            if (v.is_array())
+                for (size_t i = 0; i < v.size(); ++i) check(v[i], where + "/" + std::to_string(i));
+            else
+                check(v, where);
+            return applier;
+        };
+        return *this;
     }
 
 private:

@@ -3,7 +3,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-#include "engine/content/ContentRegistry.h"
+#include "engine/content/ContentError.h"
 
 #include <algorithm>
 #include <fstream>
