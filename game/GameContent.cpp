@@ -56,9 +56,10 @@ void RegisterFlow(engine::ContentRegistry& r) {
     r.Component<GameStarter>("GameStarter");
 }
 
-// World units per second, and per second squared.
-constexpr double kMaxScrollSpeed = 60;
-constexpr double kMaxScrollAccel = 10;
+// World units per second, and per second squared. At these the autoplayed
+// stages still judge every wall and win every mate; at 60 walls go by unjudged.
+constexpr double kMaxScrollSpeed = 25;
+constexpr double kMaxScrollAccel = 2;
 
 void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<MateMarker>("MateMarker");
