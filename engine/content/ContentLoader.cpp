@@ -129,8 +129,15 @@ json ParseJsonText(const std::string& text, const std::string& file) {
 
 namespace {
 
+// A value as JSON writes it, so that a newline or a NUL in it shows as an escape.
+std::string Quote(const std::string& s) { return json(s).dump(); }
+
+// A path inside the content directory: relative, no "..", and nothing that
+// could cut a message or a file name short (NUL, newline and other controls).
 bool IsSafeRelative(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     for (auto& part : std::filesystem::path(path))
         if (part == "..") return false;
     return true;
@@ -146,9 +153,9 @@ bool ContentLoader::Exists(const std::string& path) const {
 std::string ContentLoader::ReadText(const std::string& path, const std::string& fromFile,
                                     const std::string& where) const {
     if (!IsSafeRelative(path))
-        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found \"" + path + "\"");
+        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found " + Quote(path));
     std::ifstream in(_root + "/" + path, std::ios::binary);
-    if (!in) throw ContentError(fromFile, where, "expected an existing file, found \"" + path + "\" which does not exist");
+    if (!in) throw ContentError(fromFile, where, "expected an existing file, found " + Quote(path) + " which does not exist");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -162,9 +169,9 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
     if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
     if (!IsSafeRelative(path))
         throw ContentError(fromFile, where,
-                           "expected a relative " + kind->kind + " path inside the content directory, found \"" + path + "\"");
+                           "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
     if (!Exists(path))
-        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found \"" + path + "\" which does not exist");
+        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
     AssetContext ctx{_root, path, _root + "/" + path, this};
     std::shared_ptr<const void> asset;
     try {
@@ -199,7 +206,10 @@ std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const 
 std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
     if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
     auto path = v.get<std::string>();
-    if (!loader.Exists(path)) Fail(where, "expected a template file, found \"" + path + "\" which does not exist");
+    if (!IsSafeRelative(path))
+        Fail(where, "expected a relative template path inside the content directory, found " + Quote(path) +
+                        ", which does not exist there");
+    if (!loader.Exists(path)) Fail(where, "expected a template file, found " + Quote(path) + " which does not exist");
     return loader.LoadTemplateFrom(path, file, where);
 }
 
