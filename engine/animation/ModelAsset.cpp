@@ -107,7 +107,14 @@ private:
     const tinygltf::BufferView& ViewOf(int view, const std::string& at) const {
         if (view < 0 || view >= static_cast<int>(_gltf.bufferViews.size()))
             _ctx.Fail(at + "/bufferView", "expected a buffer view index below " + std::to_string(_gltf.bufferViews.size()));
-        return _gltf.bufferViews[view];
+        const auto& v = _gltf.bufferViews[view];
+        size_t end = 0;
+        if (v.buffer >= 0 && v.buffer < static_cast<int>(_gltf.buffers.size()) &&
+            !(AddSize(v.byteOffset, v.byteLength, end) && end <= _gltf.buffers[v.buffer].data.size()))
+            _ctx.Fail("/bufferViews/" + std::to_string(view), "expected a buffer view inside buffer " +
+                                                                   std::to_string(v.buffer) + " (" +
+                                                                   std::to_string(_gltf.buffers[v.buffer].data.size()) + " bytes)");
+        return v;
     }
 
     void ReadView(int viewIndex, size_t offset, size_t count, int stride, int componentType, int components,
