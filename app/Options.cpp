@@ -1,28 +1,136 @@
 #include "Options.h"
 
+#include "engine/core/Text.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 namespace {
 
-bool ParsePair(const std::string& s, char sep, int& a, int& b) {
-    auto p = s.find(sep);
-    if (p == std::string::npos) return false;
-    try {
-        a = std::stoi(s.substr(0, p));
-        b = std::stoi(s.substr(p + 1));
-    } catch (...) {
-        return false;
+namespace fs = std::filesystem;
+
+// Large enough for any screen, small enough for a GL surface and for int arithmetic on it.
+constexpr int kMaxPixels = 16384;
+
+// Thrown for a bad value; ParseOptions prints it as the one line.
+struct BadOption {
+    std::string option, message;
+};
+
+[[noreturn]] void Refuse(const std::string& option, const std::string& expected, const std::string& value,
+                         const std::string& reason = "") {
+    std::string message = "expected " + expected + ", found " + engine::Quote(value);
+    throw BadOption{option, reason.empty() ? message : message + " " + reason};
+}
+
+[[noreturn]] void RefuseWithout(const std::string& option, const std::string& needed) {
+    throw BadOption{option, "expected " + needed};
+}
+
+// Digits only: no sign, no blanks, no exponent; nullopt past `max`.
+std::optional<uint64_t> ParseWhole(const std::string& s, uint64_t max) {
+    if (s.empty() || s.size() > 20) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+        v = v * 10 + d;
     }
-    return a > 0 && b > 0;
+    if (v > max) return std::nullopt;
+    return v;
+}
+
+uint64_t WholeOption(const std::string& option, const std::string& s, uint64_t min, uint64_t max,
+                     const std::string& expected) {
+    auto v = ParseWhole(s, max);
+    if (!v || *v < min) Refuse(option, expected, s);
+    return *v;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        auto p = s.find(sep, start);
+        parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) return parts;
+        start = p + 1;
+    }
+}
+
+double SecondsOption(const std::string& option, const std::string& s) {
+    const char* expected = "a positive number of seconds";
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) Refuse(option, expected, s);
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v) || !(v > 0)) Refuse(option, expected, s);
+    return v;
+}
+
+void SizeOption(const std::string& s, AppOptions& o) {
+    const std::string expected = "WxH: two whole numbers of pixels from 1 to " + std::to_string(kMaxPixels);
+    auto parts = Split(s, 'x');
+    if (parts.size() != 2) Refuse("--size", expected, s);
+    auto w = ParseWhole(parts[0], kMaxPixels), h = ParseWhole(parts[1], kMaxPixels);
+    if (!w || !h || *w == 0 || *h == 0) Refuse("--size", expected, s);
+    o.width = static_cast<int>(*w);
+    o.height = static_cast<int>(*h);
+}
+
+void SafeAreaOption(const std::string& s, AppOptions& o) {
+    const std::string expected = "L,T,R,B: four whole numbers of pixels from 0 that leave part of the " +
+                                 std::to_string(o.width) + "x" + std::to_string(o.height) + " screen";
+    auto parts = Split(s, ',');
+    if (parts.size() != 4) Refuse("--safe-area", expected, s);
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto n = ParseWhole(parts[i], kMaxPixels);
+        if (!n) Refuse("--safe-area", expected, s);
+        v[i] = static_cast<int>(*n);
+    }
+    if (v[0] + v[2] >= o.width || v[1] + v[3] >= o.height) Refuse("--safe-area", expected, s);
+    o.safeLeft = v[0];
+    o.safeTop = v[1];
+    o.safeRight = v[2];
+    o.safeBottom = v[3];
+}
+
+void ContentOption(const std::string& dir, bool given) {
+    const std::string option = given ? "--content" : "--content (default)";
+    std::error_code ec;
+    auto status = fs::status(dir, ec);
+    if (!fs::exists(status)) Refuse(option, "a content directory", dir, "which does not exist");
+    if (!fs::is_directory(status)) Refuse(option, "a content directory", dir, "which is not a directory");
+}
+
+// Screenshots go into the directory as the run goes; make sure now that it is one.
+void ScreenshotOption(const std::string& dir) {
+    const char* expected = "a directory that exists or can be created";
+    if (dir.empty()) Refuse("--screenshot", expected, dir);
+    std::error_code ec;
+    auto status = fs::status(dir, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) Refuse("--screenshot", expected, dir, "which is not a directory");
+        return;
+    }
+    fs::create_directories(dir, ec);
+    if (ec) Refuse("--screenshot", expected, dir, "which cannot be created: " + ec.message());
 }
 
 std::string DefaultContentDir(const char* argv0) {
     std::error_code ec;
-    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0);
+    auto exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0);
     return (exe.parent_path() / "content").string();
 }
 
@@ -30,45 +138,80 @@ std::string DefaultContentDir(const char* argv0) {
 
 bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     CLI::App app{"Poseway"};
-    std::string size, safeArea;
+    // Every value is taken as text and checked below, so that each option has one message of its own.
+    std::string frames, maxFrames, dt, seed, every, size, safeArea, levels;
     app.add_flag("--headless", o.headless, "Run without a window, with scripted input");
-    app.add_option("--frames", o.frames, "Frames to run (headless)");
-    app.add_option("--dt", o.dt, "Fixed frame time in seconds (headless)")->check(CLI::PositiveNumber);
-    app.add_option("--seed", o.seed, "Random seed");
-    app.add_option("--content", o.contentDir, "Content directory (default: content/ next to the executable)");
-    app.add_option("--screenshot", o.screenshotDir, "Render offscreen and write PNGs into this directory");
-    app.add_option("--screenshot-every", o.screenshotEvery, "Frames between screenshots")->check(CLI::PositiveNumber);
-    app.add_option("--size", size, "Window size WxH in pixels");
-    app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels");
-    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle")
-        ->check(CLI::IsMember({"perfect", "miss", "idle"}));
-    app.add_option("--levels", o.levels, "Stop after this many stages have ended");
-    app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages");
+    app.add_option("--frames", frames, "Frames to run (headless), a whole number")->type_name("N");
+    app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames")
+        ->type_name("N");
+    app.add_option("--dt", dt, "Fixed frame time (headless), a positive number of seconds")->type_name("SECONDS");
+    app.add_option("--seed", seed, "Random seed, a whole number from 0 to 2^64-1")->type_name("S");
+    app.add_option("--content", o.contentDir, "Content directory (default: content/ next to the executable)")
+        ->type_name("DIR");
+    app.add_option("--screenshot", o.screenshotDir, "Render offscreen and write PNGs into this directory")
+        ->type_name("DIR");
+    app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number")
+        ->type_name("K");
+    app.add_option("--size", size, "Window size WxH in pixels")->type_name("WxH");
+    app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels")->type_name("L,T,R,B");
+    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle")->type_name("MODE");
+    app.add_option("--levels", levels, "Stop after this many stages have ended")->type_name("N");
+    app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages")->type_name("FILE");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
+    app.add_option("--record", o.record, "Write every input of the run, for --replay, into this file when it ends")
+        ->type_name("FILE");
+    app.add_option("--replay", o.replay, "Play a recording back headless and check that it ends the same")
+        ->type_name("FILE");
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        exitCode = app.exit(e);
-        return false;
-    }
-    if (!size.empty() && !ParsePair(size, 'x', o.width, o.height)) {
-        std::cerr << "--size: expected WxH with positive numbers, found " << size << "\n";
-        exitCode = 1;
-        return false;
-    }
-    if (!safeArea.empty()) {
-        int v[4];
-        if (std::sscanf(safeArea.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) != 4 || v[0] < 0 || v[1] < 0 ||
-            v[2] < 0 || v[3] < 0) {
-            std::cerr << "--safe-area: expected L,T,R,B with non-negative numbers, found " << safeArea << "\n";
-            exitCode = 1;
+        if (e.get_exit_code() == 0) {
+            exitCode = app.exit(e);
             return false;
         }
-        o.safeLeft = v[0];
-        o.safeTop = v[1];
-        o.safeRight = v[2];
-        o.safeBottom = v[3];
+        std::cerr << engine::FoldLines(e.what()) << " (see --help)\n";
+        exitCode = kExitRefused;
+        return false;
     }
-    if (o.contentDir.empty()) o.contentDir = DefaultContentDir(argv[0]);
+    try {
+        if (!app.remaining().empty()) {
+            auto extra = app.remaining().front();
+            if (!extra.empty() && extra[0] == '-') RefuseWithout(extra, "a known option (see --help)");
+            Refuse("poseway", "options only (see --help)", extra);
+        }
+        constexpr uint64_t kMaxCount = LLONG_MAX;
+        if (!frames.empty())
+            o.frames =
+                static_cast<long long>(WholeOption("--frames", frames, 0, kMaxCount, "a whole number of frames"));
+        if (!maxFrames.empty())
+            o.maxFrames = static_cast<long long>(
+                WholeOption("--max-frames", maxFrames, 1, kMaxCount, "a positive whole number of frames"));
+        if (!dt.empty()) o.dt = SecondsOption("--dt", dt);
+        if (!seed.empty())
+            o.seed = WholeOption("--seed", seed, 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615");
+        if (!every.empty())
+            o.screenshotEvery = static_cast<int>(
+                WholeOption("--screenshot-every", every, 1, INT_MAX, "a positive whole number of frames"));
+        if (!size.empty()) SizeOption(size, o);
+        if (!safeArea.empty()) SafeAreaOption(safeArea, o);
+        if (!o.autoplay.empty() && o.autoplay != "perfect" && o.autoplay != "miss" && o.autoplay != "idle")
+            Refuse("--autoplay", "perfect, miss or idle", o.autoplay);
+        if (!levels.empty()) {
+            o.levels = static_cast<int>(
+                WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
+            if (o.frames >= 0)
+                RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
+        }
+        if (o.maxFrames >= 0 && o.levels < 0) RefuseWithout("--max-frames", "--levels as well");
+        bool contentGiven = !o.contentDir.empty();
+        if (!contentGiven) o.contentDir = DefaultContentDir(argv[0]);
+        ContentOption(o.contentDir, contentGiven);
+        if (app.count("--screenshot")) ScreenshotOption(o.screenshotDir);
+    } catch (const BadOption& b) {
+        std::cerr << b.option << ": " << b.message << "\n";
+        exitCode = kExitRefused;
+        return false;
+    }
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The executable's command line.
+// The executable's command line: every value is checked here, so that a bad
+// one stops the program with one line naming the option, before anything loads.
 #include <cstdint>
 #include <string>
 
 struct AppOptions {
     bool headless = false;
-    int frames = -1;  // headless: frames to run; -1 runs until the stages are done or forever
+    long long frames = -1;     // headless: frames to run; -1 runs until the stages are done (or 600 frames)
+    long long maxFrames = -1;  // headless with levels: give up after this many frames; -1 never
     double dt = 1.0 / 60.0;
     uint64_t seed = 1;
     std::string contentDir;
@@ -17,7 +19,15 @@ struct AppOptions {
     int levels = -1;
     std::string summary;
     bool effectsPreview = false;
+    std::string record;  // write the input of the run here when it ends
+    std::string replay;  // play this recording back headless
 };
 
+// Exit statuses of the executable.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;   // the run did not do what was asked: an output not written, a cap reached
+inline constexpr int kExitRefused = 2;  // bad options or bad content
+
 // Parses argv; returns false and sets `exitCode` when the program should stop (help, bad options).
+// Creates the screenshot directory when it is missing.
 bool ParseOptions(int argc, char** argv, AppOptions& options, int& exitCode);

@@ -1,27 +1,30 @@
 // Poseway: the phone-shaped window, or the headless runner with scripted input.
 #include "Options.h"
+#include "platform/OutputFile.h"
 #include "platform/Platform.h"
 
-#include "game/GameSession.h"
-#include "game/autoplay/Autoplay.h"
+#include "runner/Runner.h"
+
+#include "game/autoplay/InputRecording.h"
 #include "game/autoplay/StageRecorder.h"
-#include "game/effects/EffectsPreview.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/di/Container.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Screen.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 namespace {
 
-poseway::SessionOptions SessionOptionsFrom(const AppOptions& o, engine::GpuContext* gpu, glm::ivec2 size) {
-    poseway::SessionOptions so;
+app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
+    app::RunOptions ro;
+    auto& so = ro.session;
     so.contentDir = o.contentDir;
     so.seed = o.seed;
     so.width = size.x;
@@ -30,26 +33,42 @@ poseway::SessionOptions SessionOptionsFrom(const AppOptions& o, engine::GpuConte
     so.safeTop = static_cast<float>(o.safeTop);
     so.safeRight = static_cast<float>(o.safeRight);
     so.safeBottom = static_cast<float>(o.safeBottom);
-    so.gpu = gpu;
-    return so;
+    ro.autoplay = o.autoplay;
+    ro.effectsPreview = o.effectsPreview;
+    ro.levels = o.levels > 0 ? o.levels : 0;
+    return ro;
 }
 
-poseway::Autoplay::Mode ModeOf(const std::string& s) {
-    if (s == "perfect") return poseway::Autoplay::Mode::Perfect;
-    if (s == "miss") return poseway::Autoplay::Mode::Miss;
-    return poseway::Autoplay::Mode::Idle;
+#ifdef POSEWAY_DEVELOPMENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
+
+bool WriteRecording(const std::string& path, const app::Runner& runner) {
+    auto rec = runner.GetRecording();
+    if (!rec) return true;
+    std::string error;
+    if (app::WriteOutputFile(path, rec->ToJson() + "\n", &error)) return true;
+    std::cerr << "--record: cannot write " << engine::Quote(path) << ": " << error << "\n";
+    return false;
 }
 
 bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
     if (o.summary.empty()) return true;
-    std::ofstream out(o.summary);
-    out << recorder.ToJson() << "\n";
-    if (!out) std::cerr << "--summary: cannot write " << o.summary << "\n";
-    return static_cast<bool>(out);
+    std::string error;
+    if (app::WriteOutputFile(o.summary, recorder.ToJson() + "\n", &error)) return true;
+    std::cerr << "--summary: cannot write " << engine::Quote(o.summary) << ": " << error << "\n";
+    return false;
 }
 
-// Runs the scene with a fixed delta time and scripted input; renders offscreen when asked for screenshots.
+// Runs the scene on a clock that advances `--dt` a frame, with scripted input;
+// renders offscreen when asked for screenshots.
 int RunHeadless(const AppOptions& o) {
+    if (o.levels > 0 && o.autoplay.empty() && o.replay.empty()) {
+        std::cerr << "--levels: expected --autoplay as well in a headless run: without play no stage ends\n";
+        return kExitRefused;
+    }
     std::unique_ptr<app::Platform> platform;
     if (!o.screenshotDir.empty()) {
         app::PlatformOptions po;
@@ -61,69 +80,92 @@ int RunHeadless(const AppOptions& o) {
         platform = app::Platform::Create(po, &error);
         if (!platform) {
             std::cerr << "--screenshot: no offscreen GL context (" << error << ")\n";
-            return 1;
+            return kExitFailed;
         }
-        std::filesystem::create_directories(o.screenshotDir);
     }
-    poseway::GameSession session(SessionOptionsFrom(o, platform.get(), {o.width, o.height}));
-    poseway::StageRecorder recorder(session);
-    std::unique_ptr<poseway::Autoplay> autoplay;
-    if (!o.autoplay.empty()) autoplay = std::make_unique<poseway::Autoplay>(session, ModeOf(o.autoplay));
-    std::unique_ptr<poseway::EffectsPreview> preview;
-    if (o.effectsPreview) preview = std::make_unique<poseway::EffectsPreview>(session);
-
-    long long stopAt = -1;
-    recorder.SetOnStageEnded([&](const poseway::StageRecord&) {
-        // Leave time for the result panel to come up before stopping.
-        if (o.levels > 0 && static_cast<int>(recorder.GetStages().size()) >= o.levels)
-            stopAt = session.GetWorld().GetFrameCount() + 75;
-    });
-    long long frames = o.frames >= 0 ? o.frames : (o.levels > 0 ? 200000 : 600);
-    int shot = 0;
-    for (long long i = 0; i < frames; ++i) {
-        if (autoplay) autoplay->BeforeFrame();
-        if (preview) {
-            preview->BeforeFrame();
-            if (preview->IsDone()) break;
+    auto ro = RunOptionsFrom(o, {o.width, o.height});
+    ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
+    ro.record = !o.record.empty();
+    double dt = o.dt;
+    if (!o.replay.empty()) {
+        auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
+        std::string hash = poseway::HashContent(o.contentDir);
+        if (rec->version != poseway::BuildVersion() || rec->contentHash != hash) {
+            std::cerr << o.replay << ": /: expected a recording of this build (" << poseway::BuildVersion()
+                      << ") and content (" << hash << "), found one of build " << rec->version << " and content "
+                      << rec->contentHash << "\n";
+            return kExitRefused;
         }
-        session.Step(static_cast<float>(o.dt));
-        if (platform && (i + 1) % o.screenshotEvery == 0) {
+        ro.session.seed = rec->seed;
+        ro.session.width = rec->width;
+        ro.session.height = rec->height;
+        ro.session.safeLeft = rec->safeArea.x;
+        ro.session.safeTop = rec->safeArea.y;
+        ro.session.safeRight = rec->safeArea.z;
+        ro.session.safeBottom = rec->safeArea.w;
+        ro.autoplay.clear();
+        ro.levels = 0;
+        ro.maxTicks = -1;
+        ro.replay = rec;
+        // One step a frame, as the recording counts them.
+        dt = app::Runner::kStep;
+    }
+    app::Runner runner(ro, platform.get());
+    std::string failedShot;
+    if (platform) {
+        runner.SetOnFrameDrawn([&] {
+            if (runner.GetTickCount() % o.screenshotEvery != 0) return;
             char name[64];
-            std::snprintf(name, sizeof name, "frame-%05d.png", ++shot);
-            platform->SaveScreenshot((std::filesystem::path(o.screenshotDir) / name).string());
-            platform->SwapBuffers();
-        }
-        if (stopAt >= 0 && session.GetWorld().GetFrameCount() >= stopAt) break;
+            std::snprintf(name, sizeof name, "frame-%05lld.png", runner.GetTickCount() / o.screenshotEvery);
+            auto path = (std::filesystem::path(o.screenshotDir) / name).string();
+            std::string error;
+            if (!platform->SaveScreenshot(path, &error))
+                failedShot = "--screenshot: cannot write " + engine::Quote(path) + ": " + error;
+        });
     }
-    return WriteSummary(o, recorder) ? 0 : 1;
+    for (long long i = 0; runner.Tick(static_cast<double>(i) * dt) && failedShot.empty(); ++i) {
+    }
+    if (!failedShot.empty()) {
+        std::cerr << failedShot << "\n";
+        return kExitFailed;
+    }
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    if (!written) return kExitFailed;
+    if (auto* replayer = runner.GetReplayer()) {
+        std::string diverged = replayer->CompareEnd();
+        if (!diverged.empty()) {
+            std::cerr << o.replay << ": the replay diverged: " << diverged << "\n";
+            return kExitFailed;
+        }
+    }
+    auto ended = runner.GetRecorder().GetStages().size();
+    if (ro.levels > 0 && ended < static_cast<size_t>(ro.levels)) {
+        std::cerr << "--max-frames: the run stopped after " << runner.GetTickCount() << " frames, with " << ended
+                  << " of " << ro.levels << " stages ended\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // The window: real time, mouse and touch.
+// A development build records every window run: R saves it (to --record, or recording.json here).
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
-    auto size = platform->GetDrawableSize();
-    poseway::GameSession session(SessionOptionsFrom(o, platform.get(), size));
-    auto& world = session.GetWorld();
-    auto* events = world.GetModule<engine::EventSystem>();
-    auto* screen = world.GetModule<engine::Screen>();
-    double last = app::GetTime();
-    bool running = true;
-    while (running) {
-        for (auto& e : platform->PollEvents()) {
-            switch (e.type) {
-                case app::PlatformEventType::Quit:
-                case app::PlatformEventType::Escape: running = false; break;
-                case app::PlatformEventType::PointerDown: events->InjectPointerDown(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::PointerMove: events->InjectPointerMove(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::PointerUp: events->InjectPointerUp(e.pointerId, e.screenPosition); break;
-                case app::PlatformEventType::Resized: screen->SetSize(e.drawableSize.x, e.drawableSize.y); break;
-            }
-        }
-        double now = app::GetTime();
-        session.Step(static_cast<float>(now - last));
-        last = now;
-        platform->SwapBuffers();
+    auto ro = RunOptionsFrom(o, platform->GetDrawableSize());
+    ro.record = !o.record.empty() || kDevelopmentBuild;
+    ro.liveReload = kDevelopmentBuild;
+    app::Runner runner(ro, platform.get());
+    const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
+    if (kDevelopmentBuild) {
+        runner.SetOnKey([&](int key) {
+            if (key == 'r' && WriteRecording(recordPath, runner)) std::cerr << "Saved the run's input to " << recordPath << "\n";
+        });
     }
-    return 0;
+    while (runner.Tick(app::GetTime())) {
+    }
+    bool written = WriteSummary(o, runner.GetRecorder());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    return written ? kExitOk : kExitFailed;
 }
 
 bool HasDisplay() {
@@ -133,15 +175,26 @@ bool HasDisplay() {
 }
 
 int Run(const AppOptions& o) {
-    if (!o.headless && HasDisplay()) {
+    if (!o.headless && o.replay.empty() && HasDisplay()) {
         app::PlatformOptions po;
         po.width = o.width;
         po.height = o.height;
         std::string error;
         if (auto platform = app::Platform::Create(po, &error)) return RunWindow(o, std::move(platform));
         std::cerr << "No window (" << error << "); running headless\n";
+    } else if (!o.headless && o.replay.empty()) {
+        std::cerr << "No display: running headless (see --headless, --frames, --autoplay)\n";
     }
     return RunHeadless(o);
+}
+
+// The log is the run's output too: a full disk or a closed pipe is a failed run.
+int CheckLogWritten(int exitCode) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
+    std::cerr << "standard output: cannot write the log" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return exitCode == kExitOk ? kExitFailed : exitCode;
 }
 
 }  // namespace
@@ -151,12 +204,12 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
     try {
-        return Run(options);
+        return CheckLogWritten(Run(options));
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
         return 2;
     } catch (const engine::di::ResolveError& e) {
-        std::cerr << SessionOptionsFrom(options, nullptr, {}).scene << ": /: " << e.what() << "\n";
+        std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";
         return 2;
     }
 }

@@ -3,8 +3,8 @@
 // Prints medians and p95 in microseconds and their ratios to the empty frame:
 // the machines are shared and noisy, so ratios say more than times.
 #include "app/platform/Platform.h"
+#include "app/runner/Runner.h"
 #include "game/GameSession.h"
-#include "game/autoplay/Autoplay.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -20,7 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr float kDt = 1.0f / 60.0f;
 
 struct Figures {
     double median = 0, p95 = 0;
@@ -32,13 +31,12 @@ Figures Summarise(std::vector<double> us) {
     return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 95 / 100)]};
 }
 
-// Steps `frames` frames of the scene and times each; `finish` waits for the GPU.
-Figures Measure(poseway::GameSession& session, poseway::Autoplay* autoplay, int warmup, int frames, bool finish) {
+// Runs `frames` displayed frames of one simulation step each and times each; `finish` waits for the GPU.
+Figures Measure(app::Runner& runner, int warmup, int frames, bool finish) {
     std::vector<double> us;
     for (int i = 0; i < warmup + frames; ++i) {
-        if (autoplay) autoplay->BeforeFrame();
         auto t0 = Clock::now();
-        session.Step(kDt);
+        runner.Tick(static_cast<double>(i) * app::Runner::kStep);
         if (finish) glFinish();
         auto t1 = Clock::now();
         if (i >= warmup) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
@@ -46,11 +44,11 @@ Figures Measure(poseway::GameSession& session, poseway::Autoplay* autoplay, int 
     return Summarise(std::move(us));
 }
 
-poseway::SessionOptions Options(const std::string& scene, engine::GpuContext* gpu) {
-    poseway::SessionOptions o;
-    o.contentDir = POSEWAY_TEST_CONTENT_DIR;
-    o.scene = scene;
-    o.gpu = gpu;
+app::RunOptions Options(const std::string& scene, const char* autoplay = "") {
+    app::RunOptions o;
+    o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+    o.session.scene = scene;
+    o.autoplay = autoplay;
     return o;
 }
 
@@ -67,14 +65,13 @@ int main(int argc, char** argv) {
     // Simulation only: the null renderer.
     Figures emptySim, stageSim, emptyGl, stageGl;
     {
-        poseway::GameSession empty(Options("scenes/empty.json", nullptr));
-        emptySim = Measure(empty, nullptr, 30, frames, false);
+        app::Runner empty(Options("scenes/empty.json"), nullptr);
+        emptySim = Measure(empty, 30, frames, false);
     }
     {
-        poseway::GameSession stage(Options("scenes/game.json", nullptr));
-        poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
+        app::Runner stage(Options("scenes/game.json", "perfect"), nullptr);
         // Into the run before measuring.
-        stageSim = Measure(stage, &autoplay, 120, frames, false);
+        stageSim = Measure(stage, 120, frames, false);
     }
     app::PlatformOptions po;
     po.offscreen = true;
@@ -83,13 +80,12 @@ int main(int argc, char** argv) {
     auto platform = app::Platform::Create(po, &error);
     if (platform) {
         {
-            poseway::GameSession empty(Options("scenes/empty.json", platform.get()));
-            emptyGl = Measure(empty, nullptr, 30, frames, true);
+            app::Runner empty(Options("scenes/empty.json"), platform.get());
+            emptyGl = Measure(empty, 30, frames, true);
         }
-        poseway::GameSession stage(Options("scenes/game.json", platform.get()));
-        poseway::Autoplay autoplay(stage, poseway::Autoplay::Mode::Perfect);
-        stageGl = Measure(stage, &autoplay, 120, frames, true);
-        auto& st = stage.GetWorld().GetModule<engine::Renderer>()->GetStats();
+        app::Runner stage(Options("scenes/game.json", "perfect"), platform.get());
+        stageGl = Measure(stage, 120, frames, true);
+        auto& st = stage.GetSession().GetWorld().GetModule<engine::Renderer>()->GetStats();
         std::printf("last frame: %d cameras drawn, %d left as they were, %d draw calls\n", st.cameras, st.skipped, st.drawCalls);
     }
     std::printf("frames per case: %d, dt 1/60 s\n", frames);

@@ -67,7 +67,10 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<FadeOutTrigger>("FadeOutTrigger");
     r.Component<PassedByTrigger>("PassedByTrigger");
     r.Component<VisibleTrigger>("VisibleTrigger");
-    r.Component<Placement>("Placement").Field("leftLimit", &Placement::leftLimit).Field("rightLimit", &Placement::rightLimit);
+    r.Component<Placement>("Placement")
+        .Field("leftLimit", &Placement::leftLimit)
+        .Field("rightLimit", &Placement::rightLimit)
+        .Optional("gapLane", &Placement::gapLane);
     r.Component<Barbell>("Barbell");
     r.Component<BenchPress>("BenchPress");
     r.Component<PunchingBall>("PunchingBall");

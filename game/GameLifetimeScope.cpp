@@ -89,7 +89,6 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
 
 void GameLifetimeScope::SetDevelopmentOverride(int flag) {
     _developmentOverride = flag;
-    DevPanel::SetDevelopmentOverride(flag);
 }
 
 void GameLifetimeScope::Awake() {

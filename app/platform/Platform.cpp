@@ -126,8 +126,14 @@ std::vector<PlatformEvent> Platform::PollEvents() {
         switch (ev.type) {
             case SDL_QUIT: out.push_back({PlatformEventType::Quit}); break;
             case SDL_KEYDOWN:
-                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+                if (ev.key.repeat) break;
+                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
                     out.push_back({PlatformEventType::Escape});
+                } else if (ev.key.keysym.sym >= SDLK_a && ev.key.keysym.sym <= SDLK_z) {
+                    PlatformEvent k{PlatformEventType::Key};
+                    k.key = static_cast<int>(ev.key.keysym.sym);
+                    out.push_back(k);
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || im.mouseDown) break;
@@ -198,12 +204,12 @@ std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
     return pixels;
 }
 
-bool Platform::SaveScreenshot(const std::string& pngPath) const {
+bool Platform::SaveScreenshot(const std::string& pngPath, std::string* error) const {
     int w = 0, h = 0;
     auto pixels = ReadPixels(w, h);
     // The screen's alpha is whatever blending left there; a screenshot is opaque.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    return WritePng(pngPath, w, h, pixels);
+    return WritePng(pngPath, w, h, pixels, error);
 }
 
 double GetTime() {

@@ -23,7 +23,7 @@ struct PlatformOptions {
     bool vsync = true;
 };
 
-enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized };
+enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized, Key };
 
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::Quit;
@@ -35,6 +35,8 @@ struct PlatformEvent {
     glm::vec2 screenPosition{0};
     // Resized: the new sizes.
     glm::ivec2 windowSize{0}, drawableSize{0};
+    // Key: the key's character in lower case ('r'), for developer shortcuts.
+    int key = 0;
 };
 
 class Platform : public engine::GpuContext {
@@ -56,7 +58,8 @@ public:
     void SwapBuffers();
     // The screen's framebuffer as RGBA rows from the top; call before SwapBuffers.
     std::vector<uint8_t> ReadPixels(int& width, int& height) const;
-    bool SaveScreenshot(const std::string& pngPath) const;
+    // Writes the framebuffer as a PNG, whole or not at all; false with the reason in `error`.
+    bool SaveScreenshot(const std::string& pngPath, std::string* error = nullptr) const;
 
 private:
     struct Impl;
@@ -65,8 +68,9 @@ private:
     bool _offscreen;
 };
 
-// Writes RGBA (rows from the top) as a PNG; false when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// Writes RGBA (rows from the top) as a PNG through WriteOutputFile; false with the reason in `error`.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error = nullptr);
 
 // Seconds on a steady clock, for frame timing.
 double GetTime();

@@ -1,3 +1,4 @@
+#include "app/platform/OutputFile.h"
 #include "app/platform/Platform.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -6,9 +7,20 @@
 
 namespace app {
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        if (error) *error = "no image to write";
+        return false;
+    }
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        if (error) *error = "PNG encoding failed";
+        return false;
+    }
+    return WriteOutputFile(path, png, error);
 }
 
 }  // namespace app

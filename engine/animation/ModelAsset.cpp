@@ -2,6 +2,7 @@
 
 #include "engine/animation/GltfInclude.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/core/Text.h"
 #include "engine/scene/World.h"
 
 #include <glm/gtx/matrix_decompose.hpp>
@@ -482,8 +483,8 @@ bool IsSizeKey(const std::string& key) { return key == "byteOffset" || key == "b
 bool IsSafeUri(const std::string& uri) {
     if (uri.empty() || uri[0] == '/' || uri.find('\\') != std::string::npos || uri.find(':') != std::string::npos)
         return false;
-    for (char c : uri)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
+    // A NUL would cut the name short when the file is opened.
+    if (uri.find('\0') != std::string::npos) return false;
     for (auto& part : std::filesystem::path(uri))
         if (part == "..") return false;
     return true;
@@ -567,12 +568,6 @@ bool WriteNothing(std::string* err, const std::string&, const std::vector<unsign
     return false;
 }
 
-std::string OneLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos;) text.replace(i, 1, "; ");
-    return text;
-}
-
 }  // namespace
 
 std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
@@ -603,7 +598,7 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     bool ok = binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
                      : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
-    if (!ok) ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : OneLine(err)) + ")");
+    if (!ok) ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +53,13 @@ struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
+    // While reloading: the templates as they were, and the new trees waiting to replace theirs.
+    std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
+    struct PendingTree {
+        std::unique_ptr<TemplateNodeDesc> root;
+        int count = 0;
+    };
+    std::map<std::string, PendingTree> pendingTrees;
 };
 
 ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
@@ -129,9 +135,6 @@ json ParseJsonText(const std::string& text, const std::string& file) {
 
 namespace {
 
-// A value as JSON writes it, so that a newline or a NUL in it shows as an escape.
-std::string Quote(const std::string& s) { return json(s).dump(); }
-
 // A path inside the content directory: relative, no "..", and nothing that
 // could cut a message or a file name short (NUL, newline and other controls).
 bool IsSafeRelative(const std::string& path) {
@@ -175,11 +178,16 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
     AssetContext ctx{_root, path, _root + "/" + path, this};
     std::shared_ptr<const void> asset;
     try {
-        asset = kind->load(ctx);
-    } catch (const ContentError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + e.what() + ")");
+        try {
+            asset = kind->load(ctx);
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+        }
+    } catch (const ContentError& e) {
+        if (fromFile == path) throw;
+        throw e.ReferencedFrom(fromFile, where);
     }
     if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
     _impl->assets[key] = asset;
@@ -191,7 +199,7 @@ int ParseContext::ResolveId(const json& v, const std::string& where, const char*
         Fail(where, std::string("expected a reference to ") + what + " (\"@id\"), found " + DescribeJson(v));
     auto id = v.get<std::string>().substr(1);
     auto it = ids.find(id);
-    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found \"@" + id + "\" which names nothing in this file");
+    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found " + Quote("@" + id) + " which names nothing in this file");
     return it->second;
 }
 
@@ -206,9 +214,6 @@ std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const 
 std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
     if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
     auto path = v.get<std::string>();
-    if (!IsSafeRelative(path))
-        Fail(where, "expected a relative template path inside the content directory, found " + Quote(path) +
-                        ", which does not exist there");
     if (!loader.Exists(path)) Fail(where, "expected a template file, found " + Quote(path) + " which does not exist");
     return loader.LoadTemplateFrom(path, file, where);
 }
@@ -232,19 +237,6 @@ long long ParseInteger(const json& v, const std::string& where, ParseContext& ct
                                                  : static_cast<long double>(v.get<long long>());
     if (x < lo || x > hi) ctx.Fail(where, "expected " + range() + ", found " + DescribeJson(v));
     return v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>()) : v.get<long long>();
-}
-
-std::string ContentTypeName(const ContentRegistry& registry, std::type_index type) {
-    for (auto& name : registry.ComponentNames())
-        if (auto* info = registry.FindComponent(name); info && info->type == type) return name;
-    std::string raw = type.name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(raw.c_str(), nullptr, nullptr, &status);
-    if (status == 0 && demangled) raw = demangled;
-    std::free(demangled);
-    // Namespaces mean nothing to content.
-    if (auto colon = raw.rfind("::"); colon != std::string::npos) raw = raw.substr(colon + 2);
-    return raw;
 }
 
 glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx, int n) {
@@ -289,7 +281,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     for (auto& [k, _] : node.items())
         if (!kNodeKeys.count(k))
             ctx.Fail(where + "/" + k, "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
-                                      "components, children, template), found unknown field \"" + k + "\"");
+                                      "components, children, template), found unknown field " + Quote(k));
     int index = next++;
     ctx.nodeTypes.emplace_back();
     if (node.contains("id")) {
@@ -297,7 +289,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
         if (!id.is_string() || id.get<std::string>().empty())
             ctx.Fail(where + "/id", "expected a non-empty string id, found " + DescribeJson(id));
         if (!ctx.ids.emplace(id.get<std::string>(), index).second)
-            ctx.Fail(where + "/id", "expected a unique id, found \"" + id.get<std::string>() + "\" used twice");
+            ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
     }
     if (node.contains("template")) {
         auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
@@ -313,7 +305,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             if (!c.contains("type") || !c["type"].is_string())
                 ctx.Fail(cw + "/type", "expected a component type name (string)");
             auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
-            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type \"" + c["type"].get<std::string>() + "\"");
+            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
             ctx.nodeTypes[index].push_back(info);
         }
     }
@@ -413,7 +405,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                     std::string known;
                     for (auto& f : cd.type->fields) known += (known.empty() ? "" : ", ") + f.name;
                     ctx.Fail(cw + "/" + key, "expected a field of " + cd.type->name + " (" + (known.empty() ? "none" : known) +
-                                                 "), found unknown field \"" + key + "\"");
+                                                 "), found unknown field " + Quote(key));
                 }
                 cd.appliers.push_back(it->parse(value, cw + "/" + key, ctx));
                 seen.insert(key);
@@ -447,9 +439,23 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         for (auto& p : stack) chain += p + " -> ";
         throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
     }
-    auto tmpl = CheckTemplateText(path, ReadText(path, fromFile, where));
-    _impl->templates[path] = tmpl;
-    return tmpl;
+    std::string text = ReadText(path, fromFile, where);
+    try {
+        auto tmpl = CheckTemplateText(path, text);
+        if (_impl->reloading) {
+            // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
+            if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
+                _impl->pendingTrees[path] = {std::move(const_cast<Template&>(*tmpl)._root), tmpl->GetNodeCount()};
+                _impl->templates[path] = old->second;
+                return old->second;
+            }
+        }
+        _impl->templates[path] = tmpl;
+        return tmpl;
+    } catch (const ContentError& e) {
+        if (fromFile == path) throw;
+        throw e.ReferencedFrom(fromFile, where);
+    }
 }
 
 std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::string& path, const std::string& text) {
@@ -472,6 +478,32 @@ std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::stri
     tmpl->_root = std::move(root);
     tmpl->_nodeCount = count;
     return tmpl;
+}
+
+void ContentLoader::Reload() {
+    auto oldTemplates = std::move(_impl->templates);
+    auto oldAssets = std::move(_impl->assets);
+    _impl->templates.clear();
+    _impl->assets.clear();
+    _impl->pendingTrees.clear();
+    _impl->reloading = &oldTemplates;
+    try {
+        for (auto& [path, tmpl] : oldTemplates) LoadTemplate(path);
+    } catch (...) {
+        _impl->reloading = nullptr;
+        _impl->pendingTrees.clear();
+        _impl->templates = std::move(oldTemplates);
+        _impl->assets = std::move(oldAssets);
+        throw;
+    }
+    _impl->reloading = nullptr;
+    for (auto& [path, tree] : _impl->pendingTrees) {
+        // The loader made every template it hands out, so it may refill them.
+        auto& t = const_cast<Template&>(*_impl->templates[path]);
+        t._root = std::move(tree.root);
+        t._nodeCount = tree.count;
+    }
+    _impl->pendingTrees.clear();
 }
 
 namespace {

@@ -61,6 +61,11 @@ public:
     }
     std::shared_ptr<const void> LoadAssetOf(std::type_index type, const std::string& path,
                                             const std::string& fromFile, const std::string& where);
+    // Loads every template loaded so far again from disk, with fresh assets, and
+    // refills the same template objects, so that the next instantiation shows
+    // the files as they are now; what is built already keeps what it has. All
+    // or nothing: on a ContentError everything stays as it was.
+    void Reload();
     // Reads a content file as text; throws ContentError naming `fromFile` when it is missing.
     std::string ReadText(const std::string& path, const std::string& fromFile, const std::string& where) const;
     bool Exists(const std::string& path) const;

@@ -23,6 +23,12 @@ const ComponentTypeInfo* ContentRegistry::FindComponent(const std::string& name)
     return it == _components.end() ? nullptr : &it->second;
 }
 
+std::string ContentRegistry::GetTypeName(std::type_index type) const {
+    for (auto& [name, info] : _components)
+        if (info.type == type) return name;
+    return ShortTypeName(type);
+}
+
 std::vector<std::string> ContentRegistry::ComponentNames() const {
     std::vector<std::string> out;
     for (auto& [n, _] : _components) out.push_back(n);

@@ -16,6 +16,7 @@
 //   enums registered with EnumNames<E>       "Name"
 #include "engine/content/ContentError.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Text.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -130,6 +131,8 @@ public:
     const std::vector<NodeCheck>& GetNodeChecks() const { return _nodeChecks; }
 
     const ComponentTypeInfo* FindComponent(const std::string& name) const;
+    // A type as content names it: its registered component name, else its C++ name without namespaces.
+    std::string GetTypeName(std::type_index type) const;
     std::vector<std::string> ComponentNames() const;
 
     struct AssetKind {

@@ -35,8 +35,6 @@ public:
 };
 
 std::string DescribeJson(const nlohmann::json& v);
-// The name content knows a registered type by (a component type's name), else the C++ name.
-std::string ContentTypeName(const ContentRegistry& registry, std::type_index type);
 // An integer from JSON within [lo, hi]; anything else fails at `where`.
 long long ParseInteger(const nlohmann::json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi);
 
@@ -122,7 +120,7 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
         int index = ctx.ResolveId(v, where, "a component");
         bool found = false;
         for (auto* info : ctx.nodeTypes[index]) found = found || ctx.registry.template IsA<T>(*info);
-        if (!found) ctx.Fail(where, "expected a reference to a node with a " + ContentTypeName(ctx.registry, typeid(T)) +
+        if (!found) ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
                                         " component, found " + DescribeJson(v) + " which has none");
         return [index](const ReferenceResolver& r) {
             Node* n = r.ResolveNode(index);
@@ -192,7 +190,7 @@ public:
                 auto tmpl = ctx.LoadTemplate(item, at);
                 auto is = [&](const ComponentTypeInfo& info) { return ctx.registry.template IsA<C>(info); };
                 if (!tmpl->HasComponent(is, anywhere))
-                    ctx.Fail(at, "expected a template with a " + ContentTypeName(ctx.registry, typeid(C)) + " component" +
+                    ctx.Fail(at, "expected a template with a " + ctx.registry.GetTypeName(typeid(C)) + " component" +
                                      (anywhere ? "" : " on its root") + ", found " + DescribeJson(item) + " which has none");
             };
             if (v.is_array())

@@ -3,6 +3,7 @@
 // entry points whose Initialize and Start run at build, and components that
 // already exist in the scene, found by type and handed their collaborators.
 // Not a service locator for game code: only the composition root resolves.
+#include "engine/core/Text.h"
 #include "engine/scene/World.h"
 
 #include <functional>
@@ -41,23 +42,7 @@ enum class RegistrationKind { Singleton, EntryPoint, SceneComponent, Instance };
 
 template <class T>
 std::string TypeName() {
-    std::string n = typeid(T).name();
-    // Itanium names: strip the length prefixes of nested names for a readable message.
-    std::string out, num;
-    for (size_t i = 0; i < n.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(n[i]))) {
-            num += n[i];
-            continue;
-        }
-        if (!num.empty()) {
-            size_t len = std::stoul(num);
-            if (!out.empty()) out += "::";
-            out += n.substr(i, len);
-            i += len - 1;
-            num.clear();
-        }
-    }
-    return out.empty() ? n : out;
+    return FullTypeName(typeid(T));
 }
 
 class Container {
@@ -197,7 +182,8 @@ void ContainerBuilder::RegisterComponentInHierarchy(std::function<void(C&, Conta
     e.name = TypeName<C>();
     e.impl = typeid(C);
     World* world = &_world;
-    std::string name = e.name;
+    // Named as content names the component, for the author who left it out.
+    std::string name = ShortTypeName(typeid(C));
     e.create = [world, name](Container&) -> std::shared_ptr<void> {
         C* found = world->FindComponent<C>(true);
         if (!found) throw ResolveError("expected a " + name + " component in the scene, found none");

@@ -5,7 +5,11 @@
 #include "engine/physics/internal/PhysicsScene.h"
 #include "engine/scene/World.h"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -79,10 +83,7 @@ void Ragdoll::OnDisable() {
 }
 
 void Ragdoll::OnDestroy() {
-    auto* physics = GetWorld().GetModule<PhysicsWorld>();
-    if (physics)
-        for (int id : _joints) physics->GetScene().RemoveJoint(id);
-    _joints.clear();
+    RemoveJoints();
     // Alone, the ragdoll takes its bodies with it; with its node they go anyway.
     if (GetNode().IsDestroying()) return;
     for (auto& c : _colliders)
@@ -126,11 +127,24 @@ void Ragdoll::Build(bool lastTry) {
         _names.push_back(desc.name);
     }
     _appliedMode = kinematic ? 0 : 1;
-    for (auto& joint : ragdoll->joints) {
+    _built = true;
+    AddJoints();
+}
+
+void Ragdoll::AddJoints() {
+    auto& scene = PhysicsWorld::Attach(GetWorld()).GetScene();
+    const bool first = _builtTurns.empty();
+    for (size_t i = 0; i < ragdoll->joints.size(); ++i) {
+        const auto& joint = ragdoll->joints[i];
         Rigidbody* child = GetBody(joint.child);
         Rigidbody* parent = GetBody(joint.parent);
+        glm::quat turn(1, 0, 0, 0);
+        if (child && parent) turn = glm::inverse(parent->GetNode().GetRotation()) * child->GetNode().GetRotation();
+        if (first) _builtTurns.push_back(turn);
         if (!child || !parent) {
-            Log::Warning("Ragdoll on {0}: joint {1} to {2} lacks a body", root.GetName(), joint.child, joint.parent);
+            if (first)
+                Log::Warning("Ragdoll on {0}: joint {1} to {2} lacks a body", GetNode().GetName(), joint.child,
+                             joint.parent);
             continue;
         }
         Node& bone = child->GetNode();
@@ -139,9 +153,14 @@ void Ragdoll::Build(bool lastTry) {
         if (joint.type == RagdollJointDesc::Type::Hinge) {
             // The hinge turns about its frame's z axis.
             limits.hinge = true;
-            limits.low = glm::radians(joint.low);
-            limits.high = glm::radians(joint.high);
             frame = glm::rotation(glm::vec3(0, 0, 1), glm::normalize(joint.axis));
+            // The frame starts at the current bend: move the limits by the angle bent since the build.
+            glm::quat bent = glm::inverse(_builtTurns[i]) * turn;
+            float angle = 2 * std::atan2(glm::dot(glm::vec3(bent.x, bent.y, bent.z), glm::normalize(joint.axis)), bent.w);
+            if (angle > glm::pi<float>()) angle -= 2 * glm::pi<float>();
+            if (angle < -glm::pi<float>()) angle += 2 * glm::pi<float>();
+            limits.low = std::min(glm::radians(joint.low) - angle, 0.0f);
+            limits.high = std::max(glm::radians(joint.high) - angle, 0.0f);
         } else {
             // The cone opens along its frame's x axis: turn x onto the bone's y.
             limits.swing = glm::radians(joint.swing);
@@ -151,7 +170,12 @@ void Ragdoll::Build(bool lastTry) {
         _joints.push_back(scene.AddJoint(*parent, *child, bone.TransformPoint(joint.anchor), bone.GetRotation() * frame,
                                          limits));
     }
-    _built = true;
+}
+
+void Ragdoll::RemoveJoints() {
+    if (auto* physics = GetWorld().GetModule<PhysicsWorld>())
+        for (int id : _joints) physics->GetScene().RemoveJoint(id);
+    _joints.clear();
 }
 
 void Ragdoll::SyncMode() {
@@ -161,6 +185,11 @@ void Ragdoll::SyncMode() {
     _appliedMode = mode;
     for (auto& body : _bodies)
         if (Rigidbody* rb = body.Get()) rb->isKinematic = mode == 0;
+    // Going limp: the joints hold the pose the driver left, not the rest pose.
+    if (mode == 1) {
+        RemoveJoints();
+        AddJoints();
+    }
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 // the driver (e.g. the model's Animator) is enabled the bodies are kinematic
 // and follow the animated bones; once it is disabled, or SetSimulated(true),
 // they are simulated and the bones follow them. Limbs of one ragdoll do not
-// collide with each other. Not an animation blender.
+// collide with each other. Each time it goes limp its joints are set up again
+// around the pose it has then, so that a held pose does not snap back towards
+// the rest pose. Not an animation blender.
 #include "engine/physics/RagdollDesc.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
@@ -52,6 +54,10 @@ protected:
 private:
     friend class physics_detail::PhysicsScene;
     void Build(bool lastTry);
+    // Joins the bodies around the bones' current pose; hinge limits keep
+    // counting from the pose the ragdoll was built in.
+    void AddJoints();
+    void RemoveJoints();
     // Called by the physics step before it moves anything.
     void SyncMode();
 
@@ -59,6 +65,8 @@ private:
     std::vector<std::string> _names;
     std::vector<Ref<Collider>> _colliders;
     std::vector<int> _joints;
+    // Per described joint: the child's rotation relative to its parent body when built.
+    std::vector<glm::quat> _builtTurns;
     bool _built = false;
     bool _forceSimulated = false;
     int _appliedMode = -1;  // -1 none yet, 0 kinematic, 1 simulated

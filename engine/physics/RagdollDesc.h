@@ -28,7 +28,9 @@
 //                                             glm::angleAxis(angle, axis) turns the child
 //   ]
 // }
-// Limits count from the pose the model has when the ragdoll is built.
+// Hinge limits count from the pose the model has when the ragdoll is built,
+// widened to take in the bend it has when it goes limp; a cone opens around
+// the pose it has when it goes limp, so that no held pose is thrown back.
 #include "engine/physics/Collider.h"
 
 #include <glm/glm.hpp>

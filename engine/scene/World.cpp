@@ -152,7 +152,7 @@ void World::RunHooks(FrameHook kind) {
     for (auto& f : run) f();
 }
 
-void World::Step(float unscaledDelta) {
+void World::Step(float unscaledDelta, bool render) {
     _time.BeginFrame(unscaledDelta);
     RunHooks(FrameHook::Input);
 
@@ -180,7 +180,7 @@ void World::Step(float unscaledDelta) {
     _tasks->RunPhase(FramePhase::LateUpdate);
     RunHooks(FrameHook::LateUpdate);
 
-    RunHooks(FrameHook::Render);
+    if (render) RunHooks(FrameHook::Render);
     FlushDestroyQueue();
 }
 

@@ -62,7 +62,11 @@ public:
     void EndBatch();
 
     // Runs one frame with the real elapsed time (capped and scaled by the clock).
-    void Step(float unscaledDelta);
+    // Without `render` the Render hooks are left out: a driver that runs
+    // several simulation steps per displayed frame renders only the last.
+    void Step(float unscaledDelta, bool render = true);
+    // Runs the Render hooks alone, for a displayed frame that needed no step.
+    void Render() { RunHooks(FrameHook::Render); }
     // Number of frames run.
     int64_t GetFrameCount() const { return _time.GetFrameCount(); }
 

@@ -73,6 +73,7 @@ void EventSystem::Deliver() {
     auto queue = std::move(_queue);
     _queue.clear();
     for (auto& e : queue) {
+        if (_onDeliver) _onDeliver(e);
         switch (e.kind) {
             case InputKind::Down: Down(e.pointerId, e.position); break;
             case InputKind::Move: Move(e.pointerId, e.position); break;

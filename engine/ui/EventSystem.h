@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -31,6 +32,15 @@ public:
     void InjectPointerMove(int pointerId, const glm::vec2& screenPosition);
     void InjectPointerUp(int pointerId, const glm::vec2& screenPosition);
 
+    // Each raw event as it is delivered, for recording input.
+    enum class InputKind { Down, Move, Up };
+    struct InputEvent {
+        InputKind kind;
+        int pointerId;
+        glm::vec2 position;
+    };
+    void SetOnDeliver(std::function<void(const InputEvent&)> f) { _onDeliver = std::move(f); }
+
     // Where the last delivered pointer event was, pressed or not (a cursor marker follows it).
     const glm::vec2& GetPointerPosition() const { return _pointerPosition; }
     bool IsPointerDown(int pointerId) const;
@@ -42,12 +52,6 @@ public:
     void SetDragThreshold(float pixels) { _dragThreshold = pixels; }
 
 private:
-    enum class InputKind { Down, Move, Up };
-    struct InputEvent {
-        InputKind kind;
-        int pointerId;
-        glm::vec2 position;
-    };
     struct PointerState {
         PointerEventData data;
         bool pressed = false;
@@ -66,6 +70,7 @@ private:
     int _hook = 0;
     float _dragThreshold = 10;
     std::vector<InputEvent> _queue;
+    std::function<void(const InputEvent&)> _onDeliver;
     std::map<int, PointerState> _pointers;
     glm::vec2 _pointerPosition{0};
     std::vector<OverlayItem> _items;

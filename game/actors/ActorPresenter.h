@@ -1,4 +1,5 @@
 #pragma once
+// The wiring of the player's moves and mate wins to the crowd and the camera targets.
 #include "engine/di/Container.h"
 #include "engine/rx/Subscription.h"
 

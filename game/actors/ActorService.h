@@ -1,4 +1,5 @@
 #pragma once
+// The crowd's side of the game flow: levels, clears and falls for followers, shadow and mates.
 #include "game/actors/IActorService.h"
 #include "game/directors/IGameStateDirector.h"
 #include "game/levels/ILevelService.h"

@@ -3,6 +3,7 @@
 #include "game/actors/doppel/DoppelModel.h"
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/mate/GroundRing.h"
 #include "game/actors/mate/MateCollision.h"
 #include "game/actors/mate/MateIndicator.h"
 #include "game/actors/mate/MateModel.h"
@@ -33,6 +34,7 @@ void RegisterCrowdContent(engine::ContentRegistry& r) {
         .Field("matePrefab", &MateCollision::matePrefab)
         .Field("mateIndicator", &MateCollision::mateIndicator);
     r.Component<MateIndicator>("MateIndicator");
+    r.Component<GroundRing>("GroundRing").Field("width", &GroundRing::width);
     r.Component<MateModel>("MateModel").Field("bodyAnimator", &MateModel::bodyAnimator);
 
     r.Component<ShadowView>("ShadowView")

@@ -52,9 +52,13 @@ engine::Node* NodeOf(const R& ref) {
 
 Autoplay::Autoplay(GameSession& session, Mode mode) : _session(session), _mode(mode) {
     _events = session.GetWorld().GetModule<engine::EventSystem>();
+    _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); },
+                                       engine::EventSystem::kInputHookOrder - 50);
 }
 
-void Autoplay::BeforeFrame() {
+Autoplay::~Autoplay() { _session.GetWorld().RemoveHook(_hook); }
+
+void Autoplay::OnInput() {
     if (_tapRelease) {
         _events->InjectPointerUp(0, _position);
         _tapRelease = false;

@@ -21,14 +21,17 @@ class LevelPrefabDev;
 class Autoplay {
 public:
     enum class Mode { Perfect, Miss, Idle };
+    // Injects its pointer events in each frame's input phase, before the UI delivers them.
     Autoplay(GameSession& session, Mode mode);
-    // Injects this frame's pointer events; call before each frame.
-    void BeforeFrame();
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
 
     // Where the player should stand for what comes next, if anything.
     std::optional<float> DesiredX() const;
 
 private:
+    void OnInput();
     bool TryTapButtons();
     void Tap(const glm::vec2& screen);
     void Steer();
@@ -41,6 +44,7 @@ private:
     glm::vec2 _position{0};
     bool _tapRelease = false;
     int _cooldown = 0;
+    int _hook = 0;
 };
 
 }  // namespace poseway

@@ -1,4 +1,5 @@
 #pragma once
+// Which virtual camera is live in each cycle.
 #include "game/directors/IGameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
 

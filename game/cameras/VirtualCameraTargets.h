@@ -1,4 +1,5 @@
 #pragma once
+// The node that the virtual cameras follow and look at.
 #include "game/directors/IGameStateDirector.h"
 
 #include "engine/core/Handle.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Starts the first cycle.
 #include "game/directors/IGameStateDirector.h"
 
 #include "engine/scene/Component.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The publisher of the cycle messages.
 #include "game/directors/IGameStateDirector.h"
 
 #include "engine/rx/Subject.h"

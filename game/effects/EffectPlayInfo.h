@@ -1,4 +1,5 @@
 #pragma once
+// A request to play a world effect.
 #include "game/effects/EffectType.h"
 
 #include <glm/glm.hpp>

@@ -1,4 +1,5 @@
 #pragma once
+// A pool of idle instances of one world effect.
 #include "game/effects/StageEffects.h"
 
 #include "engine/content/ContentLoader.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The kinds of world effect.
 #include <cstdint>
 
 namespace poseway {

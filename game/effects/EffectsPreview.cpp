@@ -5,9 +5,17 @@
 
 namespace poseway {
 
-void EffectsPreview::BeforeFrame() {
+EffectsPreview::EffectsPreview(GameSession& session) : _session(session) {
+    _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); });
+}
+
+EffectsPreview::~EffectsPreview() { _session.GetWorld().RemoveHook(_hook); }
+
+void EffectsPreview::OnInput() {
     if (_done) return;
-    double now = _session.GetWorld().GetTime().GetTime();
+    // The clock has already moved on to this frame; phases count from the frame before.
+    auto& time = _session.GetWorld().GetTime();
+    double now = time.GetTime() - time.GetDeltaTime();
     if (_startTime < 0) _startTime = now;
     double elapsed = now - _startTime;
     if (_played < 4 && elapsed >= _played * kPhaseSeconds) {

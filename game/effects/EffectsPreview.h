@@ -14,15 +14,20 @@ public:
     static constexpr double kPhaseSeconds = 1.5;
     static inline const glm::vec3 kPosition{0, 1.5f, 3};
 
-    explicit EffectsPreview(GameSession& session) : _session(session) {}
+    // Plays the next effect in the input phase of the frame its phase begins.
+    explicit EffectsPreview(GameSession& session);
+    ~EffectsPreview();
+    EffectsPreview(const EffectsPreview&) = delete;
+    EffectsPreview& operator=(const EffectsPreview&) = delete;
 
-    // Call once before each frame's step; plays the next effect when its phase begins.
-    void BeforeFrame();
     // True once all four effects have had their phase.
     bool IsDone() const { return _done; }
 
 private:
+    void OnInput();
+
     GameSession& _session;
+    int _hook = 0;
     double _startTime = -1;
     int _played = 0;
     bool _done = false;

@@ -1,4 +1,5 @@
 #pragma once
+// One instance of a world effect.
 #include "engine/core/Handle.h"
 #include "engine/rx/Subject.h"
 #include "engine/rx/Subscription.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The scene's player of pooled world effects.
 #include "game/effects/EffectPool.h"
 #include "game/effects/EffectType.h"
 

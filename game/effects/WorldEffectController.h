@@ -1,4 +1,5 @@
 #pragma once
+// The service that takes world effect requests.
 #include "game/effects/IWorldEffectController.h"
 
 #include "engine/di/Container.h"

@@ -9,7 +9,6 @@
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/machines/BillBoard.h"
-#include "game/machines/BillBoardInverse.h"
 #include "game/machines/DestroyAwake.h"
 #include "game/machines/PosLateTraceXZ.h"
 #include "game/machines/PosRotTrace.h"
@@ -52,10 +51,10 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
         .Optional("cursorImageTransform", &DevPanel::cursorImageTransform)
         .Optional("cursorButton", &DevPanel::cursorButton)
         .Optional("cursorCanvasGroup", &DevPanel::cursorCanvasGroup)
-        .Optional("frameTimeText", &DevPanel::frameTimeText);
+        .Optional("frameTimeText", &DevPanel::frameTimeText)
+        .Optional("contentErrorText", &DevPanel::contentErrorText);
 
-    r.Component<BillBoard>("BillBoard");
-    r.Component<BillBoardInverse>("BillBoardInverse");
+    r.Component<BillBoard>("BillBoard").Optional("inverse", &BillBoard::inverse);
     r.Component<DestroyAwake>("DestroyAwake");
     r.Component<PosTraceXZ>("PosTraceXZ").Field("target", &PosTraceXZ::target);
     r.Component<PosLateTraceXZ>("PosLateTraceXZ").Field("target", &PosLateTraceXZ::target);

@@ -1,4 +1,5 @@
 #pragma once
+// The level on screen and the level templates it comes from.
 #include "game/actors/player/PlayerMoveInfo.h"
 #include "game/levels/LevelCreatedInfo.h"
 

@@ -27,6 +27,16 @@ void LevelPrefabDev::Update() {
         s.SetLocalPosition(s.GetLocalPosition() +
                            s.GetLocalRotation() * glm::vec3(0, 0, -_scrollSpeed * GetWorld().GetTime().GetDeltaTime()));
     }
+    ShowNextLabels();
+}
+
+void LevelPrefabDev::ShowNextLabels() {
+    const float playerZ = player ? player->GetPosition().z : 0.0f;
+    int ahead = 0;
+    // Walls behind the player keep their label while they fade away.
+    for (auto& ref : _bodyPanelRenderers)
+        if (auto* panel = ref.Get(); panel && panel->GetNode().GetPosition().z > playerZ)
+            panel->SetLabelShown(++ahead <= kLabelsAhead);
 }
 
 void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerMove,
@@ -56,6 +66,7 @@ void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerM
         }
         _bodyPanelRenderers.emplace_back(panel);
     }
+    ShowNextLabels();
     // One shared connection of the mapped positions, ended with the level.
     auto positions = engine::rx::Publish(onPlayerMove.Select([](const PlayerMoveInfo& m) { return m.PlayerPosition(); }));
     positions.Subscribe([this](const glm::vec3& p) { UpdateColorOk(p); }).AddTo(GetNode().GetBag());

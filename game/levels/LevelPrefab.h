@@ -1,7 +1,8 @@
 #pragma once
 // A level template's root: lays out the course, scrolls it while the run is
 // on, speeds up after the start gate, and keeps every panel told whether the
-// player stands at its hole.
+// player stands at its hole. Only the next kLabelsAhead walls carry their
+// coin label, so that the far walls do not stack into a heap of text.
 #include "game/actors/player/PlayerMoveInfo.h"
 #include "game/levels/LevelHorizontalInfo.h"
 #include "game/levels/Markers.h"
@@ -32,6 +33,7 @@ public:
 class LevelPrefabDev : public LevelPrefab {
 public:
     static constexpr float BodyPanelInterval = 20;
+    static constexpr int kLabelsAhead = 2;
 
     engine::Ref<engine::Node> player;
     engine::Ref<engine::Node> scroll;
@@ -62,6 +64,7 @@ protected:
 
 private:
     void UpdateColorOk(const glm::vec3& playerPosition);
+    void ShowNextLabels();
     engine::Task<> SpeedUpScrollSpeed(engine::CancellationToken token);
 
     bool _isScroll = false;

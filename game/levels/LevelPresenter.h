@@ -1,4 +1,5 @@
 #pragma once
+// Builds announced levels and wires the player to them.
 #include "game/levels/ILevelService.h"
 
 #include "engine/di/Container.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Which level comes next, and the scroll flag.
 #include "game/directors/IGameStateDirector.h"
 #include "game/levels/ILevelService.h"
 

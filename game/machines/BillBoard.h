@@ -1,6 +1,7 @@
 #pragma once
-// Keeps its node facing the viewer: its forward axis points opposite to the
-// main camera's view direction, so it stays parallel to the screen.
+// Keeps its node parallel to the screen, turned with the main camera. Facing
+// the viewer (forward opposite the camera's view direction) by default; with
+// `inverse`, its forward follows the view direction, for a face read from behind.
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
 
@@ -8,6 +9,8 @@ namespace poseway {
 
 class BillBoard : public engine::Component {
 public:
+    bool inverse = false;
+
     void Update();
 
 protected:

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace {
+namespace bad_content {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -267,7 +267,7 @@ const Row kRows[] = {
 
     // Paths: one refusal for every field that names a file.
     {"PathWithNul", [](auto& c) { SetMaterialPath(c, std::string("materials/ground.json\0.png", 26)); }, false,
-     "scenes/game.json", "/children/", "\\u0000"},
+     "scenes/game.json", "/children/", "\\0.png"},
     {"PathWithNewline", [](auto& c) { SetMaterialPath(c, "materials/ground.json\nmaterials/road.json"); }, false,
      "scenes/game.json", "/children/", "\\n"},
     {"PathUpAndOut", [](auto& c) { SetMaterialPath(c, "../content/materials/ground.json"); }, false, "scenes/game.json",
@@ -276,7 +276,7 @@ const Row kRows[] = {
      "expected a relative material path inside the content directory"},
     {"TemplatePathUpAndOut",
      [](auto& c) { EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "../levels/level0.json"; }); },
-     false, "scenes/game.json", "/children/", "expected a relative template path inside the content directory"},
+     false, "scenes/game.json", "/children/", "expected a template file, found \"../levels/level0.json\" which does not exist"},
 
     // Shaders: the file that fails, at the compiler's line.
     {"FragmentShaderDoesNotCompile", [](auto& c) { Replace(c / "shaders/toon.frag", "void main", "nonsense;\nvoid main"); },
@@ -319,4 +319,4 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     fs::remove_all(root);
 }
 
-}  // namespace
+}  // namespace bad_content

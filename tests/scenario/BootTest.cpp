@@ -24,16 +24,6 @@ TEST_F(BootTest, FirstReadyAndLevelIndexOneFrameAfterStart) {
     EXPECT_EQ(log.Count("Ready"), 1);
 }
 
-std::string RunPoseway(const std::string& args, int& status) {
-    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    status = p ? WEXITSTATUS(pclose(p)) : -1;
-    return out;
-}
-
 TEST(Executable, HeadlessRunPrintsTheFirstCycle) {
     int status = 0;
     auto out = RunPoseway("--headless --frames 10", status);

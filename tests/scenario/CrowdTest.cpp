@@ -49,8 +49,7 @@ protected:
     bool PlayUntil(F until, int maxFrames = 4000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (until()) return true;
-            if (autoplay) autoplay->BeforeFrame();
-            session->Step(kDt);
+            Frame();
         }
         return until();
     }
@@ -114,13 +113,14 @@ TEST_F(CrowdTest, EachMateWonAddsOneFollowerAtTheNextSlot) {
         auto& added = *Doppels().GetInstances()[k];
         ASSERT_EQ(placedAt.size(), k + 1);
         EXPECT_NEAR(placedAt[k].x, slotAt[k].x, 1e-5f);
-        EXPECT_FLOAT_EQ(placedAt[k].z, static_cast<float>(k + 1));
+        EXPECT_FLOAT_EQ(placedAt[k].z, -static_cast<float>(k + 1)) << "behind the player";
         EXPECT_GT(glm::abs(glm::dot(added.GetNode().GetRotation(), startRotation)), 0.9999f);
         // The won mate is gone from the course.
         Steps(1);
         EXPECT_EQ(Mates().GetInstances().size(), mates.size() - k - 1);
     }
-    // In formation every follower stands on its own slot.
+    // In formation every follower stands on its own slot, once the steering stops.
+    autoplay.reset();
     Steps(20);
     for (int i = 0; i < 2; ++i) {
         glm::vec3 p = Doppels().GetInstances()[static_cast<size_t>(i)]->GetNode().GetPosition();
@@ -194,23 +194,34 @@ TEST_F(CrowdTest, ColumnRipplesSlotJStartsJFramesAfterTheStep) {
 }
 
 TEST_F(CrowdTest, FollowerAtTheWrongPlaceIsKnockedDownByAPanelAndGoneTwoSecondsLater) {
-    StartAt(0, Autoplay::Mode::Perfect);
-    ASSERT_TRUE(PlayUntil([&] { return FollowerCount() == 1; }));
-    engine::Ref<DoppelPrefab> follower(Doppels().GetInstances()[0].Get());
-    // Steer the player (and with it the column) away from the next hole just before the follower reaches it.
-    BodyPanelRenderer* next = nullptr;
-    for (auto& ref : Level()->GetBodyPanels()) {
-        float z = ref->GetNode().GetPosition().z;
-        if (z > 1.5f && (!next || z < next->GetNode().GetPosition().z)) next = ref.Get();
+    // The follower trails the player by a unit and walks much the same path, so only a hard swerve
+    // just as the player goes through the hole takes it out of the hole before the panel reaches it.
+    // Swerve a little later on each try, from well before the panel, until one such swerve does it.
+    engine::Ref<DoppelPrefab> follower;
+    engine::Ref<BodyPanelRenderer> panel;
+    bool knocked = false;
+    for (int attempt = 0; attempt < 16 && !knocked; ++attempt) {
+        log.Clear();
+        StartAt(0, Autoplay::Mode::Perfect);
+        ASSERT_TRUE(PlayUntil([&] { return FollowerCount() == 1; }));
+        follower = engine::Ref<DoppelPrefab>(Doppels().GetInstances()[0].Get());
+        BodyPanelRenderer* next = nullptr;
+        for (auto& ref : Level()->GetBodyPanels()) {
+            float z = ref->GetNode().GetPosition().z;
+            if (z > 1.5f && (!next || z < next->GetNode().GetPosition().z)) next = ref.Get();
+        }
+        ASSERT_NE(next, nullptr);
+        panel = engine::Ref<BodyPanelRenderer>(next);
+        const float steerAt = 1.5f - 0.1f * static_cast<float>(attempt);
+        ASSERT_TRUE(PlayUntil([&] { return panel->GetNode().GetPosition().z < steerAt; }));
+        autoplay.reset();
+        float hole = panel->CorrectPosePosition().x;
+        CrowdDrag(hole < 0 ? 400.0f : -400.0f);
+        StepUntil([&] { return follower->IsDefeated() || panel->GetNode().GetPosition().z < -3; }, 120);
+        // The player itself must have gone through: the run goes on.
+        knocked = follower->IsDefeated() && !log.Contains("Finish") && !log.Contains("Fail");
     }
-    ASSERT_NE(next, nullptr);
-    engine::Ref<BodyPanelRenderer> panel(next);
-    ASSERT_TRUE(PlayUntil([&] { return panel->GetNode().GetPosition().z < 6.0f; }));
-    autoplay.reset();
-    float hole = panel->CorrectPosePosition().x;
-    CrowdDrag(hole < 0 ? 400.0f : -400.0f);
-    StepUntil([&] { return follower->IsDefeated(); }, 120);
-    ASSERT_TRUE(follower->IsDefeated());
+    ASSERT_TRUE(knocked) << "no swerve took the follower out of the hole while the player went through";
     EXPECT_FALSE(panel->IsInCorrectPosition(follower->GetNode().GetPosition()));
     EXPECT_EQ(FollowerCount(), 0u);
     EXPECT_TRUE(IsRagdoll(*follower));

@@ -1,6 +1,7 @@
 #pragma once
 // Boots the real game scene from the build's content, headless, and steps
-// frames with a fixed delta time.
+// frames through the frame driver on a 60 Hz clock.
+#include "app/runner/Runner.h"
 #include "game/GameSession.h"
 
 #include "engine/core/Log.h"
@@ -9,26 +10,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+#include <sys/wait.h>
 
 class SceneFixture : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
     void Boot(const std::string& contentDir = POSEWAY_TEST_CONTENT_DIR) {
-        poseway::SessionOptions o;
-        o.contentDir = contentDir;
-        session = std::make_unique<poseway::GameSession>(o);
+        app::RunOptions o;
+        o.session.contentDir = contentDir;
+        runner = std::make_unique<app::Runner>(o, nullptr);
+        session = &runner->GetSession();
     }
+    // One displayed frame a step.
+    void Frame() { runner->Tick(static_cast<double>(++ticks) * app::Runner::kStep); }
     void Steps(int n) {
-        for (int i = 0; i < n; ++i) session->Step(kDt);
+        for (int i = 0; i < n; ++i) Frame();
     }
     // Steps until `done` or `maxFrames`; returns the frames stepped.
     template <class F>
     int StepUntil(F done, int maxFrames = 6000) {
         int i = 0;
         while (!done() && i < maxFrames) {
-            session->Step(kDt);
+            Frame();
             ++i;
         }
         return i;
@@ -46,5 +54,18 @@ protected:
     }
 
     engine::LogCapture log;
-    std::unique_ptr<poseway::GameSession> session;
+    std::unique_ptr<app::Runner> runner;
+    poseway::GameSession* session = nullptr;
+    long long ticks = 0;
 };
+
+// Runs the real executable with `args`; returns what it printed (both streams) and sets its exit status.
+inline std::string RunPoseway(const std::string& args, int& status) {
+    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+}

@@ -41,8 +41,7 @@ protected:
     template <class F>
     void PlayUntil(F until, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            if (autoplay) autoplay->BeforeFrame();
-            session->Step(kDt);
+            Frame();
         }
     }
     void PlayStages(size_t stages) {
@@ -204,6 +203,7 @@ TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
     PlayStages(1);
     auto* first = Level();
     EXPECT_NE(first->GetNode().FindChild("Scroll")->GetLocalPosition().z, 0);
+    autoplay.reset();  // nobody taps start on the fresh level
     Director().RetryStage();
     Steps(3);
     auto* again = Level();
@@ -215,3 +215,57 @@ TEST_F(StageTest, RetryRebuildsTheSameTemplateFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+int PanelInt(BodyPanelRenderer& panel, int id) {
+    const auto* m = panel.quadRenderer->GetDrawMaterial(0);
+    return m ? m->GetInt(id) : -1;
+}
+
+}  // namespace
+
+TEST_F(StageTest, AnOutlineTurningOnShowsTheRimOfThePlaceThePlayerStandsInAlready) {
+    Start(Autoplay::Mode::Perfect);
+    int outlined = 0, alreadyRight = 0;
+    std::vector<engine::Ref<BodyPanelRenderer>> seen;
+    PlayUntil([&] {
+        auto* level = Level();
+        auto* player = Player();
+        if (!level || !player) return recorder->GetStages().size() >= 2;
+        for (auto& ref : level->GetBodyPanels()) {
+            auto* panel = ref.Get();
+            if (!panel || PanelInt(*panel, BodyPanelShaderParameter::Outline()) != 1) continue;
+            if (std::any_of(seen.begin(), seen.end(), [&](auto& s) { return s.Get() == panel; })) continue;
+            seen.emplace_back(panel);
+            ++outlined;
+            bool right = panel->IsInCorrectPosition(player->ActorTransform().GetPosition());
+            alreadyRight += right;
+            EXPECT_EQ(PanelInt(*panel, BodyPanelShaderParameter::ColorOk()), right ? 1 : 0)
+                << "panel " << panel->PanelIndex() << " of stage " << recorder->GetStages().size() + 1;
+        }
+        return recorder->GetStages().size() >= 2;
+    });
+    EXPECT_GT(outlined, 0);
+    EXPECT_GT(alreadyRight, 0) << "the case never came up";
+}
+
+TEST_F(StageTest, OnlyTheNextTwoWallsCarryTheirCoinLabel) {
+    Start(Autoplay::Mode::Perfect);
+    int checked = 0;
+    PlayUntil([&] {
+        auto* level = Level();
+        if (!level || !level->player) return false;
+        float playerZ = level->player->GetPosition().z;
+        std::vector<BodyPanelRenderer*> ahead;
+        for (auto& ref : level->GetBodyPanels())
+            if (ref && ref->GetNode().GetPosition().z > playerZ) ahead.push_back(ref.Get());
+        std::sort(ahead.begin(), ahead.end(),
+                  [](auto* a, auto* b) { return a->GetNode().GetPosition().z < b->GetNode().GetPosition().z; });
+        for (size_t i = 0; i < ahead.size(); ++i)
+            EXPECT_EQ(ahead[i]->IsLabelShown(), i < 2) << "wall " << ahead[i]->PanelIndex() << ", " << i << " ahead";
+        ++checked;
+        return recorder->GetStages().size() >= 1 || ::testing::Test::HasFailure();
+    });
+    EXPECT_GT(checked, 100);
+}

@@ -1,5 +1,6 @@
 #include "MannequinRig.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -74,10 +75,6 @@ std::vector<Track> Cycle(float duration, int steps, const std::function<Pose(flo
     return Tracks(times, poses, bones, hipsHeight);
 }
 
-void Append(std::vector<Track>& to, std::vector<Track> from) {
-    for (auto& t : from) to.push_back(std::move(t));
-}
-
 // The poses from the course's left edge (0) to its right edge (1). Each is a
 // silhouette of its own; the foot layer rests in the squat's band (0.1-0.4),
 // so only the squat bends the lower legs.
@@ -136,13 +133,9 @@ Clip MusclePose() {
     return {"MusclePose", Tracks(kPoseTimes, MusclePoses(), Join(kUpperBody, kLegs), true)};
 }
 
-// The upper body holds the pose of r while the legs walk, so a mate frozen at r reads as that pose.
-Clip Walk() {
-    Clip c{"Walk", Tracks(kPoseTimes, MusclePoses(), kUpperBody, false)};
-    // Four steps over the clip; whole cycles, so it loops cleanly.
-    Append(c.tracks, Cycle(1.0f, 16, [](float ph) { return Stride(2 * ph, 25, 30, 0.935f, 0.015f); }, kLegs, true));
-    return c;
-}
+// A mate stands frozen at its ratio r in this clip, so its frame at r is the
+// whole pose the player takes at r, legs and hips' height included.
+Clip Walk() { return {"Walk", Tracks(kPoseTimes, MusclePoses(), Join(kUpperBody, kLegs), true)}; }
 
 Clip Run() {
     auto pose = [](float ph) {
@@ -195,49 +188,62 @@ Clip FootFlutter() {
     return {"FootFlutter", Cycle(0.4f, 8, pose, kFlutter, false)};
 }
 
-// Positions on an axis of a rounded box: the flat middle and rounding bands
-// whose points are spread evenly in angle.
+// Positions on an axis of a rounded box: the flat middle's two ends and, past
+// each, one stop on the rounding at 45 degrees. That is few enough for a
+// figure a few dozen pixels wide and still reads as rounded under smooth normals.
 std::vector<float> AxisStops(float half, float radius) {
     const float inner = half - radius;
-    std::vector<float> stops;
-    const int band = 2;
-    for (int k = band; k >= 1; --k) stops.push_back(-inner - radius * std::tan(kPi / 4 * k / band));
-    stops.push_back(-inner);
+    std::vector<float> stops = {-half, -inner};
     if (inner > 0) stops.push_back(inner);
-    for (int k = 1; k <= band; ++k) stops.push_back(inner + radius * std::tan(kPi / 4 * k / band));
+    stops.push_back(half);
     return stops;
 }
 
+// Every face is a grid over the stops; the faces share their edge vertices,
+// so a part is one closed, smoothly shaded surface.
 void AddRoundedBox(Mesh& mesh, const Part& part, const glm::vec3& origin) {
     const glm::vec3 h = part.halfExtents;
     const float r = std::min({part.radius, h.x, h.y, h.z});
     const glm::vec3 inner = h - glm::vec3(r);
+    std::map<std::array<long, 3>, uint32_t> shared;
+    auto vertex = [&](const glm::vec3& p) {
+        glm::vec3 core = glm::clamp(p, -inner, inner);
+        glm::vec3 n = glm::normalize(p - core);
+        glm::vec3 at = core + n * r;
+        std::array<long, 3> key = {std::lround(at.x * 1e5f), std::lround(at.y * 1e5f), std::lround(at.z * 1e5f)};
+        auto [it, added] = shared.try_emplace(key, static_cast<uint32_t>(mesh.positions.size()));
+        if (added) {
+            mesh.positions.push_back(origin + part.center + at);
+            mesh.normals.push_back(n);
+            mesh.bones.push_back(part.bone);
+        }
+        return it->second;
+    };
     for (int axis = 0; axis < 3; ++axis) {
         for (float sign : {-1.0f, 1.0f}) {
             // u x v = the face's outward normal.
             int ua = (axis + 1) % 3, va = (axis + 2) % 3;
             if (sign < 0) std::swap(ua, va);
             auto us = AxisStops(h[ua], r), vs = AxisStops(h[va], r);
-            const auto base = static_cast<uint32_t>(mesh.positions.size());
+            std::vector<uint32_t> grid;
             for (float v : vs) {
                 for (float u : us) {
                     glm::vec3 p(0);
                     p[axis] = sign * h[axis];
                     p[ua] = u;
                     p[va] = v;
-                    glm::vec3 core = glm::clamp(p, -inner, inner);
-                    glm::vec3 n = glm::normalize(p - core);
-                    mesh.positions.push_back(origin + part.center + core + n * r);
-                    mesh.normals.push_back(n);
-                    mesh.bones.push_back(part.bone);
+                    grid.push_back(vertex(p));
                 }
             }
-            const auto nu = static_cast<uint32_t>(us.size());
-            for (uint32_t j = 0; j + 1 < vs.size(); ++j) {
-                for (uint32_t i = 0; i + 1 < nu; ++i) {
-                    uint32_t a = base + j * nu + i, b = a + 1, c = a + nu + 1, d = a + nu;
+            const size_t nu = us.size();
+            for (size_t j = 0; j + 1 < vs.size(); ++j) {
+                for (size_t i = 0; i + 1 < nu; ++i) {
+                    uint32_t a = grid[j * nu + i], b = grid[j * nu + i + 1], c = grid[(j + 1) * nu + i + 1],
+                             d = grid[(j + 1) * nu + i];
                     // Counter-clockwise seen from outside: against u x v in these left-handed numbers.
-                    mesh.indices.insert(mesh.indices.end(), {a, c, b, a, d, c});
+                    // Quads folded over a corner lose a side to a shared vertex; keep what is left.
+                    for (auto [x, y, z] : {std::array<uint32_t, 3>{a, c, b}, std::array<uint32_t, 3>{a, d, c}})
+                        if (x != y && y != z && x != z) mesh.indices.insert(mesh.indices.end(), {x, y, z});
                 }
             }
         }

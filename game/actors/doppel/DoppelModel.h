@@ -1,4 +1,5 @@
 #pragma once
+// A follower's body model: pose by ratio, fluttering feet, the fall into a ragdoll.
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/TweenHandle.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The follower column of the current level and its formation.
 #include "game/actors/ActorInfos.h"
 #include "game/actors/mate/IMateTrigger.h"
 

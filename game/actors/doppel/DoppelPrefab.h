@@ -1,4 +1,5 @@
 #pragma once
+// One follower: what it does on meeting mates, panels and fail triggers.
 #include "game/actors/mate/IMateTrigger.h"
 
 #include "engine/content/ContentLoader.h"

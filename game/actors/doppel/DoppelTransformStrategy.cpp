@@ -13,8 +13,8 @@ DoppelTransformStrategy::DoppelTransformStrategy(engine::World& world, engine::R
     _positions.resize(count);
     _velocities.assign(count, glm::vec3(0));
     _targets.resize(count);
-    // Every slot starts on x = 0, whatever the course's lateral extent.
-    for (size_t j = 0; j < count; ++j) _positions[j] = {0, 0, static_cast<float>(j + 1)};
+    // Every slot starts on x = 0, whatever the course's lateral extent; the column trails the runner.
+    for (size_t j = 0; j < count; ++j) _positions[j] = {0, 0, SlotZ(static_cast<int>(j))};
 
     playerHorizontalRatio
         .Subscribe([this](const float& r) {

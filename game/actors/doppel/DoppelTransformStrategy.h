@@ -1,4 +1,5 @@
 #pragma once
+// Where the followers stand: the column's slots and their ripple.
 #include "game/levels/LevelHorizontalInfo.h"
 
 #include "engine/rx/ReactiveProperty.h"
@@ -17,12 +18,15 @@ class World;
 namespace poseway {
 
 // The followers' formation: one slot per possible follower, in single file
-// along z one unit apart (slot j at z = j + 1). Slot 0 chases the player's
+// behind the player one unit apart (the course comes from +z; slot j at
+// z = -(j + 1)), so walls and mates meet the player first. Slot 0 chases the player's
 // lateral place and each further slot the one before it, so a sideways move
 // ripples down the column. One per level; plain object, not a component.
 class DoppelTransformStrategy {
 public:
     static constexpr float kSmoothTime = 0.1f;
+    // The depth of slot j, which never changes.
+    static constexpr float SlotZ(int j) { return -static_cast<float>(j + 1); }
 
     DoppelTransformStrategy(engine::World& world, engine::Ref<engine::Node> playerStartTransform,
                             const LevelHorizontalInfo& levelHorizontal, int maxDoppelCount,

@@ -1,4 +1,5 @@
 #pragma once
+// A mate's trigger volume and the touch that wins it or switches it off.
 #include "game/actors/mate/IMateTrigger.h"
 
 #include "engine/scene/Component.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A mate's ring that lights while the player's pose matches it.
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 
@@ -11,7 +12,7 @@ class MeshRenderer;
 
 namespace poseway {
 
-// A mate's light: fades in slowly (0.5 s) while the player's pose matches
+// A mate's ring on the ground: fades in slowly (0.5 s) while the player's pose matches
 // the mate's, and out quickly (0.1 s) when it stops. Draws with its own copy
 // of its material, so that mates fade independently.
 class MateIndicator : public engine::Component {

@@ -1,4 +1,5 @@
 #pragma once
+// A mate's body model.
 #include "engine/scene/Component.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #pragma once
+// One mate on the course.
 #include "game/actors/ActorType.h"
 
 #include "engine/content/ContentLoader.h"

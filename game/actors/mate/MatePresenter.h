@@ -1,4 +1,5 @@
 #pragma once
+// Relays each level's mate markers to the mate view.
 #include "game/actors/IActorService.h"
 
 #include "engine/di/Container.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The mates of the current level.
 #include "game/actors/ActorInfos.h"
 #include "game/levels/LevelHorizontalInfo.h"
 

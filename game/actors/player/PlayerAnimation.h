@@ -1,4 +1,5 @@
 #pragma once
+// The player's pose by lateral ratio and its fluttering feet.
 #include "engine/rx/Subscription.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The player's judgement of everything its trigger volume meets.
 #include "game/actors/mate/IMateTrigger.h"
 #include "game/actors/player/PlayerEndInfos.h"
 

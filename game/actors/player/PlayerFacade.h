@@ -1,4 +1,5 @@
 #pragma once
+// The one handle on a player: its parts, streams and lifetime.
 #include "game/actors/ActorType.h"
 #include "game/actors/mate/IMateTrigger.h"
 #include "game/actors/player/CreatePlayerInfo.h"

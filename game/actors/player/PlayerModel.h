@@ -1,4 +1,5 @@
 #pragma once
+// The player's body model.
 #include "engine/scene/Component.h"
 
 #include <glm/glm.hpp>

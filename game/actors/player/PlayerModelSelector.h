@@ -1,4 +1,5 @@
 #pragma once
+// Puts the player's body model in place.
 #include "engine/content/ContentLoader.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"

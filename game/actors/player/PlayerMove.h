@@ -1,4 +1,5 @@
 #pragma once
+// The player's lateral movement from drag samples.
 #include "game/actors/player/PlayerMoveInfo.h"
 #include "game/inputpanels/ScreenDragInfo.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The scene's one player and the streams that outlive it.
 #include "game/actors/mate/IMateTrigger.h"
 #include "game/actors/player/CreatePlayerInfo.h"
 #include "game/actors/player/PlayerMoveInfo.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The player's root node.
 #include "game/actors/ActorType.h"
 #include "game/levels/LevelHorizontalInfo.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The player's link to the game flow, and the presenter that creates and clears players.
 #include "game/actors/player/CreatePlayerInfo.h"
 #include "game/directors/IGameStateDirector.h"
 #include "game/directors/InputDirector.h"

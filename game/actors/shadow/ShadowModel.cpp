@@ -20,4 +20,9 @@ void ShadowModel::ReplaceMaterial(const std::shared_ptr<const engine::Material>&
     }
 }
 
+void ShadowModel::SetVisible(bool visible) {
+    for (auto& ref : _renderers)
+        if (auto* renderer = ref.Get()) renderer->SetEnabled(visible);
+}
+
 }  // namespace poseway

@@ -1,4 +1,5 @@
 #pragma once
+// The shadow figure's body model.
 #include "engine/scene/Component.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     engine::Animator* BodyAnimator() const { return bodyAnimator.Get(); }
     // Every material slot of every renderer shows `material`.
     void ReplaceMaterial(const std::shared_ptr<const engine::Material>& material);
+    // Shows or hides every renderer of the body.
+    void SetVisible(bool visible);
 
 protected:
     void Awake() override;

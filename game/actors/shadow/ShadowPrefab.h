@@ -1,4 +1,5 @@
 #pragma once
+// The shadow figure.
 #include "engine/content/ContentLoader.h"
 #include "engine/rx/Observable.h"
 #include "engine/scene/Component.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Relays the crowd's notices to the shadow view.
 #include "game/actors/IActorService.h"
 
 #include "engine/di/Container.h"

@@ -1,9 +1,12 @@
 #include "game/actors/shadow/ShadowView.h"
 
+#include "game/actors/shadow/ShadowModel.h"
 #include "game/actors/shadow/ShadowPrefab.h"
+#include "game/machines/MainCamera.h"
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneStreams.h"
 #include "engine/scene/World.h"
 
@@ -52,6 +55,32 @@ void ShadowView::Mirror() {
     root.SetPosition({p.x, own.y, own.z});
     root.SetRotation(player->GetRotation());
     figure->SetPose(_levelHorizontal.HorizontalRatio(p));
+    if (auto* model = figure->GetModel())
+        model->SetVisible(own.z - p.z >= kHideDepth && !OverlapsOnScreen(root.GetPosition(), p));
+}
+
+bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& playerFeet) {
+    if (!_camera || !_camera->IsActiveAndEnabled()) _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld()));
+    auto* camera = _camera.Get();
+    if (!camera) return false;
+    struct Rect {
+        glm::vec2 lo{1e9f}, hi{-1e9f};
+        bool inFront = true;
+    };
+    auto onScreen = [camera](const glm::vec3& feet) {
+        Rect r;
+        for (float dx : {-kFigureHalfWidth, kFigureHalfWidth})
+            for (float y : {0.0f, kFigureHeight}) {
+                // Any square viewport will do: only whether the two rectangles meet counts.
+                glm::vec3 s = camera->WorldToScreenPoint(feet + glm::vec3(dx, y, 0), {1, 1});
+                r.inFront = r.inFront && s.z > 0;
+                r.lo = glm::min(r.lo, glm::vec2(s));
+                r.hi = glm::max(r.hi, glm::vec2(s));
+            }
+        return r;
+    };
+    Rect a = onScreen(figureFeet), b = onScreen(playerFeet);
+    return a.inFront && b.inFront && a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
 }
 
 void ShadowView::MoveNextMarker(ShadowPrefab* reporter) {

@@ -1,4 +1,5 @@
 #pragma once
+// The shadow guide that waits ahead, mirroring the player.
 #include "game/actors/ActorInfos.h"
 #include "game/levels/LevelHorizontalInfo.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class Material;
 }
 
@@ -20,8 +22,16 @@ class ShadowPrefab;
 // The shadow guide: a figure at the level's current shadow marker that
 // takes the player's x, rotation and pose every frame, moves on to the next
 // marker at each fade-out volume it meets, and is removed after the last.
+// It is hidden while it overlaps the runner in the main camera's picture,
+// and from kHideDepth before the player until it moves on (it meets the
+// fade-out volume behind the player): the runner must not show through it.
 class ShadowView : public engine::Component {
 public:
+    static constexpr float kHideDepth = 1.2f;
+    // The box either figure fills, from its feet: half its width and its height.
+    static constexpr float kFigureHalfWidth = 0.5f;
+    static constexpr float kFigureHeight = 2.0f;
+
     std::shared_ptr<const engine::Material> replaceMaterial;
     std::shared_ptr<const engine::Template> shadowPrefab;
 
@@ -38,6 +48,7 @@ protected:
 
 private:
     void Mirror();
+    bool OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& playerFeet);
     void MoveNextMarker(ShadowPrefab* reporter);
 
     engine::rx::Subject<ShadowPrefab*> _moveNextMarker;
@@ -46,6 +57,7 @@ private:
     std::vector<engine::Ref<ShadowMarker>> _shadowMarkers;
     int _currentMarkerIndex = 0;
     engine::Ref<ShadowPrefab> _shadowInstance;
+    engine::Ref<engine::Camera> _camera;
 };
 
 }  // namespace poseway

@@ -1,7 +1,5 @@
 #include "game/directors/dev/DevPanel.h"
 
-#include "game/GameLifetimeScope.h"
-
 #include "engine/scene/SceneStreams.h"
 #include "engine/ui/EventSystem.h"
 
@@ -11,10 +9,25 @@
 
 namespace poseway {
 
-bool DevPanel::IsDevelopmentBuild() { return _developmentOverride >= 0 ? _developmentOverride != 0 : kDevelopmentBuild; }
+void DevPanel::Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector) {
+    _gameStateDirector = &gameStateDirector;
+    _devDirector = &devDirector;
+    if (_awake) Decide();
+}
 
 void DevPanel::Awake() {
-    if (IsDevelopmentBuild())
+    ShowContentError("");
+    _awake = true;
+    if (_devDirector) Decide();
+}
+
+// Never told: no developer tools.
+void DevPanel::Start() { Decide(); }
+
+void DevPanel::Decide() {
+    if (_decided) return;
+    _decided = true;
+    if (_devDirector && _devDirector->IsDevelopmentBuild())
         SetUp();
     else
         GetNode().SetActive(false);
@@ -63,6 +76,15 @@ void DevPanel::SetUp() {
     wire(cameraChangeButton, [](DevPanel& p) {
         if (p._devDirector) p._devDirector->CameraChange().OnNext(engine::rx::Unit{});
     });
+}
+
+void DevPanel::ShowContentError(const std::string& line) {
+    auto* text = contentErrorText.Get();
+    if (!text) return;
+    text->SetText(line);
+    // The text sits on a plate of its own: both go.
+    engine::Node* shown = text->GetNode().GetParent() ? text->GetNode().GetParent() : &text->GetNode();
+    shown->SetActive(!line.empty());
 }
 
 // The overlay is drawn in screen space, so the conversion needs no camera.

@@ -1,8 +1,9 @@
 #pragma once
 // The developer panel of development builds: buttons that fail, retry or
 // advance the stage and toggle the run camera, a cursor marker that follows
-// the pointer, and the frame time. In release builds it hides itself when
-// created and wires nothing.
+// the pointer, and the frame time. It asks the injected developer director
+// for the kind of build: in release builds (or with no director by its first
+// frame) it hides itself and wires nothing.
 #include "game/directors/IGameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
 
@@ -34,24 +35,25 @@ public:
     engine::Ref<engine::CanvasGroup> cursorCanvasGroup;
     // The rolling median frame time, for the game's developers.
     engine::Ref<engine::Text> frameTimeText;
+    // Optional: where a content file that failed to reload says why.
+    engine::Ref<engine::Text> contentErrorText;
 
-    // The handlers read these when clicked, so injection may come before or after Awake.
-    void Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector) {
-        _gameStateDirector = &gameStateDirector;
-        _devDirector = &devDirector;
-    }
+    // Shows the one-line error of a failed reload; empty hides it.
+    void ShowContentError(const std::string& line);
 
-    // The build's development flag; tests set -1 (the build's), 0 or 1.
-    static bool IsDevelopmentBuild();
-    static void SetDevelopmentOverride(int flag) { _developmentOverride = flag; }
+    // Injection may come before or after Awake.
+    void Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector);
 
     // Frames in the frame-time median.
     static constexpr int kFrameTimeWindow = 61;
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
+    // Once awake and told the kind of build: sets up or hides.
+    void Decide();
     void SetUp();
     void MoveCursor(const glm::vec3& screenPosition);
     void AddFrameTime(float seconds);
@@ -63,7 +65,8 @@ private:
     int _frameTimeCount = 0;
     int _frameTimeNext = 0;
     std::string _shownFrameTime;
-    static inline int _developmentOverride = -1;
+    bool _awake = false;
+    bool _decided = false;
 };
 
 }  // namespace poseway

@@ -59,6 +59,15 @@ bool BodyPanelRenderer::IsInCorrectPosition(const glm::vec3& position) const {
     return std::abs(position.x - correctPosePosition->GetPosition().x) < _levelHorizontal.ThresholdX();
 }
 
+void BodyPanelRenderer::SetLabelShown(bool shown) {
+    if (auto* label = text.Get()) label->SetEnabled(shown);
+}
+
+bool BodyPanelRenderer::IsLabelShown() const {
+    auto* label = text.Get();
+    return label && label->IsEnabled();
+}
+
 void BodyPanelRenderer::SetMaterialInt(int id, int value) {
     if (auto* quad = quadRenderer.Get()) quad->GetMaterial().SetInt(id, value);
 }
@@ -75,7 +84,8 @@ void BodyPanelRenderer::Start() {
                    .Subscribe([this, outline](const engine::rx::Unit&) {
                        if (GetNode().GetPosition().z >= 40) return;
                        SetMaterialInt(BodyPanelShaderParameter::Outline(), 1);
-                       SetMaterialInt(BodyPanelShaderParameter::ColorOk(), 0);
+                       // The player may stand right already: show that, not a dark rim until the next change.
+                       SetMaterialInt(BodyPanelShaderParameter::ColorOk(), _colorOkEnabled.Value() ? 1 : 0);
                        outline->Dispose();
                    });
     node.GetBag().Add(engine::rx::Subscription([outline] { outline->Dispose(); }));

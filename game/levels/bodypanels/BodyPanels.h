@@ -45,6 +45,9 @@ public:
         return {_holeHorizontalRatio, correctPosePosition->GetPosition().x};
     }
     void SetColorOkEnabled(bool isOk) { _colorOkEnabled.SetValue(isOk); }
+    // The "+ N coin" label above the wall.
+    void SetLabelShown(bool shown);
+    bool IsLabelShown() const;
     float HoleHorizontalRatio() const { return _holeHorizontalRatio; }
 
 protected:

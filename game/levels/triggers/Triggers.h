@@ -30,12 +30,18 @@ class PassedByTrigger : public engine::Component, public IPassedByTrigger {};
 class VisibleTrigger : public engine::Component, public IVisibleTrigger {};
 
 // A fail trigger whose correct place is the lateral interval between two nodes, both ends included.
+// An optional lane (a unit-wide mark) is laid over that interval when it wakes, so that the
+// marked gap is always the judged one.
 class Placement : public engine::Component, public IFailTrigger {
 public:
     engine::Ref<engine::Node> leftLimit;
     engine::Ref<engine::Node> rightLimit;
+    engine::Ref<engine::Node> gapLane;
 
     bool IsInCorrectPosition(const glm::vec3& input) const override;
+
+protected:
+    void Awake() override;
 };
 
 // The tag of kind T on exactly this node, or null.

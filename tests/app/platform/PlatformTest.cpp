@@ -127,7 +127,7 @@ TEST_F(PlatformTest, FingersBecomePointersOfTheirOwn) {
     EXPECT_EQ(events[4].pointerId, 1);  // the freed id is taken again
 }
 
-TEST_F(PlatformTest, EscapeAndClosingQuit) {
+TEST_F(PlatformTest, EscapeAndClosingQuitAndLettersAreKeys) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_ESCAPE;
@@ -137,10 +137,14 @@ TEST_F(PlatformTest, EscapeAndClosingQuit) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
+    key.key.keysym.sym = SDLK_F1;  // not a letter: ignored
+    Push(key);
     auto events = platform->PollEvents();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].type, PlatformEventType::Escape);
-    EXPECT_EQ(events[1].type, PlatformEventType::Quit);
+    EXPECT_EQ(events[1].type, PlatformEventType::Key);
+    EXPECT_EQ(events[1].key, 'a');
+    EXPECT_EQ(events[2].type, PlatformEventType::Quit);
 }
 
 TEST(PngTest, RefusesPixelsThatDoNotFitTheSize) {

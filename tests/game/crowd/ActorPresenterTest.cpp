@@ -150,8 +150,8 @@ TEST_F(ActorPresenterTest, EveryMoveReachesTheMatesTheFollowersAndTheCameraTarge
 
 TEST_F(ActorPresenterTest, MatesWonByThePlayerAndByAFollowerInOneFrameAddTwoFollowers) {
     StartPresenter();
-    // Mate A just ahead of the follower in slot 0 (z = 1), mate B between it and the player (z = 0).
-    Level({{0.4f, 0, 1.6f}, {0.4f, 0, 0.4f}}, {}, 3);
+    // Mate A just ahead of the player (z = 0), mate B between it and the follower in slot 0 (z = -1).
+    Level({{0.4f, 0, 0.4f}, {0.4f, 0, -0.4f}}, {}, 3);
     CreatePlayer();
     doppelPool->AddDoppel();
     SteerTo(0.4f);  // ratio 0.6, the mates' own

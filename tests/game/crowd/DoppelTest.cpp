@@ -75,7 +75,7 @@ TEST_F(DoppelTest, TheKthFollowerTakesSlotKWithThePlayersPoseForItsFirstFrame) {
     for (size_t k = 0; k < 2; ++k) {
         EXPECT_NEAR(AnimatorOf(Follower(k)).GetCurrentNormalizedTime(0), 0.55f, 1e-3f) << k;
         EXPECT_NEAR(Follower(k).GetNode().GetPosition().x, 0.2f, 1e-3f) << k;
-        EXPECT_FLOAT_EQ(Follower(k).GetNode().GetPosition().z, k + 1.0f) << k;
+        EXPECT_FLOAT_EQ(Follower(k).GetNode().GetPosition().z, -(k + 1.0f)) << k;
     }
 }
 

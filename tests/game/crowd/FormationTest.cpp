@@ -67,7 +67,7 @@ struct FormationTest : ::testing::Test {
 TEST_F(FormationTest, SlotsStandInSingleFileOnTheCentreLine) {
     DoppelTransformStrategy s(world, &start, horizontal, 3, ratio);
     ASSERT_EQ(s.GetSlotCount(), 3);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(s.GetPosition(j), glm::vec3(0, 0, j + 1));
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(s.GetPosition(j), glm::vec3(0, 0, -(j + 1))) << "behind the player";
     EXPECT_FLOAT_EQ(s.GetPositionRatio(0), 0.5f);
 }
 
@@ -84,7 +84,7 @@ TEST_F(FormationTest, AMoveRipplesDownTheColumnOneFrameAPiece) {
         for (int j = 0; j < 3; ++j) {
             EXPECT_NEAR(s.GetPosition(j).x, frame[j], 1e-5f) << "slot " << j;
             EXPECT_EQ(s.GetPosition(j).y, 0);
-            EXPECT_EQ(s.GetPosition(j).z, j + 1);
+            EXPECT_EQ(s.GetPosition(j).z, -(j + 1));
         }
     }
 }

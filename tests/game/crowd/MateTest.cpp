@@ -2,6 +2,7 @@
 
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/mate/GroundRing.h"
 #include "game/actors/mate/MateCollision.h"
 #include "game/actors/mate/MateIndicator.h"
 #include "game/actors/mate/MateModel.h"
@@ -9,12 +10,33 @@
 #include "game/actors/mate/MateView.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "engine/animation/MeshData.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace crowd_test;
 
 namespace {
+
+TEST(GroundRing, IsABandOnTheGroundSeenFromAbove) {
+    for (float width : {0.1f, 0.24f, 0.9f}) {
+        auto mesh = GroundRing::GetMesh(width);
+        ASSERT_FALSE(mesh->indices.empty());
+        for (auto& p : mesh->positions) {
+            EXPECT_EQ(p.y, 0);
+            float r = glm::length(glm::vec2(p.x, p.z));
+            EXPECT_TRUE(std::abs(r - 0.5f) < 1e-5f || std::abs(r - 0.5f * (1 - width)) < 1e-5f) << r;
+        }
+        // A front face seen from above: in left-handed numbers its edges' cross points down.
+        for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const auto& i = mesh->indices;
+            glm::vec3 n = glm::cross(mesh->positions[i[t + 1]] - mesh->positions[i[t]],
+                                     mesh->positions[i[t + 2]] - mesh->positions[i[t]]);
+            ASSERT_LT(n.y, 0) << "triangle " << t / 3 << " of width " << width;
+        }
+        EXPECT_EQ(GroundRing::GetMesh(width), mesh) << "shared";
+    }
+}
 
 // The indicator alone, on a node wired by hand.
 struct MateIndicatorTest : ::testing::Test {
@@ -183,7 +205,7 @@ TEST_F(MateViewTest, ALevelWithoutMarkersHasNoMates) {
     view->UpdateMove(0.9f);
 }
 
-// Two followers in the column (slot 0 at z = 1, slot 1 at z = 2) meet one mate.
+// Two followers in the column (slot 0 at z = -1, slot 1 at z = -2) meet one mate.
 class MateRunnersTest : public MateViewTest {
 protected:
     void SetUp() override {
@@ -218,7 +240,7 @@ protected:
 
 TEST_F(MateRunnersTest, TheFirstRunnerInTheMatchingPoseWinsTheMateOnce) {
     PlayerAt(0.8f);
-    Scroll(3.5f);  // the row reaches slot 1 (z = 2) first
+    Scroll(6.5f);  // the row reaches slot 0 (z = -1) first
     ASSERT_EQ(winners.size(), 1u);
     EXPECT_EQ(winners[0], static_cast<IMateTrigger*>(trigger));
     EXPECT_FALSE(mateNode) << "won: gone";
@@ -229,18 +251,18 @@ TEST_F(MateRunnersTest, TheFirstRunnerInTheMatchingPoseWinsTheMateOnce) {
 
 TEST_F(MateRunnersTest, TheFirstRunnerInTheWrongPoseSwitchesItOffForGood) {
     PlayerAt(0.5f);
-    Scroll(3.5f);  // slot 1 touches it
+    Scroll(6.5f);  // slot 0 touches it
     ASSERT_TRUE(mateNode);
     EXPECT_FALSE(trigger->IsTriggerActive());
     EXPECT_FALSE(Mate(0).indicator->GetNode().GetComponent<engine::MeshRenderer>()->IsEnabled());
-    PlayerAt(0.75f);  // matching now, as slot 0 reaches the row
+    PlayerAt(0.75f);  // matching now, as slot 1 reaches the row
     Scroll(2);
     EXPECT_TRUE(winners.empty()) << "the second runner finds the trigger off";
     EXPECT_TRUE(mateNode) << "it stays on the course";
     EXPECT_EQ(view->GetInstances().size(), 1u);
 
     auto& sweeper = world.CreateNode("PassedBy");
-    sweeper.SetPosition({0, 1, -3});
+    sweeper.SetPosition({0, 1, -4});
     auto& box = sweeper.AddComponent<engine::BoxCollider>();
     box.size = {8, 2, 0.5f};
     box.isTrigger = true;

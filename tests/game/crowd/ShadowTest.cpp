@@ -6,6 +6,7 @@
 #include "game/levels/triggers/Triggers.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace crowd_test;
@@ -120,6 +121,43 @@ TEST_F(ShadowTest, EachFadeOutVolumeMovesItOnAndTheLastRemovesIt) {
     EXPECT_FALSE(figure);
     EXPECT_EQ(markers[2]->GetNode().GetChildCount(), 0u);
     Run(5);  // mirroring nothing
+}
+
+TEST_F(ShadowTest, ItIsHiddenFromJustBeforeThePlayerUntilItMovesOn) {
+    // As in a level: the player ahead of the fade-out volume, which the figure meets after passing it.
+    player->SetPosition({0.8f, 0, 2});
+    auto& course = NewCourse({10, 30});
+    auto shown = [&] {
+        auto renderers = Figure()->GetNode().GetComponentsInChildren<engine::MeshRenderer>();
+        int on = 0;
+        for (auto* r : renderers) on += r->IsEnabled();
+        EXPECT_TRUE(on == 0 || on == static_cast<int>(renderers.size())) << "the body shows whole or not at all";
+        return on > 0;
+    };
+    // Scrolled so far, the figure stands 8 minus that before the player.
+    const std::pair<float, bool> steps[] = {{6, true}, {0.5f, true}, {1, false}, {1, false}, {0.5f, false}};
+    for (const auto& [scroll, visible] : steps) {
+        Scroll(course, scroll);
+        EXPECT_EQ(shown(), visible) << "figure " << Figure()->GetNode().GetPosition().z - 2 << " m before the player";
+    }
+    Scroll(course, 2);  // through the fade-out volume: on to the next marker, far ahead
+    ASSERT_EQ(view->GetCurrentMarkerIndex(), 1);
+    EXPECT_TRUE(shown());
+}
+
+TEST_F(ShadowTest, ItIsHiddenWhileItCoversTheRunnerInTheMainCamerasPicture) {
+    auto& cameraNode = world.CreateNode("RunCamera");
+    cameraNode.SetTag("MainCamera");
+    cameraNode.SetPosition({0.8f, 2.5f, -3});
+    cameraNode.SetEulerAngles({15, 0, 0});  // looking down the course over the runner's head
+    cameraNode.AddComponent<engine::Camera>();
+    player->SetPosition({0.8f, 0, 2});
+    auto& course = NewCourse({30});
+    auto shown = [&] { return Figure()->GetNode().GetComponentInChildren<engine::MeshRenderer>()->IsEnabled(); };
+    Run(1);
+    EXPECT_TRUE(shown()) << "far ahead it stands above the runner's head in the picture";
+    Scroll(course, 25);  // 3 m before the runner: its feet are level with the runner's chest
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(ShadowTest, TheJumpToTheNextMarkerMeetsNoVolumeOnTheWay) {

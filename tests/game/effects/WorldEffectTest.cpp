@@ -1,5 +1,6 @@
 // The world effects through the real scene's controller: pooling, return after
 // the particle system's duration, and the warning for an unknown kind.
+#include "app/runner/Runner.h"
 #include "game/GameSession.h"
 #include "game/effects/IWorldEffectController.h"
 #include "game/effects/WorldEffect.h"
@@ -22,15 +23,16 @@ protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
     void SetUp() override {
-        poseway::SessionOptions o;
-        o.contentDir = POSEWAY_TEST_CONTENT_DIR;
-        session = std::make_unique<poseway::GameSession>(o);
+        app::RunOptions o;
+        o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+        runner = std::make_unique<app::Runner>(o, nullptr);
+        session = &runner->GetSession();
         Steps(2);
         effects = session->GetWorld().FindComponent<poseway::WorldEffect>();
         ASSERT_NE(effects, nullptr);
     }
     void Steps(int n) {
-        for (int i = 0; i < n; ++i) session->Step(kDt);
+        for (int i = 0; i < n; ++i) runner->Tick(static_cast<double>(++ticks) * app::Runner::kStep);
     }
     void Play(EffectType type, glm::vec3 at = {0, 1.5f, 6}) {
         session->Resolve<poseway::IWorldEffectController>().PlayStageEffect().OnNext(EffectPlayInfo(at, type));
@@ -46,7 +48,9 @@ protected:
     static constexpr int kPastDuration = 150;
 
     engine::LogCapture log;
-    std::unique_ptr<poseway::GameSession> session;
+    std::unique_ptr<app::Runner> runner;
+    poseway::GameSession* session = nullptr;
+    long long ticks = 0;
     poseway::WorldEffect* effects = nullptr;
 };
 

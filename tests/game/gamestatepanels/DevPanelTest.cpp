@@ -127,6 +127,20 @@ TEST(DevPanel, ReleaseBuildHidesThePanelAndWiresNothing) {
     EXPECT_FALSE(s.Find("DevPanel").IsActiveSelf());
 }
 
+TEST(DevPanel, WithoutADeveloperDirectorByItsFirstFrameItHides) {
+    engine::World world;
+    engine::InstallUi(world, 1080, 1920);
+    engine::TweenRunner::Attach(world);
+    engine::ContentRegistry registry;
+    engine::RegisterUiContent(registry);
+    RegisterScreensContent(registry);
+    engine::ContentLoader loader(registry, ContentRoot());
+    auto& overlay = engine::Instantiate(world, *loader.LoadTemplate("ui/overlay.json"));
+    ASSERT_TRUE(overlay.FindDescendant("DevPanel")->IsActiveSelf()) << "waiting to be told";
+    world.Step(1.0f / 60);
+    EXPECT_FALSE(overlay.FindDescendant("DevPanel")->IsActiveSelf());
+}
+
 TEST(DevPanel, ReleaseBuildPanelStaysUnwiredWhenShownByHand) {
     ScreensTestWorld s(false);
     s.Find("DevPanel").SetActive(true);

@@ -74,6 +74,19 @@ private:
 };
 
 // Announces every level it is told to, also one equal to the last.
+// Says either kind of build, but relays camera changes in both, so that a
+// release panel that wired its buttons would show it.
+class FakeDevDirector final : public IDevDirector {
+public:
+    bool development = true;
+    bool IsDevelopmentBuild() const override { return development; }
+    engine::rx::IObserver<engine::rx::Unit>& CameraChange() override { return _changes; }
+    engine::rx::Observable<engine::rx::Unit> OnCameraChange() override { return _changes.AsObservable(); }
+
+private:
+    engine::rx::Subject<engine::rx::Unit> _changes;
+};
+
 class FakeLevelService final : public ILevelService {
 public:
     engine::rx::Observable<LevelCreatedInfo> OnLevelCreated() const override { return _created.AsObservable(); }
@@ -120,7 +133,7 @@ struct ScreensTestWorld {
     FakeGameStateDirector director;
     FakeLevelService levels;
     InputDirector input;
-    ConcreteDevDirector dev;
+    FakeDevDirector dev;
     engine::Node* overlay = nullptr;
     std::unique_ptr<engine::di::Container> container;
     std::vector<ScreenDragInfo> samples;
@@ -132,15 +145,14 @@ struct ScreensTestWorld {
         engine::TweenRunner::Attach(world);
         engine::RegisterUiContent(registry);
         RegisterScreensContent(registry);
-        DevPanel::SetDevelopmentOverride(development ? 1 : 0);
         engine::ContentLoader loader(registry, ContentRoot());
         overlay = &engine::Instantiate(world, *loader.LoadTemplate("ui/overlay.json"));
-        DevPanel::SetDevelopmentOverride(-1);
 
         engine::di::ContainerBuilder builder(world);
         builder.RegisterInstance<IGameStateDirector>(director);
         builder.RegisterInstance<ILevelService>(levels);
         builder.RegisterInstance<IInputDirector>(input);
+        dev.development = development;
         builder.RegisterInstance<IDevDirector>(dev);
         RegisterScreens(builder);
         container = builder.Build();

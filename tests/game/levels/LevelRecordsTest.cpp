@@ -64,6 +64,33 @@ TEST(Placement, InclusiveIntervalOnXOnly) {
     EXPECT_FALSE(p.IsInCorrectPosition({0, 0, 0}));
 }
 
+TEST(Placement, LaysItsLaneOverTheGapWhenItWakes) {
+    engine::World world;
+    auto& prop = world.CreateNode("prop");
+    prop.SetPosition({0.5f, 0, 60});
+    prop.SetLocalScale({2, 1, 1});
+    auto& left = world.CreateNode("left", &prop);
+    auto& right = world.CreateNode("right", &prop);
+    auto& lane = world.CreateNode("lane", &prop);
+    left.SetLocalPosition({-1, 0, 0});
+    right.SetLocalPosition({0.25f, 0, 0});
+    lane.SetLocalPosition({7, 0.01f, 0.2f});
+    lane.SetLocalScale({1, 0.02f, 1.6f});
+    world.BeginBatch();
+    auto& p = prop.AddComponent<Placement>();
+    p.leftLimit = &left;
+    p.rightLimit = &right;
+    p.gapLane = &lane;
+    world.EndBatch();
+    EXPECT_NEAR(lane.GetLocalPosition().x, -0.375f, 1e-5f);
+    EXPECT_NEAR(lane.GetLocalScale().x, 1.25f, 1e-5f);
+    EXPECT_EQ(lane.GetLocalPosition().z, 0.2f) << "only across";
+    EXPECT_EQ(lane.GetLocalScale().z, 1.6f);
+    // In the world it covers exactly the judged interval.
+    EXPECT_NEAR(lane.TransformPoint({-0.5f, 0, 0}).x, left.GetPosition().x, 1e-5f);
+    EXPECT_NEAR(lane.TransformPoint({0.5f, 0, 0}).x, right.GetPosition().x, 1e-5f);
+}
+
 TEST(Triggers, TagsAreLookedUpOnTheVolumeItselfOnly) {
     engine::World world;
     auto& parent = world.CreateNode("parent");

@@ -1,5 +1,4 @@
 #include "game/machines/BillBoard.h"
-#include "game/machines/BillBoardInverse.h"
 #include "game/machines/DestroyAwake.h"
 #include "game/machines/PosLateTraceXZ.h"
 #include "game/machines/PosRotTrace.h"
@@ -209,7 +208,7 @@ TEST_F(BillBoardWorld, FacesTheViewerParallelToTheScreen) {
 }
 
 TEST_F(BillBoardWorld, InverseTurnsWithTheCamera) {
-    label.AddComponent<BillBoardInverse>();
+    label.AddComponent<BillBoard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
     EXPECT_NEAR(label.GetRight().y, 0, 1e-5);
@@ -226,7 +225,7 @@ TEST_F(BillBoardWorld, TheTaggedCameraIsTheMainOne) {
     // The untagged camera comes first in the scene, the tagged one wins.
     cameraNode.SetParent(&world.CreateNode("rig"));
     ASSERT_EQ(world.FindComponent<engine::Camera>(), other.GetComponent<engine::Camera>());
-    label.AddComponent<BillBoardInverse>();
+    label.AddComponent<BillBoard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
 }

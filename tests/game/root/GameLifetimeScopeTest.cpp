@@ -1,4 +1,5 @@
 #include "game/GameLifetimeScope.h"
+#include "app/runner/Runner.h"
 #include "game/GameSession.h"
 #include "game/directors/GameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
@@ -17,14 +18,16 @@ namespace {
 struct Scene {
     explicit Scene(int development) {
         GameLifetimeScope::SetDevelopmentOverride(development);
-        SessionOptions o;
-        o.contentDir = POSEWAY_TEST_CONTENT_DIR;
-        session = std::make_unique<GameSession>(o);
+        app::RunOptions o;
+        o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+        runner = std::make_unique<app::Runner>(o, nullptr);
+        session = &runner->GetSession();
     }
     ~Scene() { GameLifetimeScope::SetDevelopmentOverride(-1); }
     engine::di::Container& Container() { return *session->GetWorld().FindComponent<GameLifetimeScope>()->GetContainer(); }
     engine::LogCapture log;
-    std::unique_ptr<GameSession> session;
+    std::unique_ptr<app::Runner> runner;
+    GameSession* session = nullptr;
 };
 
 TEST(GameLifetimeScope, DevelopmentFlagChoosesTheDevDirector) {
@@ -52,7 +55,7 @@ TEST(GameLifetimeScope, SharesEachSingleton) {
     std::vector<int> indices;
     auto s = c.Resolve<ILevelService>().LevelIndex().SkipLatestValueOnSubscribe().Subscribe(
         [&](const int& i) { indices.push_back(i); });
-    for (int i = 0; i < 3; ++i) scene.session->Step(1 / 60.0f);
+    for (int i = 1; i <= 3; ++i) scene.runner->Tick(i * app::Runner::kStep);
     EXPECT_EQ(indices, (std::vector<int>{0}));
 }
 

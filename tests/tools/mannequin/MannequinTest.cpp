@@ -3,6 +3,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ const char* kModel = "models/mannequin.gltf";
 
 class MannequinTest : public ::testing::Test {
 protected:
-    MannequinTest() : loader(registry, POSEWAY_TEST_CONTENT_DIR) { RegisterAnimationContent(registry); }
+    MannequinTest() : loader(registry, POSEWAY_TEST_CONTENT_DIR) {
+        RegisterAnimationContent(registry);
+        RegisterPhysicsContent(registry);
+    }
 
     std::shared_ptr<const ModelAsset> Model() { return loader.LoadAsset<ModelAsset>(kModel); }
 
@@ -122,20 +126,16 @@ TEST_F(MannequinTest, EveryKeyPoseIsItsOwnSilhouette) {
     }
 }
 
-TEST_F(MannequinTest, WalkHoldsThePoseOfItsRatioWhileTheLegsStride) {
+TEST_F(MannequinTest, WalkAtARatioIsThePlayersWholePoseThere) {
     Animator& pose = MakeFigure("controllers/player.json");
     Animator& walk = MakeFigure("controllers/mate.json");
-    float footMin = 1e9f, footMax = -1e9f;
     for (float r : {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f}) {
         pose.Play("MusclePose", 0, r);
         walk.Play("Walk", 0, r);
-        for (const char* hand : {"Hand.L", "Hand.R", "Head"})
-            EXPECT_LT(glm::distance(FromHips(pose, hand), FromHips(walk, hand)), 0.02f) << hand << " at " << r;
-        float z = FromHips(walk, "Foot.L").z;
-        footMin = std::min(footMin, z);
-        footMax = std::max(footMax, z);
+        for (const char* end : {"Hand.L", "Hand.R", "Head", "Foot.L", "Foot.R"})
+            EXPECT_LT(glm::distance(FromHips(pose, end), FromHips(walk, end)), 0.02f) << end << " at " << r;
+        EXPECT_NEAR(At(walk, "Hips").y, At(pose, "Hips").y, 0.01f) << "hips at " << r;
     }
-    EXPECT_GT(footMax - footMin, 0.2f) << "the legs stride";
 }
 
 TEST_F(MannequinTest, FootLayerMovesTheFeetOnly) {
@@ -191,3 +191,58 @@ TEST_F(MannequinTest, RagdollBodiesAndJointsNameTheModelsBones) {
 }
 
 }  // namespace
+
+namespace {
+
+// How far each joint's child body is turned from its parent body, joint by joint.
+std::vector<glm::quat> JointTurns(const Ragdoll& ragdoll) {
+    std::vector<glm::quat> turns;
+    for (const auto& joint : ragdoll.ragdoll->joints) {
+        const Node& parent = ragdoll.GetBody(joint.parent)->GetNode();
+        const Node& child = ragdoll.GetBody(joint.child)->GetNode();
+        turns.push_back(glm::inverse(parent.GetRotation()) * child.GetRotation());
+    }
+    return turns;
+}
+
+}  // namespace
+
+TEST_F(MannequinTest, GoingLimpFromAnyPoseKeepsEveryJointInTheFirstFrameThenRestsInOnePiece) {
+    for (float r : {0.0f, 0.125f, 0.25f, 0.5f, 0.75f, 0.875f, 1.0f}) {
+        World limp;
+        Node& ground = limp.CreateNode("Ground");
+        ground.SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {20, 1, 20};
+        Node& figure = limp.CreateNode("Figure");
+        InstantiateModel(limp, *Model(), &figure);
+        auto& animator = figure.AddComponent<Animator>();
+        animator.controller = loader.LoadAsset<AnimatorController>("controllers/player.json");
+        animator.SetSpeed(0);
+        limp.BeginBatch();
+        auto& ragdoll = figure.AddComponent<Ragdoll>();
+        ragdoll.ragdoll = loader.LoadAsset<RagdollDesc>("models/mannequin.ragdoll.json");
+        ragdoll.driver = Ref<Component>(animator);
+        limp.EndBatch();
+        animator.Play("MusclePose", 0, r);
+        for (int i = 0; i < 3; ++i) limp.Step(1 / 60.0f);
+        auto held = JointTurns(ragdoll);
+
+        animator.SetEnabled(false);
+        limp.Step(1 / 60.0f);
+        ASSERT_TRUE(ragdoll.IsSimulated());
+        auto fell = JointTurns(ragdoll);
+        for (size_t j = 0; j < held.size(); ++j) {
+            float moved = glm::degrees(glm::angle(glm::inverse(held[j]) * fell[j]));
+            const auto& joint = ragdoll.ragdoll->joints[j];
+            EXPECT_LT(moved, 4.0f) << joint.parent << " to " << joint.child << " at " << r;
+        }
+        // And from any pose it comes to rest on the ground in one piece.
+        for (int i = 0; i < 300; ++i) limp.Step(1 / 60.0f);
+        glm::vec3 hips = figure.FindDescendant("Hips")->GetPosition();
+        for (const auto& body : ragdoll.GetBodies()) {
+            EXPECT_LT(glm::length(body->GetVelocity()), 0.3f) << body->GetNode().GetName() << " at " << r;
+            EXPECT_LT(glm::distance(body->GetNode().GetPosition(), hips), 1.2f) << body->GetNode().GetName() << " at " << r;
+            EXPECT_GT(body->GetNode().GetPosition().y, -0.05f) << body->GetNode().GetName() << " at " << r;
+        }
+    }
+}

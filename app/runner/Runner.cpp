@@ -1,0 +1,167 @@
+#include "app/runner/Runner.h"
+
+#include "game/autoplay/Autoplay.h"
+#include "game/autoplay/InputRecording.h"
+#include "game/autoplay/StageRecorder.h"
+#include "game/effects/EffectsPreview.h"
+
+#include "game/directors/dev/DevPanel.h"
+
+#include "engine/content/ContentWatcher.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace app {
+
+namespace {
+
+poseway::Autoplay::Mode ModeOf(const std::string& s) {
+    if (s == "perfect") return poseway::Autoplay::Mode::Perfect;
+    if (s == "miss") return poseway::Autoplay::Mode::Miss;
+    return poseway::Autoplay::Mode::Idle;
+}
+
+// Float rounding of a 1/60 s step must not turn 60 steps into 59.
+constexpr double kStepSlack = 1e-9;
+
+}  // namespace
+
+Runner::Runner(const RunOptions& options, Platform* platform) : _options(options), _platform(platform) {
+    _options.session.gpu = platform;
+    _session = std::make_unique<poseway::GameSession>(_options.session);
+    _recorder = std::make_unique<poseway::StageRecorder>(*_session);
+    if (!_options.autoplay.empty())
+        _autoplay = std::make_unique<poseway::Autoplay>(*_session, ModeOf(_options.autoplay));
+    if (_options.effectsPreview) _preview = std::make_unique<poseway::EffectsPreview>(*_session);
+    if (_options.replay) _replayer = std::make_unique<poseway::InputReplayer>(*_session, *_options.replay);
+    if (_options.record) {
+        poseway::InputRecording header;
+        const auto& so = _options.session;
+        header.version = poseway::BuildVersion();
+        header.contentHash = poseway::HashContent(so.contentDir);
+        header.seed = so.seed;
+        header.width = so.width;
+        header.height = so.height;
+        header.safeArea = {so.safeLeft, so.safeTop, so.safeRight, so.safeBottom};
+        _inputRecorder = std::make_unique<poseway::InputRecorder>(*_session, std::move(header));
+    }
+    if (_options.liveReload) _watcher = std::make_unique<engine::ContentWatcher>(_options.session.contentDir);
+    _recorder->SetOnStageEnded([this](const poseway::StageRecord&) {
+        if (_options.levels > 0 && static_cast<int>(_recorder->GetStages().size()) >= _options.levels &&
+            _stopAtFrame < 0)
+            _stopAtFrame = _session->GetWorld().GetFrameCount() + kFramesAfterLastStage;
+    });
+}
+
+Runner::~Runner() {
+    // The drivers hook into the world: they go before it does.
+    _replayer.reset();
+    _inputRecorder.reset();
+    _preview.reset();
+    _autoplay.reset();
+    _recorder.reset();
+    _session.reset();
+}
+
+void Runner::Queue(const PlatformEvent& event) { _queue.push_back(event); }
+
+std::shared_ptr<poseway::InputRecording> Runner::GetRecording() const {
+    if (!_inputRecorder) return nullptr;
+    return std::make_shared<poseway::InputRecording>(_inputRecorder->Snapshot());
+}
+
+void Runner::DeliverQueued() {
+    auto& world = _session->GetWorld();
+    auto* events = world.GetModule<engine::EventSystem>();
+    auto* screen = world.GetModule<engine::Screen>();
+    while (!_queue.empty()) {
+        PlatformEvent e = _queue.front();
+        _queue.pop_front();
+        switch (e.type) {
+            case PlatformEventType::Quit:
+            case PlatformEventType::Escape: _quit = true; break;
+            case PlatformEventType::PointerDown: events->InjectPointerDown(e.pointerId, e.screenPosition); break;
+            case PlatformEventType::PointerMove: events->InjectPointerMove(e.pointerId, e.screenPosition); break;
+            case PlatformEventType::PointerUp: events->InjectPointerUp(e.pointerId, e.screenPosition); break;
+            case PlatformEventType::Resized: screen->SetSize(e.drawableSize.x, e.drawableSize.y); break;
+            case PlatformEventType::Key: break;
+        }
+    }
+}
+
+bool Runner::PollContent() {
+    if (!_watcher || !_watcher->Changed()) return false;
+    auto* panel = _session->GetWorld().FindComponent<poseway::DevPanel>();
+    try {
+        _session->GetLoader().Reload();
+    } catch (const engine::ContentError& e) {
+        _contentError = e.what();
+        std::cerr << _contentError << "\n";
+        if (panel) panel->ShowContentError(_contentError);
+        return false;
+    }
+    if (!_contentError.empty()) std::cerr << "Content loads again\n";
+    _contentError.clear();
+    if (panel) panel->ShowContentError("");
+    return true;
+}
+
+bool Runner::ShouldStop() const {
+    if (_quit) return true;
+    if (_options.maxTicks >= 0 && _ticks >= _options.maxTicks) return true;
+    if (_preview && _preview->IsDone()) return true;
+    if (_replayer && _session->GetWorld().GetFrameCount() >= _options.replay->frames) return true;
+    return _stopAtFrame >= 0 && _session->GetWorld().GetFrameCount() >= _stopAtFrame;
+}
+
+bool Runner::Tick(double now) {
+    if (ShouldStop()) return false;
+    if (_platform) {
+        for (auto& e : _platform->PollEvents()) {
+            // A quit is not left waiting for a simulation step.
+            if (e.type == PlatformEventType::Quit || e.type == PlatformEventType::Escape) _quit = true;
+            if (e.type == PlatformEventType::Key) {
+                if (_onKey) _onKey(e.key);
+                continue;
+            }
+            // A replay is the only input.
+            if (_replayer && e.type != PlatformEventType::Quit && e.type != PlatformEventType::Escape) continue;
+            Queue(e);
+        }
+        if (_quit) return false;
+    }
+    // The first frame runs one step; a clock that goes back (or is not a number) adds nothing.
+    double elapsed = _started ? now - _lastTime : kStep;
+    _started = true;
+    _lastTime = now;
+    if (!(elapsed > 0)) elapsed = 0;
+    _accumulator += elapsed;
+    if (_watcher && now - _lastPoll >= 1.0) {
+        _lastPoll = now;
+        PollContent();
+    }
+
+    int steps = 0;
+    while (_accumulator + kStepSlack >= kStep && steps < kMaxStepsPerTick) {
+        _accumulator -= kStep;
+        ++steps;
+    }
+    if (_accumulator + kStepSlack >= kStep) _accumulator = 0;
+    _lastSteps = steps;
+
+    auto& world = _session->GetWorld();
+    for (int i = 0; i < steps; ++i) {
+        if (i == 0) DeliverQueued();
+        world.Step(static_cast<float>(kStep), i == steps - 1);
+    }
+    if (steps == 0) world.Render();
+    ++_ticks;
+    if (_onFrameDrawn) _onFrameDrawn();
+    if (_platform) _platform->SwapBuffers();
+    return !ShouldStop();
+}
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#pragma once
+// One displayed frame as a single call, for every driver of the game: the
+// desktop window, headless runs, the browser's main loop, benchmarks and the
+// scenario tests. The game simulates in fixed 1/60 s steps whatever the
+// display's rate, so that it plays the same at 60, 90 or 120 Hz and a resumed
+// tab does not jump; it renders once per call. Not a platform: events come
+// from the platform seam (or are queued by the caller) and the buffers are
+// presented through it.
+#include "app/platform/Platform.h"
+#include "game/GameSession.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace poseway {
+class Autoplay;
+class EffectsPreview;
+class StageRecorder;
+class InputRecorder;
+class InputReplayer;
+struct InputRecording;
+}  // namespace poseway
+
+namespace engine {
+class ContentWatcher;
+}
+
+namespace app {
+
+struct RunOptions {
+    poseway::SessionOptions session;
+    // "", "perfect", "miss" or "idle": scripted play through the pointer path.
+    std::string autoplay;
+    bool effectsPreview = false;
+    // Stop this long after the given number of stages have ended (0: never).
+    int levels = 0;
+    // Stop after this many calls of Tick (negative: never).
+    long long maxTicks = -1;
+    // Record every input delivered, for GetRecording.
+    bool record = false;
+    // Play this recording back (instead of any other input) and stop where it ended.
+    std::shared_ptr<const poseway::InputRecording> replay;
+    // Development: look at the content's files once a second and load them again when they
+    // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
+    bool liveReload = false;
+};
+
+class Runner {
+public:
+    // One simulation step, and the most a displayed frame may run: longer
+    // frames drop the rest of their time rather than racing to catch up.
+    static constexpr double kStep = 1.0 / 60.0;
+    static constexpr int kMaxStepsPerTick = 4;
+    // Frames left for the result panel to come up after the last stage ends.
+    static constexpr int kFramesAfterLastStage = 75;
+
+    // Null `platform` runs the null renderer and takes events only from Queue.
+    // Throws what GameSession throws for bad content.
+    Runner(const RunOptions& options, Platform* platform);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Polls and queues the platform's events, runs the simulation steps due by
+    // `nowSeconds` (a steady clock; the first call runs one step), delivering
+    // queued events in the first of them, renders and presents once. Returns
+    // false once the run should end (quit, or a stop condition of the options).
+    bool Tick(double nowSeconds);
+
+    // Delivered at the start of the next simulation step.
+    void Queue(const PlatformEvent& event);
+
+    // Called after a frame is drawn and before it is presented (screenshots).
+    void SetOnFrameDrawn(std::function<void()> f) { _onFrameDrawn = std::move(f); }
+
+    poseway::GameSession& GetSession() { return *_session; }
+    const poseway::StageRecorder& GetRecorder() const { return *_recorder; }
+    long long GetTickCount() const { return _ticks; }
+    // Simulation steps run by the last Tick.
+    int GetLastSteps() const { return _lastSteps; }
+    bool IsQuitRequested() const { return _quit; }
+    // What was recorded so far, ended with the world as it stands; empty without `record`.
+    std::shared_ptr<poseway::InputRecording> GetRecording() const;
+    // Null without `replay`.
+    const poseway::InputReplayer* GetReplayer() const { return _replayer.get(); }
+    // Looks for changed content now rather than at the next second; true when it reloaded.
+    bool PollContent();
+    // The one line of the last failed reload; empty once the content loads again.
+    const std::string& GetContentError() const { return _contentError; }
+    // Keys pressed (platform key codes), for developer shortcuts.
+    void SetOnKey(std::function<void(int)> f) { _onKey = std::move(f); }
+
+private:
+    void DeliverQueued();
+    bool ShouldStop() const;
+
+    RunOptions _options;
+    Platform* _platform;
+    std::unique_ptr<poseway::GameSession> _session;
+    std::unique_ptr<poseway::StageRecorder> _recorder;
+    std::unique_ptr<poseway::Autoplay> _autoplay;
+    std::unique_ptr<poseway::EffectsPreview> _preview;
+    std::unique_ptr<poseway::InputRecorder> _inputRecorder;
+    std::unique_ptr<poseway::InputReplayer> _replayer;
+    std::function<void(int)> _onKey;
+    std::unique_ptr<engine::ContentWatcher> _watcher;
+    double _lastPoll = 0;
+    std::string _contentError;
+    std::deque<PlatformEvent> _queue;
+    std::function<void()> _onFrameDrawn;
+    double _lastTime = 0;
+    bool _started = false;
+    double _accumulator = 0;
+    long long _ticks = 0;
+    int _lastSteps = 0;
+    long long _stopAtFrame = -1;
+    bool _quit = false;
+};
+
+}  // namespace app

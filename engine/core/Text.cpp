@@ -1,0 +1,100 @@
+#include "engine/core/Text.h"
+
+#include <cxxabi.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+void Escape(std::string& out, std::string_view s, bool quotes) {
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\\':
+                out += quotes ? "\\\\" : "\\";
+                break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            case '"':
+                out += quotes ? "\\\"" : "\"";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                    out += hex;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string EscapeControls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    Escape(out, s, false);
+    return out;
+}
+
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    Escape(out, s, true);
+    return out + "\"";
+}
+
+std::string FoldLines(std::string_view s) {
+    std::string out;
+    while (!s.empty()) {
+        auto end = s.find('\n');
+        auto line = s.substr(0, end);
+        s = end == std::string_view::npos ? std::string_view{} : s.substr(end + 1);
+        while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (!out.empty()) out += "; ";
+        out += line;
+    }
+    return EscapeControls(out);
+}
+
+std::string FullTypeName(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && full ? full.get() : type.name();
+}
+
+std::string ShortTypeName(std::type_index type) {
+    std::string name = FullTypeName(type);
+    const std::string anonymous = "(anonymous namespace)::";
+    for (auto p = name.find(anonymous); p != std::string::npos; p = name.find(anonymous)) name.erase(p, anonymous.size());
+    // Drop every qualifier: an identifier followed by "::".
+    std::string out;
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        bool word = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        if (!word && c != ':') {
+            out.append(name, start, i + 1 - start);
+            start = i + 1;
+        } else if (c == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+            start = i + 2;
+            ++i;
+        }
+    }
+    out.append(name, start, std::string::npos);
+    return out;
+}
+
+}  // namespace engine
