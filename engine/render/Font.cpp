@@ -6,6 +6,7 @@
 #include "engine/content/ContentError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -96,36 +97,62 @@ private:
             if ((g > 0 && at[g] < at[g - 1]) || at[g] > glyf.length)
                 Fail("/loca/" + std::to_string(g), "expected glyph offsets in order inside the glyf table");
         }
-        std::vector<std::vector<uint32_t>> parts(_glyphs);
+        std::vector<std::vector<Part>> parts(_glyphs);
+        std::vector<double> extent(_glyphs, 0);  // the largest coordinate an outline reaches
         for (uint32_t g = 0; g < _glyphs; ++g) {
             if (at[g] == at[g + 1]) continue;
             Table t{static_cast<uint32_t>(glyf.offset + at[g]), static_cast<uint32_t>(at[g + 1] - at[g])};
             const std::string where = "/glyf/" + std::to_string(g);
             Within(t.offset, 10, t, where);
             const int contours = S16(t.offset);
-            if (contours > 0) Outline(t, contours, where);
+            // The bitmap of a glyph is sized from this box.
+            if (S16(t.offset + 2) > S16(t.offset + 6) || S16(t.offset + 4) > S16(t.offset + 8))
+                Fail(where, "expected a glyph box with its minimum below its maximum");
+            if (contours > 0) extent[g] = Outline(t, contours, where);
             else if (contours < 0) parts[g] = Composite(t, where);
         }
-        // Composite glyphs are drawn by recursion: no cycles, and a bounded number of parts.
+        // Composite glyphs are drawn by recursion: no cycles, a bounded number of
+        // parts, and placed parts whose coordinates still fit the reader's 16 bits.
         std::vector<int> state(_glyphs, 0);
         std::vector<uint64_t> total(_glyphs, 0);
         std::function<uint64_t(uint32_t, int)> visit = [&](uint32_t g, int depth) -> uint64_t {
             if (state[g] == 2) return total[g];
-            if (state[g] == 1 || depth > 8) Fail("/glyf/" + std::to_string(g), "expected composite glyphs without cycles, at most 8 deep");
+            const std::string where = "/glyf/" + std::to_string(g);
+            if (state[g] == 1 || depth > 8) Fail(where, "expected composite glyphs without cycles, at most 8 deep");
             state[g] = 1;
             uint64_t sum = 1;
-            for (uint32_t p : parts[g]) sum += visit(p, depth + 1);
-            if (sum > 4096) Fail("/glyf/" + std::to_string(g), "expected composite glyphs of at most 4096 parts");
+            for (const Part& part : parts[g]) {
+                sum += visit(part.glyph, depth + 1);
+                const double e = extent[part.glyph];
+                const double m = std::sqrt(part.a * part.a + part.b * part.b), n = std::sqrt(part.c * part.c + part.d * part.d);
+                const double x = m * ((std::fabs(part.a) + std::fabs(part.c)) * e + std::fabs(part.dx));
+                const double y = n * ((std::fabs(part.b) + std::fabs(part.d)) * e + std::fabs(part.dy));
+                if (std::max(x, y) > 32767) Fail(where, "expected composite parts placed within 16-bit coordinates");
+                extent[g] = std::max({extent[g], x, y});
+            }
+            if (sum > 4096) Fail(where, "expected composite glyphs of at most 4096 parts");
             state[g] = 2;
             return total[g] = sum;
         };
         for (uint32_t g = 0; g < _glyphs; ++g) visit(g, 0);
     }
 
-    void Outline(const Table& t, int contours, const std::string& where) const {
+    struct Part {
+        uint32_t glyph;
+        double a = 1, b = 0, c = 0, d = 1, dx = 0, dy = 0;
+    };
+
+    // Checks a simple glyph; returns the largest coordinate it reaches, as the reader stores it.
+    double Outline(const Table& t, int contours, const std::string& where) const {
         uint64_t p = t.offset + 10;
         Within(p, 2ull * contours + 2, t, where);
         const uint32_t points = U16(p + 2ull * (contours - 1)) + 1;
+        std::vector<uint32_t> starts{0};
+        for (int c = 0; c + 1 < contours; ++c) {
+            const uint32_t end = U16(p + 2ull * c), next = U16(p + 2ull * (c + 1));
+            if (next <= end) Fail(where, "expected contour ends in increasing order");
+            starts.push_back(end + 1);
+        }
         p += 2ull * contours;
         p += 2 + U16(p);  // instructions
         std::vector<uint8_t> flags(points);
@@ -139,14 +166,35 @@ private:
             }
             for (uint32_t k = 0; k < repeat && i < points; ++k) flags[i++] = f;
         }
+        // A contour that starts off the curve is closed through its next point.
+        for (uint32_t start : starts)
+            if (!(flags[start] & 1) && start + 1 >= points)
+                Fail(where, "expected a contour starting off the curve to have a point after it");
         uint64_t coordinates = 0;
         for (uint8_t f : flags) coordinates += (f & 2) ? 1 : (f & 16) ? 0 : 2;  // x
         for (uint8_t f : flags) coordinates += (f & 4) ? 1 : (f & 32) ? 0 : 2;  // y
         Within(p, coordinates, t, where);
+        double largest = 0;
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis ? 4 : 2, sameBit = axis ? 32 : 16;
+            int32_t v = 0;
+            for (uint8_t f : flags) {
+                if (f & shortBit) {
+                    v += (f & sameBit) ? _d[p] : -int32_t(_d[p]);
+                    ++p;
+                } else if (!(f & sameBit)) {
+                    v += static_cast<int16_t>(U16(p));
+                    p += 2;
+                }
+                v = static_cast<int16_t>(v);
+                largest = std::max(largest, std::fabs(double(v)));
+            }
+        }
+        return largest;
     }
 
-    std::vector<uint32_t> Composite(const Table& t, const std::string& where) const {
-        std::vector<uint32_t> parts;
+    std::vector<Part> Composite(const Table& t, const std::string& where) const {
+        std::vector<Part> parts;
         uint64_t p = t.offset + 10;
         for (bool more = true; more;) {
             Within(p, 4, t, where);
@@ -154,10 +202,28 @@ private:
             p += 4;
             if (!(flags & 2)) Fail(where, "expected composite parts placed by offsets, not by matching points");
             if (glyph >= _glyphs) Fail(where, "expected composite parts naming glyphs below " + std::to_string(_glyphs));
-            p += (flags & 1) ? 4 : 2;
-            p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
-            Within(t.offset, p - t.offset, t, where);
-            parts.push_back(glyph);
+            Part part{glyph};
+            Within(p, (flags & 1) ? 4 : 2, t, where);
+            if (flags & 1) {
+                part.dx = S16(p), part.dy = S16(p + 2);
+                p += 4;
+            } else {
+                part.dx = static_cast<int8_t>(_d[p]), part.dy = static_cast<int8_t>(_d[p + 1]);
+                p += 2;
+            }
+            auto f2dot14 = [&](uint64_t at) { return S16(at) / 16384.0; };
+            Within(p, (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0, t, where);
+            if (flags & 8) {
+                part.a = part.d = f2dot14(p);
+                p += 2;
+            } else if (flags & 64) {
+                part.a = f2dot14(p), part.d = f2dot14(p + 2);
+                p += 4;
+            } else if (flags & 128) {
+                part.a = f2dot14(p), part.b = f2dot14(p + 2), part.c = f2dot14(p + 4), part.d = f2dot14(p + 6);
+                p += 8;
+            }
+            parts.push_back(part);
             more = flags & 32;
         }
         return parts;
