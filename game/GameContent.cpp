@@ -171,7 +171,8 @@ void RegisterCameras(engine::ContentRegistry& r) {
         .Field("runCameraOverHead", &VirtualCameraSwitcher::runCameraOverHead)
         .Field("runCameraFront", &VirtualCameraSwitcher::runCameraFront)
         .Field("finishCamera", &VirtualCameraSwitcher::finishCamera)
-        .Field("failCamera", &VirtualCameraSwitcher::failCamera);
+        .Field("failCamera", &VirtualCameraSwitcher::failCamera)
+        .Field("hitCamera", &VirtualCameraSwitcher::hitCamera);
     r.Component<VirtualCameraTargets>("VirtualCameraTargets").Field("common", &VirtualCameraTargets::common);
 }
 

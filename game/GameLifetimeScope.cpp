@@ -23,6 +23,7 @@
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/directors/InputDirector.h"
+#include "game/effects/FinishFireworks.h"
 #include "game/effects/WorldEffect.h"
 #include "game/effects/WorldEffectController.h"
 #include "game/levels/LevelPool.h"
@@ -67,6 +68,9 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
         builder.Register<EmptyDevDirector>().As<IDevDirector>();
     builder.Register<WorldEffectController, WorldEffect>().As<IWorldEffectController>();
     builder.RegisterComponentInHierarchy<WorldEffect>();
+    builder.RegisterComponentInHierarchy<FinishFireworks>([](FinishFireworks& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IWorldEffectController>());
+    });
     builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel, FinishPanel,
                                ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();

@@ -38,7 +38,9 @@ GameSession::GameSession(const SessionOptions& options)
     }
     // Everything is checked before anything is built.
     auto scene = _loader->LoadTemplate(options.scene);
-    if (int roots = scene->CountComponents("GameLifetimeScope"); roots != 1)
+    // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
+    const int roots = scene->CountComponents("GameLifetimeScope");
+    if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
         throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
                                                            std::to_string(roots));
     _sceneRoot = &engine::Instantiate(world, *scene);

@@ -76,7 +76,10 @@ Platform::Platform(std::unique_ptr<Impl> impl, bool offscreen) : _impl(std::move
 Platform::~Platform() = default;
 
 std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::string* error) {
-    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (options.offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // an earlier offscreen surface in this process must not hide the display
     // An ES context through EGL on X11 too, the way a phone gets one.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // Fingers arrive as fingers and the mouse as the mouse, never both for one touch.

@@ -1,10 +1,10 @@
 #version 300 es
 // A wall with a pose-shaped hole. The silhouette picture (_MainTex, alpha =
-// figure) is cut out of the wall (_Color); a rim around the hole glows in
+// figure, red = the rim its render texture bakes around the figure) is cut
+// out of the wall (_Color); a rim around the hole glows in
 // _OkColor while the player stands at the hole (_ColorOK = 1) and is dark
 // (_FigureColor) otherwise. _Outline = 1 rims the wall in _OutlineColor.
 // _Alpha fades the whole panel.
-precision mediump float;
 
 in vec2 v_UV;
 
@@ -21,13 +21,10 @@ uniform float _Alpha;
 out vec4 o_Color;
 
 void main() {
-    vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
-    float figure = texture(_MainTex, v_UV).a;
+    vec4 picture = texture(_MainTex, v_UV);
+    float figure = picture.a;
     // The hole's rim: figure close by, but not here.
-    vec2 d = texel * 3.0;
-    float near = max(max(texture(_MainTex, v_UV + vec2(d.x, 0.0)).a, texture(_MainTex, v_UV - vec2(d.x, 0.0)).a),
-                     max(texture(_MainTex, v_UV + vec2(0.0, d.y)).a, texture(_MainTex, v_UV - vec2(0.0, d.y)).a));
-    float rim = clamp(near - figure, 0.0, 1.0);
+    float rim = picture.r;
     vec4 rimColor = _ColorOK == 1 ? _OkColor : _FigureColor;
     vec4 c = mix(_Color, rimColor, rim);
     if (_Outline == 1) {

@@ -3,7 +3,6 @@
 // and the material colour times the mesh's own colour. No texture: every
 // toon surface of the game is a plain colour, and a sample per fragment is
 // what a phone's fill rate misses most.
-precision mediump float;
 
 in vec3 v_WorldPos;
 in vec3 v_Normal;

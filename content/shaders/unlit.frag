@@ -1,5 +1,4 @@
 #version 300 es
-precision mediump float;
 
 in vec2 v_UV;
 

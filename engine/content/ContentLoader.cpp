@@ -400,7 +400,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                     cd.enabled = value.get<bool>();
                     continue;
                 }
-                auto it = std::find_if(cd.type->fields.begin(), cd.type->fields.end(), [&](auto& f) { return f.name == key; });
+                auto it = std::find_if(cd.type->fields.begin(), cd.type->fields.end(), [&k = key](auto& f) { return f.name == k; });
                 if (it == cd.type->fields.end()) {
                     std::string known;
                     for (auto& f : cd.type->fields) known += (known.empty() ? "" : ", ") + f.name;

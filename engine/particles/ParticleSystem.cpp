@@ -17,6 +17,7 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+    BillboardRenderer::OnEnable();
     if (playOnAwake) {
         SetTime(0);
         Play();
@@ -24,6 +25,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
+    BillboardRenderer::OnDisable();
     Stop();
     Clear();
     _time = 0;

@@ -26,6 +26,11 @@ public:
 
     // Appends this frame's quads (world space).
     virtual void GetBillboards(std::vector<Billboard>& out) = 0;
+
+protected:
+    // A derived component that has its own must call these too: they list it with the renderer.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

@@ -1,10 +1,18 @@
 #include "engine/render/Camera.h"
 
+#include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
+
+void Camera::OnEnable() {
+    _dirty = true;
+    Renderer::Track(*this, true);
+}
+
+void Camera::OnDisable() { Renderer::Track(*this, false); }
 
 void Camera::SetTargetTexture(std::shared_ptr<const RenderTexture> target) {
     targetTexture = std::move(target);

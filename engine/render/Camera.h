@@ -47,7 +47,8 @@ public:
     bool ConsumeDirty(uint64_t signature);
 
 protected:
-    void OnEnable() override { _dirty = true; }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool _dirty = true;

@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace engine {
 namespace {
@@ -379,7 +384,110 @@ std::vector<uint8_t> ReadChecked(const std::string& path, const std::string& nam
     return data;
 }
 
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    auto size = static_cast<std::streamoff>(in.tellg());
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+// Eight bytes a step: every start hashes each font it bakes a size of.
+uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// A baked atlas beside its font, so that later starts skip the baking: the
+// font's hash and the pixel size say whether it is still the font's.
+struct AtlasHeader {
+    char magic[8];
+    uint64_t fontHash;
+    float pixelHeight, ascent, descent, lineHeight, scale;
+    int32_t side;
+};
+constexpr char kAtlasMagic[8] = {'P', 'W', 'A', 'T', 'L', 'A', 'S', '1'};
+
+// In the user's cache, as Mesa keeps its shaders, and never among the content:
+// recordings hash the content and development runs watch it. Named by the
+// font's own bytes, so that two fonts never share an atlas. Empty: no cache.
+std::string AtlasPath(uint64_t fontHash, float pixelHeight) {
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        dir = fs::path(xdg) / "poseway" / "fonts";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        dir = fs::path(home) / ".cache" / "poseway" / "fonts";
+    else
+        return {};
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%d.atlas", static_cast<unsigned long long>(fontHash),
+                  static_cast<int>(pixelHeight * 100));
+    return (dir / name).string();
+}
+
 }  // namespace
+
+bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes) || bytes.size() < sizeof(AtlasHeader) + sizeof(_glyphs)) return false;
+    AtlasHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, kAtlasMagic, 8) != 0 || h.fontHash != fontHash || h.pixelHeight != _pixelHeight ||
+        h.side <= 0 || h.side > 4096)
+        return false;
+    size_t pixels = static_cast<size_t>(h.side) * h.side;
+    if (bytes.size() != sizeof h + sizeof(_glyphs) + pixels) return false;
+    std::memcpy(_glyphs, bytes.data() + sizeof h, sizeof(_glyphs));
+    _ascent = h.ascent;
+    _descent = h.descent;
+    _lineHeight = h.lineHeight;
+    _scale = h.scale;
+    const uint8_t* p = bytes.data() + sizeof h + sizeof(_glyphs);
+    _atlas = std::make_shared<Texture>(h.side, h.side, Texture::Format::R8, std::vector<uint8_t>(p, p + pixels));
+    return true;
+}
+
+// Best effort: a read-only content folder just bakes every time.
+void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
+    AtlasHeader h{};
+    std::memcpy(h.magic, kAtlasMagic, 8);
+    h.fontHash = fontHash;
+    h.pixelHeight = _pixelHeight;
+    h.ascent = _ascent;
+    h.descent = _descent;
+    h.lineHeight = _lineHeight;
+    h.scale = _scale;
+    h.side = _atlas->GetWidth();
+    // Written aside and renamed, so that a reader never sees half a file.
+    std::string temp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(_glyphs), sizeof(_glyphs));
+        out.write(reinterpret_cast<const char*>(_atlas->GetPixels().data()),
+                  static_cast<std::streamsize>(_atlas->GetPixels().size()));
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
 
 void Font::Check(const std::string& path, const std::string& name) {
     stbtt_fontinfo info;
@@ -395,7 +503,14 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     } catch (const ContentError&) {
         return nullptr;
     }
+    uint64_t hash = HashBytes(font->_fontData);
     const unsigned char* bytes = font->_fontData.data();
+    font->_pixelHeight = pixelHeight;
+    std::string atlasPath = AtlasPath(hash, pixelHeight);
+    if (!atlasPath.empty() && font->ReadAtlas(atlasPath, hash)) {
+        font->_info = std::move(info);
+        return font;
+    }
 
     // Grow the atlas until every glyph fits; padding keeps linear filtering from bleeding.
     std::vector<stbtt_packedchar> packed(kCount);
@@ -432,6 +547,7 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     }
     font->_atlas = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(pixels));
     font->_info = std::move(info);
+    if (!atlasPath.empty()) font->WriteAtlas(atlasPath, hash);
     return font;
 }
 

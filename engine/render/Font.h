@@ -1,11 +1,14 @@
 #pragma once
 // A TrueType font baked into a coverage atlas (stb_truetype) at one pixel
 // size, with glyph metrics for laying out text on the overlay and in 3D.
-// Basic Latin and Latin-1 only; other code points draw as '?'.
+// Basic Latin and Latin-1 only; other code points draw as '?'. Baked atlases
+// are kept in the user's cache ($XDG_CACHE_HOME or ~/.cache, poseway/fonts),
+// so that only the first start bakes them.
 #include "engine/render/Texture.h"
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +44,9 @@ public:
     static std::u32string Decode(std::string_view utf8);
 
 private:
+    bool ReadAtlas(const std::string& path, uint64_t fontHash);
+    void WriteAtlas(const std::string& path, uint64_t fontHash) const;
+
     float _pixelHeight = 0, _ascent = 0, _descent = 0, _lineHeight = 0;
     Glyph _glyphs[256 - 32];
     std::shared_ptr<Texture> _atlas;

@@ -22,8 +22,19 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <string>
 
 namespace engine {
+
+// Software rasterisers emulate 16-bit floats, so mediump costs them about half
+// the frame; on a phone's GPU mediump is the fast one.
+const char* FloatPrecisionFor(std::string_view glRenderer) {
+    bool software = glRenderer.find("llvmpipe") != std::string_view::npos ||
+                    glRenderer.find("softpipe") != std::string_view::npos;
+    return software ? "highp" : "mediump";
+}
+
 namespace {
 
 constexpr int kMaxJoints = 64;
@@ -44,7 +55,6 @@ void main() {
 )";
 
 const char* kOverlayFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -70,7 +80,6 @@ void main() {
 )";
 
 const char* kTextFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 uniform sampler2D u_Texture;
 uniform vec4 u_Color;
@@ -97,7 +106,6 @@ void main() {
 )";
 
 const char* kBillboardFragment = R"(#version 300 es
-precision mediump float;
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -109,6 +117,30 @@ void main() {
     else c.a *= 1.0 - smoothstep(0.55, 1.0, length(v_UV * 2.0 - 1.0));
     if (c.a < 0.004) discard;
     o_Color = c;
+}
+)";
+
+// Bakes a render texture's rim (see RenderTexture.h), drawn over the whole target at texel centres.
+const char* kRimVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+out vec2 v_UV;
+void main() {
+    v_UV = a_Position * 0.5 + 0.5;
+    gl_Position = vec4(a_Position, 0.0, 1.0);
+}
+)";
+
+const char* kRimFragment = R"(#version 300 es
+in vec2 v_UV;
+uniform sampler2D u_Texture;
+uniform vec2 u_Step;
+out vec4 o_Color;
+void main() {
+    vec4 c = texture(u_Texture, v_UV);
+    vec2 d = u_Step;
+    float near = max(max(texture(u_Texture, v_UV + vec2(d.x, 0.0)).a, texture(u_Texture, v_UV - vec2(d.x, 0.0)).a),
+                     max(texture(u_Texture, v_UV + vec2(0.0, d.y)).a, texture(u_Texture, v_UV - vec2(0.0, d.y)).a));
+    o_Color = vec4(clamp(near - c.a, 0.0, 1.0), c.gba);
 }
 )";
 
@@ -127,7 +159,6 @@ void main() {
 )";
 
 const char* kFallbackFragment = R"(#version 300 es
-precision mediump float;
 in vec3 v_Normal;
 uniform vec3 u_LightDir;
 uniform vec3 u_Ambient;
@@ -141,11 +172,24 @@ void main() {
 }
 )";
 
+// The fragment stage with the renderer's precision after its #version line;
+// a precision the shader declares itself comes later and holds.
+std::string WithPrecision(const std::string& source, const std::string& precision) {
+    size_t at = 0;
+    if (source.rfind("#version", 0) == 0) {
+        at = source.find('\n');
+        at = at == std::string::npos ? source.size() : at + 1;
+    }
+    std::string out = source.substr(0, at);
+    if (at > 0 && out.back() != '\n') out += '\n';
+    return out + precision + source.substr(at);
+}
+
 struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, normalMatrix = -1, cameraPos = -1, skinned = -1, joints = -1;
     GLint lightDir = -1, lightColor = -1, ambient = -1, baseColor = -1, time = -1;
-    GLint screen = -1, mode = -1, texture = -1, color = -1;
+    GLint screen = -1, mode = -1, texture = -1, color = -1, step = -1;
     struct Uniform {
         GLint location;
         GLenum type;
@@ -153,6 +197,11 @@ struct Program {
         int unit;
     };
     std::vector<Uniform> properties;
+    // What the program's uniforms hold now: they keep their values between uses.
+    mutable uint64_t pass = 0;
+    mutable const Material* material = nullptr;
+    mutable uint64_t materialVersion = 0;
+    int order = 0;  // when it was built, to sort draws by program
 };
 
 // A content shader (named by its path, "shaders/toon") that does not build is bad
@@ -193,8 +242,10 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
 }
 
 // Links a program and finds its uniforms; false (and a warning) when it does not build.
-bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+bool Build(Program& p, const std::string& vs, const std::string& fs, const std::string& name,
+           const std::string& precision) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, WithPrecision(fs, precision), name) : 0;
     if (!v || !f) {
         if (v) glDeleteShader(v);
         return false;
@@ -231,6 +282,7 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
     p.mode = at("u_Mode");
     p.texture = at("u_Texture");
     p.color = at("u_Color");
+    p.step = at("u_Step");
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
     int unit = 1;
@@ -266,6 +318,7 @@ public:
     ~GlRenderer() override;
     bool IsNull() const override { return false; }
     void Render() override;
+    std::vector<uint8_t> ReadScreen(int& width, int& height) override;
 
 private:
     struct MeshGpu {
@@ -279,6 +332,8 @@ private:
         std::weak_ptr<const Texture> source;
         uint64_t version = 0;
         GLuint texture = 0, framebuffer = 0, depth = 0;
+        // A target with a rim bakes into its spare and then swaps the two.
+        GLuint spare = 0, spareFramebuffer = 0;
         int width = 0, height = 0;
     };
     struct ProgramGpu {
@@ -286,19 +341,25 @@ private:
         Program program;
         bool ok = false;
     };
-    struct Owner {
-        MeshRenderer* renderer;
-        bool enabled;
-        size_t nextSlot;
+    struct SlotOrder {
+        uint64_t version = 0;
+        std::vector<const MeshSource*> sources;
     };
     struct MeshItem {
         MeshSource* source;
         const Material* material;
         const Node* node;  // the owning renderer's node: its layer filters
         size_t order;
+        // Worked out once a frame when first needed, shared by every camera.
+        int boxState = 0;  // 0 not yet, 1 known, -1 none (nothing to cull by)
+        glm::vec3 boxMin{0}, boxMax{0};  // world space
+        bool hashed = false;
+        uint64_t hash = 0;
     };
     struct TextItem {
         TextMesh* text;
+        int boxState = 0;
+        glm::vec3 boxMin{0}, boxMax{0};  // the label's own space
     };
     struct BillboardItem {
         BillboardRenderer* renderer;
@@ -310,13 +371,20 @@ private:
         glm::vec3 ambient{0.55f, 0.6f, 0.7f};
     };
 
-    void Collect(Node& node, Owner* owner);
+    void Collect();
+    size_t SlotOf(MeshRenderer& owner, const MeshSource& source);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
-    uint64_t Signature(const Camera& camera) const;
+    uint64_t Signature(const Camera& camera, const glm::mat4& viewProj);
+    bool IsOutside(MeshItem& item, const glm::mat4& viewProj);
+    bool IsOutside(TextItem& item, const glm::mat4& viewProj);
+    uint64_t Hash(MeshItem& item);
+    void UseProgram(GLuint id);
+    glm::mat4 ViewProjection(const Camera& camera, glm::ivec2 size) const;
     void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
     void DrawOverlay(const DrawList2D& list, glm::ivec2 size);
+    void BakeRim(TextureGpu& target, int rim);
     void BindMaterial(const Program& p, const Material& m);
     void SetState(BlendMode blend, CullMode cull, bool depthTest);
 
@@ -329,19 +397,36 @@ private:
     void Sweep();
 
     GpuContext& _gpu;
-    Program _overlayProgram, _textProgram, _fallbackProgram, _billboardProgram;
-    bool _builtinsOk = false;
+    // The renderer's own programs, built when first drawn with: a start-up compiles only what its first frame needs.
+    struct Builtin {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        Program program;
+        int state = 0;  // 0 not built yet, 1 built, -1 does not build
+    };
+    const Program* GetBuiltin(Builtin& b);
+    Builtin _overlayProgram{"overlay", kOverlayVertex, kOverlayFragment, {}};
+    Builtin _textProgram{"text", kTextVertex, kTextFragment, {}};
+    Builtin _fallbackProgram{"fallback", kFallbackVertex, kFallbackFragment, {}};
+    Builtin _billboardProgram{"billboard", kBillboardVertex, kBillboardFragment, {}};
+    Builtin _rimProgram{"rim", kRimVertex, kRimFragment, {}};
+    std::string _precision;
     GLuint _white = 0;
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
-    GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0;
+    GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0, _quadVao = 0, _quadVbo = 0;
     std::vector<float> _textVertices;
 
     std::map<const MeshData*, MeshGpu> _meshes;
     std::map<const Texture*, TextureGpu> _textures;
     std::map<const Shader*, ProgramGpu> _programs;
 
-    // Gathered once per frame, filtered per camera.
-    std::deque<Owner> _owners;
+    // Gathered once per frame from the renderer's lists, filtered per camera.
+    MeshSourceList* _sources = nullptr;
+    std::unordered_map<const Node*, MeshRenderer*> _owners;  // every mesh renderer by its node
+    uint64_t _ownersVersion = ~0ull;
+    std::unordered_map<const MeshRenderer*, SlotOrder> _slotOrders;
+    uint64_t _slotVersion = 0;
     std::vector<MeshItem> _items;
     std::vector<TextItem> _texts;
     std::deque<BillboardItem> _billboards;
@@ -350,15 +435,23 @@ private:
     LightState _lightState;
     Material _defaultMaterial;
     int64_t _frame = 0;
+    // GL state as last set, so that sorted draws skip what is already so.
+    struct State {
+        bool known = false;
+        BlendMode blend = BlendMode::Opaque;
+        CullMode cull = CullMode::Back;
+        bool depthTest = false;
+        GLuint program = 0;
+    } _state;
+    uint64_t _pass = 0;  // counts camera passes, for the per-pass uniforms
+    int _programsBuilt = 0;
     bool _warnedJoints = false;
 };
 
-GlRenderer::GlRenderer(World& world, GpuContext& gpu) : Renderer(world), _gpu(gpu) {
-    _builtinsOk = Build(_overlayProgram, kOverlayVertex, kOverlayFragment, "overlay") &&
-                  Build(_textProgram, kTextVertex, kTextFragment, "text") &&
-                  Build(_fallbackProgram, kFallbackVertex, kFallbackFragment, "fallback") &&
-                  Build(_billboardProgram, kBillboardVertex, kBillboardFragment, "billboard");
-    if (!_builtinsOk) Log::Warning("The renderer's own shaders do not build; nothing will be drawn");
+GlRenderer::GlRenderer(World& world, GpuContext& gpu)
+    : Renderer(world), _gpu(gpu), _sources(&MeshSourceList::Attach(world)) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _precision = std::string("precision ") + FloatPrecisionFor(name ? name : "") + " float;\n";
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -413,8 +506,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [k, t] : _textures) Free(t);
     for (auto& [k, p] : _programs)
         if (p.program.id) glDeleteProgram(p.program.id);
-    for (Program* p : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram})
-        if (p->id) glDeleteProgram(p->id);
+    for (Builtin* b : {&_overlayProgram, &_textProgram, &_fallbackProgram, &_billboardProgram, &_rimProgram})
+        if (b->program.id) glDeleteProgram(b->program.id);
     glDeleteTextures(1, &_white);
     glDeleteVertexArrays(1, &_overlayVao);
     glDeleteBuffers(1, &_overlayVbo);
@@ -422,52 +515,94 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_textVao);
     glDeleteVertexArrays(1, &_billboardVao);
     glDeleteBuffers(1, &_textVbo);
+    if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
+    if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
 }
 
-void GlRenderer::Collect(Node& node, Owner* owner) {
-    if (!node.IsActiveInHierarchy()) return;
-    for (auto& c : node.GetAllComponents()) {
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-            _owners.push_back({r, r->IsEnabled(), 0});
-            owner = &_owners.back();
-            break;
-        }
+// The k-th drawn mesh below a renderer takes slot k: only a renderer with more
+// than one slot needs the order, and then its subtree is walked.
+size_t GlRenderer::SlotOf(MeshRenderer& owner, const MeshSource& source) {
+    auto& cached = _slotOrders[&owner];
+    if (cached.version != _slotVersion) {
+        cached.version = _slotVersion;
+        cached.sources.clear();
+        auto walk = [&](auto& self, const Node& node) -> void {
+            if (!node.IsActiveInHierarchy()) return;
+            if (&node != &owner.GetNode() && _owners.count(&node)) return;  // a nearer renderer claims it
+            for (auto& c : node.GetAllComponents())
+                if (auto* s = dynamic_cast<MeshSource*>(c.get()))
+                    if (s->IsEnabled() && s->mesh && !s->mesh->indices.empty()) cached.sources.push_back(s);
+            for (auto& child : node.GetChildren()) self(self, *child);
+        };
+        walk(walk, owner.GetNode());
     }
-    for (auto& c : node.GetAllComponents()) {
-        Component* comp = c.get();
-        if (auto* s = dynamic_cast<MeshSource*>(comp)) {
-            if (owner && owner->enabled && s->IsEnabled() && s->mesh && !s->mesh->indices.empty()) {
-                const Material* m = owner->renderer->GetDrawMaterial(owner->nextSlot++);
-                _items.push_back({s, m, &owner->renderer->GetNode(), _items.size()});
-            }
-        } else if (auto* t = dynamic_cast<TextMesh*>(comp)) {
-            if (t->IsEnabled() && !t->text.empty()) _texts.push_back({t});
-        } else if (auto* b = dynamic_cast<BillboardRenderer*>(comp)) {
-            if (b->IsEnabled()) {
-                BillboardItem item{b, {}};
-                b->GetBillboards(item.quads);
-                if (!item.quads.empty()) _billboards.push_back(std::move(item));
-            }
-        } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-            if (cam->IsEnabled()) _cameras.push_back(cam);
-        } else if (auto* l = dynamic_cast<Light*>(comp)) {
-            if (!_light && l->IsEnabled()) _light = l;
-        }
+    auto it = std::find(cached.sources.begin(), cached.sources.end(), &source);
+    return static_cast<size_t>(it - cached.sources.begin());
+}
+
+void GlRenderer::Collect() {
+    if (_ownersVersion != _meshRenderersVersion) {
+        _ownersVersion = _meshRenderersVersion;
+        _owners.clear();
+        _slotOrders.clear();
+        for (MeshRenderer* r : _meshRendererList) _owners[&r->GetNode()] = r;
     }
-    for (auto& child : node.GetChildren()) Collect(*child, owner);
+    // What the slot orders were made from may have changed: sources come and go without telling the renderers.
+    ++_slotVersion;
+    const auto& sources = _sources->Get();
+    for (MeshSource* s : sources) {
+        if (!s->mesh || s->mesh->indices.empty()) continue;
+        MeshRenderer* owner = nullptr;
+        for (const Node* n = &s->GetNode(); n && !owner; n = n->GetParent())
+            if (auto it = _owners.find(n); it != _owners.end()) owner = it->second;
+        if (!owner || !owner->IsEnabled() || !owner->GetNode().IsActiveInHierarchy()) continue;
+        size_t slot = owner->GetSharedMaterials().size() > 1 ? SlotOf(*owner, *s) : 0;
+        _items.push_back({s, owner->GetDrawMaterial(slot), &owner->GetNode(), _items.size()});
+    }
+    for (TextMesh* t : _textList)
+        if (!t->text.empty()) _texts.push_back({t});
+    for (BillboardRenderer* b : _billboardList) {
+        BillboardItem item{b, {}};
+        b->GetBillboards(item.quads);
+        if (!item.quads.empty()) _billboards.push_back(std::move(item));
+    }
+    _cameras = _cameraList;
+    _light = _lightList.empty() ? nullptr : _lightList.front();
+}
+
+std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
+    glm::ivec2 size = _gpu.GetDrawableSize();
+    width = std::max(size.x, 0);
+    height = std::max(size.y, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    if (pixels.empty()) return pixels;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads bottom-up; images are written top-down.
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (height - 1 - y) * row);
+    return pixels;
+}
+
+const Program* GlRenderer::GetBuiltin(Builtin& b) {
+    if (b.state == 0) {
+        b.state = Build(b.program, b.vertex, b.fragment, b.name, _precision) ? 1 : -1;
+        b.program.order = ++_programsBuilt;
+        if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", b.name);
+    }
+    return b.state > 0 ? &b.program : nullptr;
 }
 
 void GlRenderer::Render() {
     _stats = {};
-    if (!_builtinsOk) return;
     ++_frame;
-    _owners.clear();
+    _state.known = false;
     _items.clear();
     _texts.clear();
     _billboards.clear();
-    _cameras.clear();
-    _light = nullptr;
-    Collect(_world.GetRoot(), nullptr);
+    Collect();
 
     _lightState = LightState{};
     _lightState.direction = glm::normalize(_lightState.direction);
@@ -489,25 +624,29 @@ void GlRenderer::Render() {
     for (Camera* cam : _cameras) {
         if (cam->targetTexture) {
             TextureGpu* t = GetTarget(cam->targetTexture);
-            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty
+                                             ? Signature(*cam, ViewProjection(*cam, {t->width, t->height}))
+                                             : 0)) {
                 ++_stats.skipped;
                 continue;
             }
             DrawCamera(*cam, t->framebuffer, {t->width, t->height});
+            if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
-            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam) : 0)) {
+            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewProjection(*cam, screen)) : 0)) {
                 ++_stats.skipped;
                 continue;
             }
-            if (!screenCleared) {
+            // A first camera that clears to its colour is the frame's only full-screen clear.
+            if (!screenCleared && cam->clearFlags != ClearFlags::Color) {
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 glViewport(0, 0, screen.x, screen.y);
                 glDisable(GL_SCISSOR_TEST);
                 glDepthMask(GL_TRUE);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                screenCleared = true;
             }
+            screenCleared = true;
             DrawCamera(*cam, 0, screen);
         }
         ++_stats.cameras;
@@ -519,6 +658,7 @@ void GlRenderer::Render() {
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _state.known = false;
     }
     if (_overlay) DrawOverlay(_overlay(), screen);
     glBindVertexArray(0);
@@ -530,45 +670,13 @@ void GlRenderer::Render() {
     if (_frame % 120 == 0) Sweep();
 }
 
-uint64_t GlRenderer::Signature(const Camera& camera) const {
-    const Node& cn = camera.GetNode();
-    uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
-    h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
-    h = Mix(h, Bits(camera.backgroundColor.x) ^ (Bits(camera.backgroundColor.w) << 32));
-    h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
-    h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
-    for (const MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
-        const Node& n = it.source->GetNode();
-        h = Mix(h, Ptr(&n));
-        h = Mix(h, n.GetTransformVersion());
-        h = Mix(h, Ptr(it.material) ^ (it.material ? it.material->GetVersion() << 40 : 0));
-        h = Mix(h, Ptr(it.source->mesh.get()) ^ it.source->mesh->version);
-        for (auto& j : it.source->joints)
-            if (Node* jn = j.Get()) h = Mix(h, jn->GetTransformVersion());
-    }
-    for (const TextItem& t : _texts) {
-        const Node& n = t.text->GetNode();
-        if (!camera.FilmsLayer(n.GetLayer())) continue;
-        h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
-        h = Mix(h, std::hash<std::string>()(t.text->text));
-        h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
-    }
-    // Particles move every frame they exist.
-    for (const BillboardItem& b : _billboards)
-        if (camera.FilmsLayer(b.renderer->GetNode().GetLayer())) h = Mix(h, static_cast<uint64_t>(_frame));
-    return h;
-}
-
 namespace {
-// True when the mesh's box lies wholly outside one side of the view.
-bool IsOutsideView(const MeshData& d, const glm::mat4& model, const glm::mat4& viewProj) {
-    glm::mat4 m = viewProj * model;
+// True when the box (in the space `toClip` starts from) lies wholly outside one side of the view.
+bool IsOutsideView(const glm::vec3& boxMin, const glm::vec3& boxMax, const glm::mat4& toClip) {
     glm::vec4 corners[8];
     for (int i = 0; i < 8; ++i) {
-        glm::vec3 p((i & 1) ? d.boundsMax.x : d.boundsMin.x, (i & 2) ? d.boundsMax.y : d.boundsMin.y,
-                    (i & 4) ? d.boundsMax.z : d.boundsMin.z);
-        corners[i] = m * glm::vec4(p, 1);
+        glm::vec3 p((i & 1) ? boxMax.x : boxMin.x, (i & 2) ? boxMax.y : boxMin.y, (i & 4) ? boxMax.z : boxMin.z);
+        corners[i] = toClip * glm::vec4(p, 1);
     }
     for (int axis = 0; axis < 3; ++axis) {
         bool allBelow = true, allAbove = true;
@@ -582,11 +690,105 @@ bool IsOutsideView(const MeshData& d, const glm::mat4& model, const glm::mat4& v
 }
 }  // namespace
 
+glm::mat4 GlRenderer::ViewProjection(const Camera& camera, glm::ivec2 size) const {
+    float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
+    return camera.GetProjectionMatrix(aspect) * camera.GetViewMatrix();
+}
+
+// Static meshes by their bounds. A skinned mesh moves away from its bind-pose
+// bounds, so it goes by where its joints are, grown by half its bind size
+// (the flesh around the bones).
+bool GlRenderer::IsOutside(MeshItem& item, const glm::mat4& viewProj) {
+    const MeshData& d = *item.source->mesh;
+    const Node& node = item.source->GetNode();
+    if (!d.IsSkinned() || item.source->joints.empty()) return IsOutsideView(d.boundsMin, d.boundsMax, viewProj * node.GetLocalToWorld());
+    if (item.boxState == 0) {
+        item.boxState = -1;
+        bool first = true;
+        for (auto& j : item.source->joints) {
+            Node* jn = j.Get();
+            if (!jn) continue;
+            glm::vec3 p = jn->GetPosition();
+            item.boxMin = first ? p : glm::min(item.boxMin, p);
+            item.boxMax = first ? p : glm::max(item.boxMax, p);
+            first = false;
+        }
+        if (!first) {
+            glm::vec3 scale = glm::vec3(glm::length(glm::vec3(node.GetLocalToWorld()[0])),
+                                        glm::length(glm::vec3(node.GetLocalToWorld()[1])),
+                                        glm::length(glm::vec3(node.GetLocalToWorld()[2])));
+            float grow = 0.5f * glm::length((d.boundsMax - d.boundsMin) * scale);
+            item.boxMin -= glm::vec3(grow);
+            item.boxMax += glm::vec3(grow);
+            item.boxState = 1;
+        }
+    }
+    return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj);
+}
+
+bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
+    if (item.boxState == 0) {
+        item.boxState = -1;
+        const Font* font = item.text->font ? item.text->font.get() : _defaultFont.get();
+        if (font && font->GetAtlas()) {
+            const auto& quads = item.text->GetQuads(*font);
+            for (size_t i = 0; i < quads.size(); ++i) {
+                glm::vec3 lo(quads[i].min, 0), hi(quads[i].max, 0);
+                item.boxMin = i == 0 ? lo : glm::min(item.boxMin, lo);
+                item.boxMax = i == 0 ? hi : glm::max(item.boxMax, hi);
+            }
+            if (!quads.empty()) item.boxState = 1;
+        }
+    }
+    return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj * item.text->GetNode().GetLocalToWorld());
+}
+
+// What a drawn mesh looks like this frame, worked out once however many cameras ask.
+uint64_t GlRenderer::Hash(MeshItem& it) {
+    if (it.hashed) return it.hash;
+    const Node& n = it.source->GetNode();
+    uint64_t h = Mix(Ptr(&n), n.GetTransformVersion());
+    h = Mix(h, Ptr(it.material) ^ (it.material ? it.material->GetVersion() << 40 : 0));
+    h = Mix(h, Ptr(it.source->mesh.get()) ^ it.source->mesh->version);
+    for (auto& j : it.source->joints)
+        if (Node* jn = j.Get()) h = Mix(h, jn->GetTransformVersion());
+    it.hashed = true;
+    it.hash = h;
+    return h;
+}
+
+// Only what the camera can see counts: a silhouette's camera is not woken by another slot's pose.
+uint64_t GlRenderer::Signature(const Camera& camera, const glm::mat4& viewProj) {
+    const Node& cn = camera.GetNode();
+    uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
+    h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
+    h = Mix(h, Bits(camera.backgroundColor.x) ^ (Bits(camera.backgroundColor.w) << 32));
+    h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
+    h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
+    for (MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
+        h = Mix(h, Hash(it));
+    }
+    for (TextItem& t : _texts) {
+        const Node& n = t.text->GetNode();
+        if (!camera.FilmsLayer(n.GetLayer()) || IsOutside(t, viewProj)) continue;
+        h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
+        h = Mix(h, std::hash<std::string>()(t.text->text));
+        h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
+    }
+    // Particles move every frame they exist.
+    for (const BillboardItem& b : _billboards)
+        if (camera.FilmsLayer(b.renderer->GetNode().GetLayer())) h = Mix(h, static_cast<uint64_t>(_frame));
+    return h;
+}
+
 void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    _state.known = false;
+    ++_pass;
     if (camera.clearFlags == ClearFlags::Color) {
         const glm::vec4& c = camera.backgroundColor;
         glClearColor(c.x, c.y, c.z, c.w);
@@ -594,9 +796,8 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     } else if (camera.clearFlags == ClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
     glm::mat4 view = camera.GetViewMatrix();
-    glm::mat4 viewProj = camera.GetProjectionMatrix(aspect) * view;
+    glm::mat4 viewProj = ViewProjection(camera, size);
     glm::vec3 cameraPos = camera.GetNode().GetPosition();
 
     struct Transparent {
@@ -606,13 +807,18 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
         TextMesh* text;
         const BillboardItem* billboards;
     };
+    struct Opaque {
+        int queue;
+        int program;
+        const Material* material;
+        float distance;
+        const MeshItem* mesh;
+    };
     std::vector<Transparent> later;
-    std::vector<std::pair<float, const MeshItem*>> opaque;
-    for (const MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer())) continue;
+    std::vector<Opaque> opaque;
+    for (MeshItem& it : _items) {
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
         const MeshData& d = *it.source->mesh;
-        // Skinned meshes move away from their bounds; only static ones are culled.
-        if (!d.IsSkinned() && IsOutsideView(d, it.source->GetNode().GetLocalToWorld(), viewProj)) continue;
         const Material* m = it.material ? it.material : &_defaultMaterial;
         glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
         float distance = -(view * glm::vec4(centre, 1)).z;
@@ -620,13 +826,21 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
             later.push_back({distance, it.order, &it, nullptr, nullptr});
             continue;
         }
-        opaque.emplace_back(distance, &it);
+        const Program* p = GetProgram(m);
+        opaque.push_back({m->GetQueue(), p ? p->order : 0, m, distance, &it});
     }
-    // Near to far, so that the depth test spares the fragments of what is hidden.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [distance, it] : opaque) DrawMesh(*it, viewProj, cameraPos);
-    for (const TextItem& t : _texts) {
-        if (!camera.FilmsLayer(t.text->GetNode().GetLayer())) continue;
+    // By queue, then program and material, so that state changes seldom; within
+    // one material near to far, so that the depth test spares hidden fragments.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.program != b.program) return a.program < b.program;
+        if (a.material != b.material) return a.material->GetName() < b.material->GetName() ||
+                                             (a.material->GetName() == b.material->GetName() && a.material < b.material);
+        return a.distance < b.distance;
+    });
+    for (const Opaque& o : opaque) DrawMesh(*o.mesh, viewProj, cameraPos);
+    for (TextItem& t : _texts) {
+        if (!camera.FilmsLayer(t.text->GetNode().GetLayer()) || IsOutside(t, viewProj)) continue;
         glm::vec3 p = t.text->GetNode().GetPosition();
         later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, t.text, nullptr});
     }
@@ -649,7 +863,16 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     }
 }
 
+void GlRenderer::UseProgram(GLuint id) {
+    if (_state.known && _state.program == id) return;
+    glUseProgram(id);
+    _state.program = id;
+}
+
 void GlRenderer::SetState(BlendMode blend, CullMode cull, bool depthTest) {
+    if (_state.known && _state.blend == blend && _state.cull == cull && _state.depthTest == depthTest) return;
+    GLuint program = _state.known ? _state.program : 0;
+    _state = {true, blend, cull, depthTest, program};
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
     else
@@ -674,7 +897,12 @@ void GlRenderer::SetState(BlendMode blend, CullMode cull, bool depthTest) {
 }
 
 void GlRenderer::BindMaterial(const Program& p, const Material& m) {
+    // Uniforms keep their values in the program; textures are bound to units for everyone.
+    bool same = p.material == &m && p.materialVersion == m.GetVersion();
+    p.material = &m;
+    p.materialVersion = m.GetVersion();
     for (const auto& u : p.properties) {
+        if (same && u.type != GL_SAMPLER_2D) continue;
         const Material::Property* prop = m.Find(u.property);
         switch (u.type) {
             case GL_FLOAT: glUniform1f(u.location, prop ? prop->value.x : 1.0f); break;
@@ -709,7 +937,7 @@ void GlRenderer::BindMaterial(const Program& p, const Material& m) {
 
 const Program* GlRenderer::GetProgram(const Material* material) {
     const auto& shader = material ? material->GetShader() : nullptr;
-    if (!shader) return &_fallbackProgram;
+    if (!shader) return GetBuiltin(_fallbackProgram);
     auto it = _programs.find(shader.get());
     if (it != _programs.end() && it->second.source.expired()) {
         if (it->second.program.id) glDeleteProgram(it->second.program.id);
@@ -720,10 +948,11 @@ const Program* GlRenderer::GetProgram(const Material* material) {
         ProgramGpu p;
         p.source = shader;
         p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(),
-                     shader->GetPath().empty() ? shader->GetName() : shader->GetPath());
+                     shader->GetPath().empty() ? shader->GetName() : shader->GetPath(), _precision);
+        p.program.order = ++_programsBuilt;
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }
-    return it->second.ok ? &it->second.program : &_fallbackProgram;
+    return it->second.ok ? &it->second.program : GetBuiltin(_fallbackProgram);
 }
 
 void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos) {
@@ -731,9 +960,11 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
     MeshGpu* mesh = GetMesh(source.mesh);
     if (!mesh) return;
     const Material& m = item.material ? *item.material : _defaultMaterial;
-    const Program& p = *GetProgram(&m);
+    const Program* program = GetProgram(&m);
+    if (!program) return;
+    const Program& p = *program;
     SetState(m.GetBlendMode(), m.GetCullMode(), true);
-    glUseProgram(p.id);
+    UseProgram(p.id);
 
     glm::mat4 model = source.GetNode().GetLocalToWorld();
     bool skinned = mesh->skinned && !source.joints.empty();
@@ -756,17 +987,21 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
     }
     if (p.skinned >= 0) glUniform1i(p.skinned, skinned ? 1 : 0);
     if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
-    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     if (p.normalMatrix >= 0) {
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
     }
-    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
-    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(_lightState.direction));
-    if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(_lightState.color));
-    if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(_lightState.ambient));
+    // The same for every draw of a camera pass: set once a pass for each program.
+    if (p.pass != _pass) {
+        p.pass = _pass;
+        if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(cameraPos));
+        if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(_lightState.direction));
+        if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(_lightState.color));
+        if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(_lightState.ambient));
+        if (p.time >= 0) glUniform1f(p.time, static_cast<float>(_world.GetTime().GetTime()));
+    }
     if (p.baseColor >= 0) glUniform4fv(p.baseColor, 1, glm::value_ptr(source.mesh->baseColor));
-    if (p.time >= 0) glUniform1f(p.time, static_cast<float>(_world.GetTime().GetTime()));
     BindMaterial(p, m);
 
     glBindVertexArray(mesh->vao);
@@ -796,15 +1031,17 @@ void GlRenderer::DrawText(TextMesh& text, const glm::mat4& viewProj) {
             {q.max.x, q.max.y, 0, q.uvMax.x, q.uvMin.y}, {q.min.x, q.max.y, 0, q.uvMin.x, q.uvMin.y}};
         for (auto& vert : v) _textVertices.insert(_textVertices.end(), vert, vert + 5);
     }
+    const Program* p = GetBuiltin(_textProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(_textProgram.id);
+    UseProgram(p->id);
     glm::mat4 model = text.GetNode().GetLocalToWorld();
-    glUniformMatrix4fv(_textProgram.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix4fv(_textProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform4fv(_textProgram.color, 1, glm::value_ptr(text.color));
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4fv(p->color, 1, glm::value_ptr(text.color));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureId(font->GetAtlas()));
-    glUniform1i(_textProgram.texture, 0);
+    glUniform1i(p->texture, 0);
     glBindVertexArray(_textVao);
     glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
@@ -829,15 +1066,17 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
             _textVertices.insert(_textVertices.end(), v, v + 9);
         }
     }
+    const Program* p = GetBuiltin(_billboardProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, true);
-    glUseProgram(_billboardProgram.id);
-    glUniformMatrix4fv(_billboardProgram.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    UseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     std::shared_ptr<const Texture> tex;
     if (item.renderer->material) tex = item.renderer->material->GetTexture(Material::PropertyToID("_MainTex"));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureId(tex));
-    glUniform1i(_billboardProgram.texture, 0);
-    glUniform1i(_billboardProgram.mode, tex ? 1 : 0);
+    glUniform1i(p->texture, 0);
+    glUniform1i(p->mode, tex ? 1 : 0);
     glBindVertexArray(_billboardVao);
     glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_textVertices.size() * sizeof(float)), _textVertices.data(),
@@ -848,10 +1087,12 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
 
 void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
     if (list.indices.empty() || list.batches.empty()) return;
+    const Program* p = GetBuiltin(_overlayProgram);
+    if (!p) return;
     SetState(BlendMode::Alpha, CullMode::None, false);
-    glUseProgram(_overlayProgram.id);
-    glUniform2f(_overlayProgram.screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
-    glUniform1i(_overlayProgram.texture, 0);
+    UseProgram(p->id);
+    glUniform2f(p->screen, static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1)));
+    glUniform1i(p->texture, 0);
     glBindVertexArray(_overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
@@ -871,7 +1112,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
         }
         int mode = b.kind == DrawBatch2D::Kind::Solid ? 0 : b.kind == DrawBatch2D::Kind::Image ? 1 : 2;
         if (mode != 0 && !b.texture) mode = 0;
-        glUniform1i(_overlayProgram.mode, mode);
+        glUniform1i(p->mode, mode);
         glBindTexture(GL_TEXTURE_2D, mode == 0 ? _white : TextureId(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
@@ -940,6 +1181,8 @@ void GlRenderer::Free(TextureGpu& t) {
     if (t.texture) glDeleteTextures(1, &t.texture);
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.spare) glDeleteTextures(1, &t.spare);
+    if (t.spareFramebuffer) glDeleteFramebuffers(1, &t.spareFramebuffer);
     t = TextureGpu{};
 }
 
@@ -990,28 +1233,62 @@ GlRenderer::TextureGpu* GlRenderer::GetTarget(const std::shared_ptr<const Render
     t.source = target;
     t.width = target->GetWidth();
     t.height = target->GetHeight();
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
-    glGenFramebuffers(1, &t.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
-    // A new target starts transparent, whether or not a camera draws into it this frame.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    auto colour = [&](GLuint& texture, GLuint& framebuffer) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Both framebuffers share the depth buffer, so that either can be drawn into after a swap.
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
+        // A new target starts transparent, whether or not a camera draws into it this frame.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    colour(t.texture, t.framebuffer);
+    if (target->GetRim() > 0) colour(t.spare, t.spareFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return &_textures.emplace(target.get(), t).first->second;
+}
+
+void GlRenderer::BakeRim(TextureGpu& target, int rim) {
+    const Program* p = GetBuiltin(_rimProgram);
+    if (!p || !target.spare) return;
+    if (!_quadVao) {
+        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &_quadVao);
+        glGenBuffers(1, &_quadVbo);
+        glBindVertexArray(_quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target.spareFramebuffer);
+    glViewport(0, 0, target.width, target.height);
+    SetState(BlendMode::Opaque, CullMode::None, false);
+    UseProgram(p->id);
+    glUniform2f(p->step, static_cast<float>(rim) / static_cast<float>(target.width),
+                static_cast<float>(rim) / static_cast<float>(target.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glUniform1i(p->texture, 0);
+    glBindVertexArray(_quadVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++_stats.drawCalls;
+    std::swap(target.texture, target.spare);
+    std::swap(target.framebuffer, target.spareFramebuffer);
 }
 
 // Frees the GPU copies of meshes and textures nobody holds any more.

@@ -13,6 +13,10 @@ public:
     glm::vec4 color{1, 0.97f, 0.92f, 1};
     float intensity = 1;
     glm::vec4 ambientColor{0.55f, 0.6f, 0.7f, 1};
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

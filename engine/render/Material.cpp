@@ -35,19 +35,41 @@ const std::string& Material::GetPropertyName(int id) {
     return id >= 0 && id < static_cast<int>(t.names.size()) ? t.names[id] : none;
 }
 
+uint64_t Material::NextVersion() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+Material::Material(const Material& other)
+    : _name(other._name), _shader(other._shader), _blend(other._blend), _cull(other._cull), _queue(other._queue),
+      _properties(other._properties) {}
+
+Material& Material::operator=(const Material& other) {
+    if (this != &other) {
+        _name = other._name;
+        _shader = other._shader;
+        _blend = other._blend;
+        _cull = other._cull;
+        _queue = other._queue;
+        _properties = other._properties;
+        _version = NextVersion();
+    }
+    return *this;
+}
+
 void Material::SetShader(std::shared_ptr<const Shader> shader) {
     _shader = std::move(shader);
-    ++_version;
+    _version = NextVersion();
 }
 
 void Material::SetBlendMode(BlendMode mode) {
     _blend = mode;
-    ++_version;
+    _version = NextVersion();
 }
 
 void Material::SetCullMode(CullMode mode) {
     _cull = mode;
-    ++_version;
+    _version = NextVersion();
 }
 
 Material::Property& Material::Slot(int id, PropertyType type) {
@@ -59,7 +81,7 @@ Material::Property& Material::Slot(int id, PropertyType type) {
         it = _properties.insert(it, p);
     }
     it->type = type;
-    ++_version;
+    _version = NextVersion();
     return *it;
 }
 

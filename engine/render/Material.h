@@ -1,7 +1,9 @@
 #pragma once
 // Materials: a shader plus colour, float, int and texture properties by
-// integer id (`Material::PropertyToID("_ColorOK")`), a blend mode and a cull
-// mode. Plain values: copying one makes an independent material. Which
+// integer id (`Material::PropertyToID("_ColorOK")`), a blend mode, a cull
+// mode and a queue (opaque draws go in rising queue order: a backdrop set
+// later than the course is hidden where the course covers it, so it costs no
+// shading there). Plain values: copying one makes an independent material. Which
 // renderer uses which copy is MeshRenderer's business.
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -33,6 +35,9 @@ public:
     static const std::string& GetPropertyName(int id);
 
     explicit Material(std::shared_ptr<const Shader> shader = nullptr) : _shader(std::move(shader)) {}
+    // A copy is a new material: it gets a version of its own.
+    Material(const Material& other);
+    Material& operator=(const Material& other);
 
     const std::string& GetName() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -43,6 +48,9 @@ public:
     CullMode GetCullMode() const { return _cull; }
     void SetCullMode(CullMode mode);
     bool IsTransparent() const { return _blend == BlendMode::Alpha; }
+    static constexpr int kDefaultQueue = 2000;
+    int GetQueue() const { return _queue; }
+    void SetQueue(int queue) { _queue = queue; }
 
     void SetFloat(int id, float value);
     void SetInt(int id, int value);
@@ -62,7 +70,8 @@ public:
     const Property* Find(int id) const;
     const std::vector<Property>& GetProperties() const { return _properties; }
 
-    // Counts every change, so that a cached picture knows when to redraw.
+    // Changes with every change, and no two materials ever share one, so that
+    // a cached picture (or a program's uniforms) knows when to redo.
     uint64_t GetVersion() const { return _version; }
 
 private:
@@ -72,8 +81,10 @@ private:
     std::shared_ptr<const Shader> _shader;
     BlendMode _blend = BlendMode::Opaque;
     CullMode _cull = CullMode::Back;
+    int _queue = kDefaultQueue;
     std::vector<Property> _properties;  // sorted by id
-    uint64_t _version = 1;
+    uint64_t _version = NextVersion();
+    static uint64_t NextVersion();
 };
 
 }  // namespace engine

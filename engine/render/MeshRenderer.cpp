@@ -1,6 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/Renderer.h"
+
 namespace engine {
+
+void MeshRenderer::Awake() { Renderer::Track(*this, true); }
+void MeshRenderer::OnDestroy() { Renderer::Track(*this, false); }
 
 // Content may set `material` after `materials`, or game code may assign it at
 // any time: it always means slot 0.

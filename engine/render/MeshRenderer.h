@@ -38,6 +38,10 @@ public:
     // The material that slot `k` of the drawn meshes uses, or null.
     const Material* GetDrawMaterial(size_t k);
 
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
     void Fold();
 

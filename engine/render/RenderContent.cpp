@@ -31,6 +31,7 @@ using nlohmann::json;
 
 constexpr float kFontPixelHeight = 64;
 constexpr int kMaxTextureSide = 4096;
+constexpr int kMaxRim = 32;
 
 bool EndsWith(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -78,8 +79,10 @@ std::shared_ptr<const Shader> LoadShader(const AssetContext& ctx) {
 }
 
 std::shared_ptr<const Texture> LoadTexture(const AssetContext& ctx) {
-    std::ifstream in(ctx.fullPath, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(ctx.fullPath, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = bytes.empty() ? nullptr
                                           : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
@@ -96,7 +99,8 @@ std::shared_ptr<const RenderTexture> LoadRenderTexture(const AssetContext& ctx) 
     json j = ReadJson(ctx);
     if (!j.is_object()) ctx.Fail("/", "expected an object {\"width\": 256, \"height\": 512}, found " + Describe(j));
     for (auto& [key, value] : j.items())
-        if (key != "width" && key != "height") ctx.Fail("/" + key, "expected only \"width\" and \"height\"");
+        if (key != "width" && key != "height" && key != "rim")
+            ctx.Fail("/" + key, "expected only \"width\", \"height\" and \"rim\"");
     auto side = [&](const char* key) {
         if (!j.contains(key)) ctx.Fail("/", std::string("expected \"") + key + "\"");
         const json& v = j[key];
@@ -105,7 +109,15 @@ std::shared_ptr<const RenderTexture> LoadRenderTexture(const AssetContext& ctx) 
                      "expected an integer from 1 to " + std::to_string(kMaxTextureSide) + ", found " + Describe(v));
         return v.get<int>();
     };
-    return std::make_shared<RenderTexture>(side("width"), side("height"));
+    int rim = 0;
+    if (j.contains("rim")) {
+        const json& v = j["rim"];
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > kMaxRim)
+            ctx.Fail("/rim", "expected texels of the baked rim, an integer from 0 to " + std::to_string(kMaxRim) +
+                                 ", found " + Describe(v));
+        rim = v.get<int>();
+    }
+    return std::make_shared<RenderTexture>(side("width"), side("height"), rim);
 }
 
 std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
@@ -113,8 +125,8 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     if (!j.is_object())
         ctx.Fail("/", "expected a material object {\"shader\": ..., \"properties\": {...}}, found " + Describe(j));
     for (auto& [key, value] : j.items())
-        if (key != "shader" && key != "properties" && key != "blend" && key != "cull")
-            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\"");
+        if (key != "shader" && key != "properties" && key != "blend" && key != "cull" && key != "queue")
+            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"");
     if (!j.contains("shader") || !j["shader"].is_string())
         ctx.Fail(j.contains("shader") ? "/shader" : "/", "expected \"shader\": the name of a shader in shaders/");
     std::string shaderName = j["shader"].get<std::string>();
@@ -146,6 +158,12 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
             m->SetCullMode(CullMode::None);
         else
             ctx.Fail("/cull", "expected \"back\", \"front\" or \"none\", found " + Describe(c));
+    }
+    if (j.contains("queue")) {
+        const json& q = j["queue"];
+        if (!q.is_number_integer() || q.get<long long>() < 0 || q.get<long long>() > 5000)
+            ctx.Fail("/queue", "expected an integer from 0 to 5000 (the default is 2000), found " + Describe(q));
+        m->SetQueue(q.get<int>());
     }
     if (j.contains("properties")) {
         const json& props = j["properties"];

@@ -5,16 +5,28 @@
 // blended). Attached with a GPU context it draws with OpenGL ES 3.0; without
 // one it is the null renderer, which draws nothing and needs no GL.
 // Not a scene graph and not a UI: it only reads components.
+//
+// Float precision of fragment shaders is chosen once, from the GL renderer
+// string at start: highp on software rasterisers (Mesa's llvmpipe and
+// softpipe emulate 16-bit floats, which costs them about half the frame),
+// mediump everywhere else (a phone's GPU, where mediump is the fast one).
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Font.h"
 #include "engine/scene/World.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
 class GpuContext;
+class Camera;
+class Light;
+class MeshRenderer;
+class TextMesh;
+class BillboardRenderer;
 
 class Renderer : public WorldModule {
 public:
@@ -26,6 +38,9 @@ public:
     virtual bool IsNull() const = 0;
     // Called by the Render hook; callable directly too (tests, a paused frame).
     virtual void Render() = 0;
+    // The screen as last drawn: RGBA rows from the top, width * height * 4 bytes.
+    // Read before the buffers are swapped. The null renderer has no screen: empty, 0 x 0.
+    virtual std::vector<uint8_t> ReadScreen(int& width, int& height) = 0;
 
     // The overlay to draw over the cameras each frame (the UI's list), or none.
     void SetOverlay(std::function<const DrawList2D&()> overlay) { _overlay = std::move(overlay); }
@@ -40,12 +55,30 @@ public:
     };
     const Stats& GetStats() const { return _stats; }
 
+    // What draws and films, kept as components come and go, so that a frame
+    // walks these lists rather than the scene tree. Cameras, lights, labels and
+    // billboards are listed while enabled; a MeshRenderer from Awake to its
+    // destruction, because a disabled one still hides the meshes it claims.
+    // The components call these themselves.
+    static void Track(Camera& c, bool on);
+    static void Track(Light& c, bool on);
+    static void Track(TextMesh& c, bool on);
+    static void Track(BillboardRenderer& c, bool on);
+    static void Track(MeshRenderer& c, bool on);
+
 protected:
     explicit Renderer(World& world) : _world(world) {}
     World& _world;
     std::function<const DrawList2D&()> _overlay;
     std::shared_ptr<const Font> _defaultFont;
     Stats _stats;
+    std::vector<Camera*> _cameraList;
+    std::vector<Light*> _lightList;
+    std::vector<TextMesh*> _textList;
+    std::vector<BillboardRenderer*> _billboardList;
+    std::vector<MeshRenderer*> _meshRendererList;
+    // Bumped when the mesh renderers change, so that what is cached by them is redone.
+    uint64_t _meshRenderersVersion = 0;
 
 private:
     int _hook = 0;

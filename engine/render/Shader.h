@@ -3,6 +3,9 @@
 // after its files under content/shaders/. The renderer compiles it on first
 // use; nothing here touches GL.
 //
+// Fragment stages declare no float precision: the renderer puts one after the
+// #version line (see Renderer.h). A shader that declares its own keeps it.
+//
 // What the renderer gives every shader (use what you need):
 //   in: location 0 a_Position (vec3), 1 a_Normal (vec3), 2 a_UV (vec2),
 //       3 a_Color (vec4, white when the mesh has none), 4 a_Joints (uvec4),

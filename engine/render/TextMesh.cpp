@@ -1,8 +1,13 @@
 #include "engine/render/TextMesh.h"
 
+#include "engine/render/Renderer.h"
+
 #include <algorithm>
 
 namespace engine {
+
+void TextMesh::OnEnable() { Renderer::Track(*this, true); }
+void TextMesh::OnDisable() { Renderer::Track(*this, false); }
 
 const std::vector<TextMesh::GlyphQuad>& TextMesh::GetQuads(const Font& f) {
     if (_laidFont != &f || _laidText != text || _laidSize != fontSize || _laidAnchor != anchor) Layout(f);

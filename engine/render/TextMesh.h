@@ -39,6 +39,10 @@ public:
     glm::vec2 GetBoundsMin() const { return _boundsMin; }
     glm::vec2 GetBoundsMax() const { return _boundsMax; }
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     void Layout(const Font& f);
 

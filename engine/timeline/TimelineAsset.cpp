@@ -76,7 +76,7 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
         const std::string& key = item.key();
         const auto& value = item.value();
         if (ClipRegistry::IsReservedKey(key)) continue;
-        auto it = std::find_if(info->fields.begin(), info->fields.end(), [&](auto& f) { return f.name == key; });
+        auto it = std::find_if(info->fields.begin(), info->fields.end(), [&k = key](auto& f) { return f.name == k; });
         if (it == info->fields.end()) {
             std::string known;
             for (auto& f : info->fields) known += (known.empty() ? "" : ", ") + f.name;

@@ -175,11 +175,11 @@ void Autoplay::Steer() {
     }
     auto& move = player->Move();
     auto& t = move.Transform();
-    // A pair moves the target to the current x plus 4 times the drag, turned by the player's rotation.
+    // A pair moves the target by 4 times the drag, turned by the player's rotation.
     float sx = (t.GetRotation() * glm::vec3(1, 0, 0)).x;
     if (std::abs(sx) < 1e-3f) return;
     float width = area.max.x - area.min.x;
-    float pixels = -((*desired - t.GetPosition().x) / 4.0f / sx) * width;
+    float pixels = -((*desired - move.GetTarget().x) / 4.0f / sx) * width;
     bool settled = std::abs(move.GetTarget().x - *desired) < 0.02f;
     if (settled && _pointer != Pointer::Pressed) return;
     if (_pointer == Pointer::Up) {

@@ -1,5 +1,6 @@
 #include "game/autoplay/StageRecorder.h"
 
+#include "game/GameLifetimeScope.h"
 #include "game/GameSession.h"
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
@@ -15,6 +16,8 @@
 namespace poseway {
 
 StageRecorder::StageRecorder(GameSession& session) : _session(session) {
+    // A scene without the game (the benchmarks' empty one) has no stages to record.
+    if (!session.GetWorld().FindComponent<GameLifetimeScope>()) return;
     auto& director = session.Resolve<IGameStateDirector>();
     auto& world = session.GetWorld();
     director.OnChangeCycle()

@@ -30,12 +30,18 @@ void VirtualCameraSwitcher::SetCycle(const IChangeCycleMessage& message) {
     // The run cameras stay as they are: the one at 100 covers them until the next Ready.
     switch (message.Type()) {
         case CycleMessageType::Finish:
-        case CycleMessageType::Result:
-            SetPriority(finishCamera, kTakeOver);
+            if (auto* finish = dynamic_cast<const FinishMessage*>(&message)) _atFinishLine = finish->IsFinishLine();
+            [[fallthrough]];
+        case CycleMessageType::Result: {
+            bool hit = !_atFinishLine && hitCamera;
+            SetPriority(finishCamera, hit ? kLow : kTakeOver);
+            SetPriority(hitCamera, hit ? kTakeOver : kLow);
             SetPriority(failCamera, kLow);
             break;
+        }
         default:
             SetPriority(finishCamera, kLow);
+            SetPriority(hitCamera, kLow);
             SetPriority(failCamera, message.Type() == CycleMessageType::Fail ? kTakeOver : kLow);
             break;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneStreams.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Screen.h"
 
 namespace poseway {
 
@@ -57,8 +58,20 @@ void FailPanel::OnEnable() {
     }
     if (auto* t = failText.Get()) {
         t->anchoredPosition = _failTextOnEnablePosition;
-        TweenAnchoredYBy(tweens, *t, -kEntranceOffset, 1.0f).SetDelay(1.0f).SetEase(engine::Ease::OutBounce);
+        float rise = FailTextRiseToClearTheTop(*t);
+        t->anchoredPosition.y += rise;
+        TweenAnchoredYBy(tweens, *t, -(kEntranceOffset + rise), 1.0f).SetDelay(1.0f).SetEase(engine::Ease::OutBounce);
     }
+}
+
+float FailPanel::FailTextRiseToClearTheTop(engine::RectTransform& text) const {
+    auto* screen = GetWorld().GetModule<engine::Screen>();
+    float height = text.GetRect().GetSize().y;
+    if (!screen || height <= 0) return 0;
+    auto corners = text.GetWorldCorners();
+    float pixelsPerUnit = (corners[1].y - corners[0].y) / height;
+    float below = static_cast<float>(screen->GetHeight()) - corners[0].y;
+    return below > 0 && pixelsPerUnit > 0 ? below / pixelsPerUnit : 0;
 }
 
 void FailPanel::OnDisable() {

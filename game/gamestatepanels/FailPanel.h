@@ -1,7 +1,8 @@
 #pragma once
 // The panel of the Fail cycle: on every showing the background darkens, the
-// fail text drops in from 700 above and the retry button rises from 700
-// below; hiding stops the two moves where they stand.
+// fail text drops in from 700 above (or from higher, so that it starts wholly
+// above a tall screen) and the retry button rises from 700 below; hiding stops
+// the two moves where they stand.
 #include "engine/rx/Subject.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"
@@ -29,6 +30,9 @@ protected:
     void OnDisable() override;
 
 private:
+    // Canvas units the fail text must rise above its start to clear the screen's top edge.
+    float FailTextRiseToClearTheTop(engine::RectTransform& text) const;
+
     engine::Ref<engine::RectTransform> _retryButtonTransform;
     glm::vec2 _retryButtonOnEnablePosition{0};
     glm::vec2 _failTextOnEnablePosition{0};

@@ -6,7 +6,10 @@ namespace poseway {
 
 void GameStatePanelPresenter::Start() {
     _gameStateDirector.OnChangeCycle()
-        .Subscribe([this](const CycleMessagePtr& message) { SetCycle(message->Type()); })
+        .Subscribe([this](const CycleMessagePtr& message) {
+            if (auto* finish = dynamic_cast<const FinishMessage*>(message.get())) SetOutcome(*finish);
+            SetCycle(message->Type());
+        })
         .AddTo(_subscriptions);
     _levelService.OnLevelCreated().Subscribe([this](const LevelCreatedInfo& info) { SetTitle(info); }).AddTo(_subscriptions);
     _resultPanel.OnClickNextButton()
@@ -30,9 +33,21 @@ void GameStatePanelPresenter::SetCycle(CycleMessageType type) {
 }
 
 void GameStatePanelPresenter::SetTitle(const LevelCreatedInfo& info) {
-    std::string title = fmt::format("Level {0}", info.LevelIndex() + 1);
-    _readyPanel.SetTitle(title);
-    _resultPanel.SetTitle(title);
+    _title = fmt::format("Level {0}", info.LevelIndex() + 1);
+    _readyPanel.SetTitle(_title);
+    _resultPanel.SetTitle(_title);
+}
+
+// Only the finish line clears the stage; a wall says how far the run got.
+void GameStatePanelPresenter::SetOutcome(const FinishMessage& finish) {
+    if (finish.IsFinishLine()) {
+        _finishPanel.SetText("Finish!");
+        _resultPanel.SetTexts("Great", "Stage clear", _title);
+    } else {
+        _finishPanel.SetText("Ouch!");
+        _resultPanel.SetTexts(_title, fmt::format("{0}/{1} walls", finish.BodyPanelIndex(), FinishMessage::kFinishLineIndex),
+                              "");
+    }
 }
 
 }  // namespace poseway

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps exactly the panel of the current cycle on screen, writes the level
-// title into the ready and result panels, and turns the next and retry
-// buttons into calls on the cycle director.
+// title into the ready and result panels, words the finish and result panels
+// for the way the run ended, and turns the next and retry buttons into calls
+// on the cycle director.
 #include "game/directors/IGameStateDirector.h"
 #include "game/gamestatepanels/FailPanel.h"
 #include "game/gamestatepanels/FinishPanel.h"
@@ -12,6 +13,8 @@
 
 #include "engine/di/Container.h"
 #include "engine/rx/Subscription.h"
+
+#include <string>
 
 namespace poseway {
 
@@ -33,6 +36,7 @@ public:
 private:
     void SetCycle(CycleMessageType type);
     void SetTitle(const LevelCreatedInfo& info);
+    void SetOutcome(const FinishMessage& finish);
 
     IGameStateDirector& _gameStateDirector;
     ILevelService& _levelService;
@@ -41,6 +45,7 @@ private:
     FinishPanel& _finishPanel;
     ResultPanel& _resultPanel;
     FailPanel& _failPanel;
+    std::string _title;
     // Live as long as the scene.
     engine::rx::SubscriptionBag _subscriptions;
 };

@@ -13,6 +13,12 @@ void ResultPanel::Start() {
                       *this);
 }
 
+void ResultPanel::SetTexts(const std::string& headline, const std::string& line, const std::string& stage) {
+    for (auto [node, value] : {std::pair{text1.Get(), &headline}, {text2.Get(), &line}})
+        if (auto* t = node ? node->GetComponent<engine::Text>() : nullptr) t->SetText(*value);
+    SetTitle(stage);
+}
+
 void ResultPanel::Show() {
     engine::Ref<engine::Node> self(GetNode());
     engine::Ref<engine::Button> button = nextButton;

@@ -22,6 +22,8 @@ public:
     void SetTitle(const std::string& title) {
         if (auto* t = stageText.Get()) t->SetText(title);
     }
+    // The headline, the line under it and the stage line, for the way the run ended.
+    void SetTexts(const std::string& headline, const std::string& line, const std::string& stage);
     // Starts the entrance; it is never stopped, not even by Hide.
     void Show();
     void Hide() { GetNode().SetActive(false); }

@@ -28,7 +28,7 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
 
     r.Component<ReadyPanel>("ReadyPanel").Field("title", &ReadyPanel::title);
     r.Component<RunPanel>("RunPanel");
-    r.Component<FinishPanel>("FinishPanel");
+    r.Component<FinishPanel>("FinishPanel").Field("text", &FinishPanel::text);
     r.Component<ResultPanel>("ResultPanel")
         .Field("nextButton", &ResultPanel::nextButton)
         .Field("text1", &ResultPanel::text1)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneStreams.h"
+#include "engine/ui/Screen.h"
 
 #include <algorithm>
 
@@ -19,10 +20,19 @@ void TouchPanel::Start() {
         }),
                       GetNode());
     }
-    // Read once: the area is not measured again.
+    Measure();
+}
+
+void TouchPanel::Measure() {
     auto corners = raycastTarget->GetWorldCorners();
     _leftBottom = corners[0];
     _rightTop = corners[2];
+    if (auto* screen = GetWorld().GetModule<engine::Screen>()) _screenVersion = screen->GetVersion();
+}
+
+void TouchPanel::MeasureIfScreenChanged() {
+    auto* screen = GetWorld().GetModule<engine::Screen>();
+    if (raycastTarget && screen && screen->GetVersion() != _screenVersion) Measure();
 }
 
 glm::vec2 TouchPanel::CalcNormalizedPosition(const glm::vec2& screenPosition) const {
@@ -36,6 +46,8 @@ glm::vec2 TouchPanel::CalcNormalizedPosition(const glm::vec2& screenPosition) co
 void TouchPanel::DragCommon(const engine::PointerEventData& eventData, bool isBegin) {
     const engine::RaycastResult& hit = eventData.GetCurrentRaycast();
     if (!hit.IsValid() || !_inputDirector) return;
+    // A resize or a rotation moves the area's corners.
+    MeasureIfScreenChanged();
     _inputDirector->DragScreen(ScreenDragInfo(CalcNormalizedPosition(hit.GetScreenPosition()), isBegin));
 }
 

@@ -3,6 +3,7 @@
 #include "game/levels/bodypanels/BodyPanels.h"
 #include "game/levels/invisible/Invisible.h"
 
+#include "engine/render/StaticMeshMerge.h"
 #include "engine/rx/Subject.h"
 #include "engine/scene/World.h"
 
@@ -42,6 +43,8 @@ void LevelPrefabDev::ShowNextLabels() {
 void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerMove,
                                 std::shared_ptr<const engine::Template> invisiblePrefab, BodyPanelPool& bodyPanelPool) {
     auto& world = GetWorld();
+    // The road's boxes scroll as one: a few draws instead of one a box.
+    if (auto* s = scroll.Get()) engine::MergeStaticMeshes(*s);
     const auto& sets = bodyPanelPool.BodyPanelSets();
     const int n = static_cast<int>(sets.size());
     engine::Node& gate = bodyPanelStart->GetNode();

@@ -24,6 +24,8 @@ struct Scratch {
 
     Scratch() {
         namespace fs = std::filesystem;
+        // No font atlases cached for inputs that live for one run.
+        setenv("XDG_CACHE_HOME", "/proc/poseway-fuzz-no-cache", 1);
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/poseway-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();

@@ -54,7 +54,7 @@ protected:
         return until();
     }
     // One drag through the real pointer path; `dx` pixels to the right move the player towards +x
-    // (the touch area is 1080 wide: 270 pixels to a unit).
+    // (the touch area is the screen's 540 pixels: 135 pixels to a metre).
     void CrowdDrag(float dx) {
         auto* events = World().GetModule<engine::EventSystem>();
         glm::vec2 p{dx > 0 ? 100.0f : 500.0f, 600};
@@ -303,7 +303,7 @@ TEST_F(CrowdTest, IndicatorFadesInSlowlyAndOutQuickly) {
     engine::Ref<MateIndicator> indicator(mates[0]->indicator.Get());
     auto alpha = [&] { return indicator->GetMaterial()->GetColor(MateIndicator::ColorId()).w; };
     // Onto the first mate's ratio (x = -1.5 of +-2.5).
-    CrowdDrag(-400);
+    CrowdDrag(-200);
     ASSERT_TRUE(StepUntil([&] { return indicator->isCorrectPose.Value(); }, 20) < 20);
     float start = alpha();
     Steps(15);

@@ -137,3 +137,19 @@ TEST(FrameRate, ALongFrameDropsTimeAndSkipsNoWall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The benchmarks drive a scene without the game through the same driver.
+TEST(FrameRate, ASceneWithoutTheGameRunsAndRecordsNoStage) {
+    engine::LogCapture quiet;
+    app::RunOptions o;
+    o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+    o.session.scene = "scenes/empty.json";
+    app::Runner runner(o, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(runner.Tick(i * app::Runner::kStep));
+    EXPECT_TRUE(runner.GetRecorder().GetStages().empty());
+    EXPECT_EQ(runner.GetSession().GetWorld().GetFrameCount(), 5);
+}
+
+}  // namespace

@@ -1,14 +1,20 @@
 #include "game/actors/player/PlayerAnimation.h"
 
+#include "game/actors/player/PlayerCollision.h"
+#include "game/actors/player/PlayerEndInfos.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerModel.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPrefab.h"
+#include "game/directors/cycles/CycleMessages.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/scene/SceneStreams.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace poseway {
 
@@ -51,6 +57,12 @@ engine::Task<> PlayerAnimation::Begin(engine::CancellationToken token) {
         a->SetFloat(RunMultiplier(), 0);
         a->SetBool(Dance(), false);
     }
+    playerFacade->Collision()
+        .OnReachFinish()
+        .Subscribe([this](const ReachFinishInfo& r) {
+            if (r.BodyPanelIndex() == FinishMessage::kFinishLineIndex) StartWinAnimation();
+        })
+        .AddTo(_disposable);
     auto moves = playerFacade->Move().OnMove();
     moves.Subscribe([this](const PlayerMoveInfo&) { UpdateRunPose(); }).AddTo(_disposable);
     moves.Select([](const PlayerMoveInfo& m) { return IsInFootInactiveBand(m.HorizontalRatio()); })
@@ -62,12 +74,13 @@ engine::Task<> PlayerAnimation::Begin(engine::CancellationToken token) {
 
 void PlayerAnimation::UpdateRunPose() {
     auto* a = _bodyAnimator.Get();
-    if (!a) return;
+    if (!a || _dancing) return;
     float r = playerFacade->Prefab().LevelHorizontal().HorizontalRatio(playerFacade->Move().Transform().GetPosition());
     a->Play("MusclePose", 0, r);
 }
 
 void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
+    if (_dancing) return;
     _tweener.Kill();
     float from = active ? 0.0f : 1.0f;
     _tweener = engine::TweenRunner::Attach(GetWorld())
@@ -79,10 +92,25 @@ void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
 }
 
 void PlayerAnimation::StartWinAnimation() {
-    if (auto* a = _bodyAnimator.Get()) {
-        a->SetBool(Run(), false);
-        a->SetBool(Dance(), true);
-    }
+    auto* a = _bodyAnimator.Get();
+    if (!a || _dancing) return;
+    _dancing = true;
+    a->SetBool(Run(), false);
+    a->SetBool(Dance(), true);
+    a->Play("Dance");
+    // The dance has its own feet.
+    _tweener.Kill();
+    a->SetLayerWeight(1, 0);
+    // Turns round to dance for the camera behind it.
+    engine::Ref<engine::Node> body(a->GetNode());
+    glm::quat start = a->GetNode().GetLocalRotation();
+    _turn = engine::TweenRunner::Attach(GetWorld())
+                .Float(0, glm::pi<float>(), kTurnSeconds,
+                       [body, start](float angle) {
+                           if (auto* n = body.Get()) n->SetLocalRotation(start * glm::angleAxis(angle, glm::vec3(0, 1, 0)));
+                       })
+                .SetEase(engine::Ease::InOutSine)
+                .SetLink(*this);
 }
 
 void PlayerAnimation::StartLoseAnimation() {
@@ -92,6 +120,7 @@ void PlayerAnimation::StartLoseAnimation() {
 void PlayerAnimation::OnDestroy() {
     _disposable.Dispose();
     _tweener.Kill();
+    _turn.Kill();
 }
 
 }  // namespace poseway

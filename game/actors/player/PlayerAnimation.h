@@ -14,7 +14,8 @@ namespace poseway {
 class PlayerFacade;
 
 // Poses the player's model by its lateral ratio every move, flutters its
-// feet outside the 0.1-0.4 band, and keeps the randomizer fresh.
+// feet outside the 0.1-0.4 band, and keeps the randomizer fresh. Reaching the
+// finish line starts the dance, which the run pose no longer overrides.
 class PlayerAnimation : public engine::Component {
 public:
     engine::Ref<PlayerFacade> playerFacade;
@@ -23,9 +24,12 @@ public:
     static int RunMultiplier();
     static int Dance();
     static int Randomizer();
+    // How long the dancer takes to turn round to the finish camera.
+    static constexpr float kTurnSeconds = 0.6f;
 
     void StartWinAnimation();
     void StartLoseAnimation();
+    bool IsDancing() const { return _dancing; }
     engine::Animator* GetBodyAnimator() const { return _bodyAnimator.Get(); }
 
     // The foot layer: weight 1 active, 0 inactive, a 0.5 s tween between from the far end.
@@ -41,7 +45,9 @@ private:
 
     engine::Ref<engine::Animator> _bodyAnimator;
     engine::Tween _tweener;
+    engine::Tween _turn;
     engine::rx::SubscriptionBag _disposable;
+    bool _dancing = false;
 };
 
 // The foot layer is off while 0.1 < ratio < 0.4.

@@ -10,7 +10,8 @@ namespace poseway {
 
 class PlayerFacade;
 
-// Turns drag samples into a lateral target and closes half the gap to it every frame.
+// Moves the target by each drag pair (4 m per touch-area width, clamped to the
+// course) and closes half the gap to it every 1/60 s.
 class PlayerMove : public engine::Component {
 public:
     engine::Ref<PlayerFacade> playerFacade;
@@ -19,12 +20,12 @@ public:
     engine::Node& Transform() const { return GetNode(); }
     void SetDragObservable(engine::rx::Observable<ScreenDragInfo> observable);
     const glm::vec3& GetTarget() const { return _target; }
-    // Closes half the gap to the target and publishes the move, every frame once steering is set up.
+    // Eases towards the target and publishes the move, every frame once steering is set up.
     void Update();
 
 private:
     void OnDragPair(const ScreenDragInfo& previous, const ScreenDragInfo& current);
-    void Step();
+    void Step(float dt);
 
     engine::rx::Subject<PlayerMoveInfo> _move;
     glm::vec3 _target{0};

@@ -22,7 +22,9 @@ PlayerService::PlayerService(IGameStateDirector& gameStateDirector, ILevelServic
         .AddTo(_disposable);
     auto* director = &gameStateDirector;
     _fail.AddListener([director](const FailTriggerPlayerInfo&) { director->FailStage(std::make_shared<FailMessage>()); });
-    _finish.AddListener([director](const ReachFinishInfo&) { director->FinishStage(std::make_shared<FinishMessage>()); });
+    _finish.AddListener([director](const ReachFinishInfo& r) {
+        director->FinishStage(std::make_shared<FinishMessage>(r.BodyPanelIndex()));
+    });
 }
 
 void PlayerPresenter::Start() {

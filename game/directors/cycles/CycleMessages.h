@@ -36,9 +36,20 @@ public:
     CycleMessageType Type() const override { return CycleMessageType::Run; }
 };
 
+// The end of a run: at the finish line, or at the wall the player stopped at.
 class FinishMessage final : public IChangeCycleMessage {
 public:
+    // The index the finish line reports: one past the last of the level's walls.
+    static constexpr int kFinishLineIndex = 10;
+
+    explicit FinishMessage(int bodyPanelIndex = kFinishLineIndex) : _bodyPanelIndex(bodyPanelIndex) {}
     CycleMessageType Type() const override { return CycleMessageType::Finish; }
+    // The wall stopped at, which is also the number of walls passed.
+    int BodyPanelIndex() const { return _bodyPanelIndex; }
+    bool IsFinishLine() const { return _bodyPanelIndex == kFinishLineIndex; }
+
+private:
+    int _bodyPanelIndex;
 };
 
 class ResultMessage final : public IChangeCycleMessage {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -90,4 +91,53 @@ TEST(FontTest, RefusesMissingFilesAndFilesThatAreNoFont) {
     std::ofstream(junk) << "this is not a TrueType font, just some text that is long enough";
     EXPECT_EQ(Font::Load(junk, 32), nullptr);
     EXPECT_EQ(Font::Load(FontPath(), 0), nullptr);
+}
+
+// The second load reads the atlas the first one kept in the cache; a broken
+// atlas is baked anew; nothing is written beside the font.
+TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "font-atlas";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "fonts");
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    fs::copy_file(FontPath(), dir / "fonts" / "a.ttf");
+    fs::copy_file(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir / "fonts" / "b.ttf");
+    auto atlases = [&] {
+        std::vector<fs::path> out;
+        for (auto& e : fs::recursive_directory_iterator(dir / "cache"))
+            if (e.path().extension() == ".atlas") out.push_back(e.path());
+        return out;
+    };
+    auto same = [](const Font& x, const Font& y) {
+        if (x.GetAtlas()->GetPixels() != y.GetAtlas()->GetPixels() || x.GetLineHeight() != y.GetLineHeight()) return false;
+        for (uint32_t c = 32; c < 256; ++c)
+            if (x.GetGlyph(c).uv0 != y.GetGlyph(c).uv0 || x.GetGlyph(c).advance != y.GetGlyph(c).advance) return false;
+        return x.GetKerning('A', 'V') == y.GetKerning('A', 'V');
+    };
+
+    auto baked = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_EQ(atlases().size(), 1u);
+    auto again = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(same(*baked, *again));
+    EXPECT_EQ(atlases().size(), 1u);
+
+    // Another font and another size are atlases of their own.
+    auto bold = Font::Load((dir / "fonts" / "b.ttf").string(), 40);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_FALSE(same(*bold, *baked));
+    ASSERT_NE(Font::Load((dir / "fonts" / "a.ttf").string(), 20), nullptr);
+    EXPECT_EQ(atlases().size(), 3u);
+
+    // Cut short, they are baked anew.
+    for (auto& p : atlases()) fs::resize_file(p, 100);
+    auto cut = Font::Load((dir / "fonts" / "a.ttf").string(), 40);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(same(*cut, *baked));
+    size_t besideTheFonts = 0;
+    for (auto& e : fs::directory_iterator(dir / "fonts")) besideTheFonts += e.path().extension() != ".ttf";
+    EXPECT_EQ(besideTheFonts, 0u);
+    unsetenv("XDG_CACHE_HOME");
 }

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownKey", R"({"shader": "toon", "colour": 1})", "/colour", "expected one of"},
                       BadCase{"BadBlend", R"({"shader": "toon", "blend": "add"})", "/blend", "\"opaque\" or \"alpha\""},
                       BadCase{"BadCull", R"({"shader": "toon", "cull": 3})", "/cull", "\"back\""},
+                      BadCase{"BadQueue", R"({"shader": "toon", "queue": "late"})", "/queue", "integer"},
                       BadCase{"ShortColour", R"({"shader": "toon", "properties": {"_Color": [1, 0]}})",
                               "/properties/_Color", "colour"},
                       BadCase{"BadHex", R"({"shader": "toon", "properties": {"_Color": "#12345"}})",
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderContentTest, RefusesRenderTexturesWithoutASensibleSize) {
     for (const char* text : {R"({"width": 0, "height": 4})", R"({"width": 64})", R"({"width": 64, "height": 9000})",
-                             R"({"width": 64, "height": 64, "format": "rgb"})"}) {
+                             R"({"width": 64, "height": 64, "format": "rgb"})", R"({"width": 64, "height": 64, "rim": -1})",
+                             R"({"width": 64, "height": 64, "rim": 1.5})"}) {
         Write("rt/bad.json", text);
         ContentLoader fresh(registry, root.string());
         EXPECT_THROW(fresh.LoadAsset<RenderTexture>("rt/bad.json"), ContentError) << text;

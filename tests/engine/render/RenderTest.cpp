@@ -2,8 +2,10 @@
 
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/StaticMeshMerge.h"
 
 using namespace engine;
 using render_test::Pixel;
@@ -96,6 +98,37 @@ TEST_F(RenderFixture, RenderTextureShowsOnAnotherCamerasQuad) {
     EXPECT_TRUE(IsGreen(bottom));
     EXPECT_TRUE(IsBlue(At(32, 48 + 38)));  // where the layer-1 cube stands
     EXPECT_EQ(renderer->GetStats().cameras, 2);
+}
+
+// A render texture with a rim keeps what was drawn and, in red, the ring
+// around it; it stays so when the camera draws into it again.
+TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
+    auto target = std::make_shared<RenderTexture>(32, 32, 3);
+    auto& filming = AddCamera({100, 0, -5}, {0, 0, 0, 0});
+    filming.projection = Projection::Orthographic;
+    filming.orthographicSize = 1;
+    filming.cullingMask = 1 << 1;
+    filming.SetTargetTexture(target);
+    // 8 texels square in the middle of the picture.
+    AddShape(PrimitiveShape::Quad, {100, 0, 0}, MakeMaterial("unlit", {0, 0, 1, 1}), glm::vec3(0.5f))
+        .GetNode()
+        .SetLayer(1);
+    auto& screen = AddCamera({0, 0, -5}, {0, 1, 0, 1});
+    screen.cullingMask = 1 << 0;
+    auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+    shows->SetTexture("_MainTex", target);
+    AddShape(PrimitiveShape::Quad, {0, 0, 0}, shows, glm::vec3(2));
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        // About one screen pixel a texel: the figure within 4 of the centre, its rim from 4 to 7.
+        for (glm::ivec2 d : {glm::ivec2(1, 0), glm::ivec2(-1, 0), glm::ivec2(0, 1), glm::ivec2(0, -1)}) {
+            Pixel figure = At(32 + d.x * 2, 48 + d.y * 2), rim = At(32 + d.x * 6, 48 + d.y * 6);
+            Pixel beyond = At(32 + d.x * 12, 48 + d.y * 12);
+            EXPECT_TRUE(IsBlue(figure)) << frame << ": " << figure.r << "," << figure.g << "," << figure.b;
+            EXPECT_TRUE(rim.r > 200 && rim.g < 40 && rim.b < 40) << frame << ": " << rim.r << "," << rim.g << "," << rim.b;
+            EXPECT_TRUE(beyond.r < 40 && beyond.g < 40 && beyond.b < 40) << frame << ": " << beyond.r;
+        }
+    }
 }
 
 TEST_F(RenderFixture, TextLabelDrawsGlyphsInsideItsBox) {
@@ -265,6 +298,20 @@ TEST_F(RenderFixture, DisabledRendererOrInactiveNodeIsNotDrawn) {
     EXPECT_TRUE(IsBlue(At(44, 48)));
 }
 
+TEST_F(RenderFixture, ReadScreenGivesTheDrawnFrameTopRowFirst) {
+    AddCamera({0, 0, -5});
+    // Red over the top half of the screen, the camera's blue below.
+    AddShape(PrimitiveShape::Quad, {0, 2, 0}, MakeMaterial("unlit", {1, 0, 0, 1}), glm::vec3(20, 4, 1));
+    Frame();
+    int w = 0, h = 0;
+    std::vector<uint8_t> screen = renderer->ReadScreen(w, h);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    EXPECT_EQ(screen, pixels);
+    EXPECT_GT(screen[0], 200);                           // top-left: red
+    EXPECT_GT(screen[screen.size() - 4 + 2], 200);       // bottom-right: blue
+}
+
 TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
     World world;
     Renderer& r = Renderer::Attach(world, nullptr);
@@ -276,6 +323,10 @@ TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
     n.AddComponent<MeshRenderer>();
     world.Step(1.0f / 60.0f);
     EXPECT_EQ(r.GetStats().cameras, 0);
+    int w = -1, h = -1;
+    EXPECT_TRUE(r.ReadScreen(w, h).empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 }
 
 namespace {
@@ -300,4 +351,98 @@ TEST_F(RenderFixture, BillboardsFaceTheCameraAsSoftDots) {
     // The quad spans about 22 pixels either side; its corners are outside the round dot.
     EXPECT_TRUE(IsBlue(At(32 + 20, 48 + 20)));
     EXPECT_TRUE(IsBlue(At(2, 2)));
+}
+
+TEST(FloatPrecisionTest, HighOnSoftwareRasterisersMediumOnPhones) {
+    struct Case {
+        const char* renderer;
+        const char* precision;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "highp"},
+        {"softpipe", "highp"},
+        {"Mali-G78", "mediump"},
+        {"Adreno (TM) 650", "mediump"},
+        {"Apple GPU", "mediump"},
+        {"", "mediump"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(FloatPrecisionFor(c.renderer), c.precision) << c.renderer;
+}
+
+// Plain boxes below a root become one draw that looks the same and moves with
+// the root; a box that holds anything else stays as it was.
+TEST_F(RenderFixture, MergedStaticMeshesLookTheSameInFewerDraws) {
+    AddCamera({0, 0, -5});
+    world->CreateNode("Sun").AddComponent<Light>();
+    auto& root = world->CreateNode("Course");
+    auto red = MakeMaterial("toon", {1, 0, 0, 1});
+    auto box = [&](glm::vec3 at) -> Node& {
+        auto& r = AddShape(PrimitiveShape::Cube, at, red, glm::vec3(0.6f));
+        r.GetNode().SetParent(&root);
+        return r.GetNode();
+    };
+    box({-1.2f, 0, 0});
+    box({0, 0, 0}).SetEulerAngles({0, 30, 0});
+    box({1.2f, 0, 0}).AddComponent<Light>().SetEnabled(false);  // holds more than its mesh
+    Frame();
+    std::vector<uint8_t> before = pixels;
+    int drawsBefore = renderer->GetStats().drawCalls;
+
+    EXPECT_EQ(MergeStaticMeshes(root), 1);
+    Frame();
+    EXPECT_EQ(renderer->GetStats().drawCalls, drawsBefore - 1);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) differing += std::abs(pixels[i] - before[i]) > 8;
+    EXPECT_LE(differing, 8) << "of " << pixels.size() << " channels";
+
+    root.SetPosition({0, 1.5f, 0});
+    Frame();
+    EXPECT_TRUE(IsRed(At(12, 48 + 25))) << At(12, 73).r;
+    EXPECT_TRUE(IsBlue(At(12, 48)));
+}
+
+// Two slots film one layer at two places, as the panels' silhouette cameras
+// do: a pose changing in one slot redraws that slot's camera only, and a
+// skinned figure is drawn only by the camera that sees its joints.
+TEST_F(RenderFixture, PoseChangeWakesOnlyTheCameraThatSeesIt) {
+    auto mesh = std::make_shared<MeshData>(*GetPrimitive(PrimitiveShape::Quad));
+    mesh->joints.assign(mesh->positions.size(), glm::uvec4(0, 0, 0, 0));
+    mesh->weights.assign(mesh->positions.size(), glm::vec4(1, 0, 0, 0));
+    struct Slot {
+        Camera* camera;
+        Node* joint;
+    };
+    std::vector<Slot> slots;
+    for (float x : {100.0f, 120.0f}) {
+        auto& camera = AddCamera({x, 0, -5}, {0, 0, 0, 0});
+        camera.projection = Projection::Orthographic;
+        camera.orthographicSize = 1;
+        camera.cullingMask = 1 << 8;
+        camera.renderOnlyWhenDirty = true;
+        camera.SetTargetTexture(std::make_shared<RenderTexture>(16, 16));
+        auto& root = world->CreateNode("Figure");
+        root.SetPosition({x, 0, 0});
+        root.SetLayer(8);
+        auto& joint = world->CreateNode("Hip", &root);
+        auto& source = world->CreateNode("Body", &root).AddComponent<MeshSource>();
+        source.mesh = mesh;
+        source.joints = {Ref<Node>(joint)};
+        source.inverseBind = {glm::mat4(1)};
+        source.skinRoot = Ref<Node>(root);
+        root.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial("unlit", {1, 1, 1, 1}));
+        slots.push_back({&camera, &joint});
+    }
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().cameras, 2);
+    // Each camera drew its own figure and not the other.
+    int firstFrameDraws = renderer->GetStats().drawCalls;
+    EXPECT_EQ(firstFrameDraws, 2);
+
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().skipped, 2);
+    slots[1].joint->SetLocalRotation(glm::angleAxis(0.3f, glm::vec3(0, 0, 1)));
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer->GetStats().cameras, 1);
+    EXPECT_EQ(renderer->GetStats().skipped, 1);
+    EXPECT_EQ(renderer->GetStats().drawCalls, 1);
 }

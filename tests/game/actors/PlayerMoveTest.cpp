@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace poseway;
 
 namespace {
@@ -61,7 +63,31 @@ TEST_F(PlayerMoveTest, NewDragBeginAndVerticalDragsMoveNothing) {
     EXPECT_FLOAT_EQ(move->GetTarget().x, 0);
     move->Transform().SetPosition({1, 0, 0});
     Drag(0.9f, 0.2f, false);
-    EXPECT_FLOAT_EQ(move->GetTarget().x, 1) << "purely vertical for an unrotated player";
+    EXPECT_FLOAT_EQ(move->GetTarget().x, 0) << "purely vertical for an unrotated player, and not re-anchored on x";
+}
+
+TEST_F(PlayerMoveTest, DragPairsAddUpOnTheTargetWhereverThePlayerStands) {
+    Drag(0.5f, 0.5f, true);
+    Drag(0.55f, 0.5f, false);
+    Drag(0.6f, 0.5f, false);  // two pairs before any step: both count
+    EXPECT_NEAR(move->GetTarget().x, -0.4f, 1e-5);
+    world.Step(1 / 60.0f);
+    Drag(0.75f, 0.5f, false);
+    EXPECT_NEAR(move->GetTarget().x, -1.0f, 1e-5) << "the lagging position does not re-anchor the drag";
+    move->playerFacade->Prefab().SetLevelHorizontal(LevelHorizontalInfo({-1.5f, 0, 0}, {1.5f, 0, 0}));
+    Drag(1.0f, 0.5f, false);
+    EXPECT_FLOAT_EQ(move->GetTarget().x, -1.5f) << "clamped at the edge";
+    Drag(0.75f, 0.5f, false);
+    EXPECT_NEAR(move->GetTarget().x, -0.5f, 1e-5) << "and back from the edge at once";
+}
+
+TEST_F(PlayerMoveTest, EasingClosesHalfTheGapPerSixtiethWhateverTheFrameTime) {
+    Drag(0.5f, 0.5f, true);
+    Drag(0.75f, 0.5f, false);
+    world.Step(1 / 30.0f);
+    EXPECT_NEAR(X(), -0.75f, 1e-5) << "one frame of 1/30 s is two of 1/60 s";
+    world.Step(1 / 120.0f);
+    EXPECT_NEAR(X(), -1.0f + 0.25f * std::sqrt(0.5f), 1e-5);
 }
 
 TEST_F(PlayerMoveTest, TargetIsClampedToTheEdgesAndRatioStaysInRange) {

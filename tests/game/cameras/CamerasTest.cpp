@@ -152,6 +152,36 @@ TEST_F(CamerasTest, EachCycleMessageSetsThePriorityTable) {
     }
 }
 
+TEST_F(CamerasTest, WallStopGoesToTheHitCameraAndTheFinishLineToTheFinishCamera) {
+    auto& hit = AddCamera("HitCamera", 1);
+    hit.follow = common;
+    hit.lookAt = common;
+    switcher->hitCamera = &hit;
+    Inject(emptyDev);
+    struct Beat {
+        const char* what;
+        std::function<void()> call;
+        int frames;
+        VirtualCamera* live;
+    };
+    const Beat beats[] = {
+        {"Run", [&] { director.StartRun(); }, 1, overHead},
+        {"stopped at wall 3", [&] { director.FinishStage(std::make_shared<FinishMessage>(3)); }, 1, &hit},
+        {"its Result", [] {}, 16, &hit},
+        {"next Ready", [&] { director.NextStage(); }, 1, overHead},
+        {"Run", [&] { director.StartRun(); }, 1, overHead},
+        {"the finish line", [&] { director.FinishStage(std::make_shared<FinishMessage>()); }, 1, finish},
+        {"its Result", [] {}, 16, finish},
+        {"Fail after all", [&] { director.FailStage(std::make_shared<FailMessage>()); }, 1, fail},
+    };
+    for (const auto& s : beats) {
+        s.call();
+        Step(s.frames);
+        EXPECT_EQ(brain->GetLiveCamera(), s.live) << s.what;
+        EXPECT_EQ(hit.GetPriority(), s.live == &hit ? 100 : 1) << s.what;
+    }
+}
+
 TEST_F(CamerasTest, DeveloperToggleSwapsTheRunCameras) {
     Inject(concreteDev);
     director.Ready();
@@ -208,6 +238,7 @@ struct TargetCase {
     const char* name;
     std::function<void(GameStateDirector&)> cycle;  // the last cycle message before the move
     bool follows;
+    bool centresAtTheEnd = false;  // a Finish or a Fail puts the target on the player itself, once
 };
 
 class TargetFollowTest : public CamerasTest, public ::testing::WithParamInterface<TargetCase> {};
@@ -222,7 +253,9 @@ TEST_P(TargetFollowTest, MoveSampleMovesTheTargetOnlyDuringTheRun) {
     GetParam().cycle(director);
     player.SetPosition({-1.5f, 0.75f, 9});
     targets->UpdatePosition();
-    glm::vec3 expected = GetParam().follows ? glm::vec3(0, 0.75f, 9) : glm::vec3(0, 0.5f, 3);
+    glm::vec3 expected = GetParam().follows            ? glm::vec3(0, 0.75f, 9)
+                         : GetParam().centresAtTheEnd ? glm::vec3(1, 0.5f, 3)
+                                                      : glm::vec3(0, 0.5f, 3);
     EXPECT_EQ(common->GetPosition(), expected);
 }
 
@@ -231,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TargetCase{"BeforeAnyCycle", [](auto&) {}, false},
                       TargetCase{"Ready", [](auto& d) { d.Ready(); }, false},
                       TargetCase{"Run", [](auto& d) { d.StartRun(); }, true},
-                      TargetCase{"Finish", [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); }, false},
-                      TargetCase{"Fail", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, false},
+                      TargetCase{"Finish", [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); }, false,
+                                 true},
+                      TargetCase{"Fail", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, false, true},
                       TargetCase{"RunThenRetry", [](auto& d) {
                                      d.StartRun();
                                      d.RetryStage();

@@ -65,6 +65,29 @@ TEST(GameStatePanels, LevelTitleCountsFromOneInBothPanels) {
     EXPECT_EQ(stage.GetText(), "Level 10");
 }
 
+TEST(GameStatePanels, WordingSaysHowTheRunEnded) {
+    ScreensTestWorld s;
+    auto& finish = s.Get<Text>("FinishPanel/Plate/Text");
+    auto& headline = s.Get<Text>("ResultPanel/Text1");
+    auto& line = s.Get<Text>("ResultPanel/Text2");
+    auto& stage = s.Get<Text>("ResultPanel/StageText");
+    s.levels.Announce(2);
+    struct Case {
+        int bodyPanelIndex;
+        const char *finish, *headline, *line, *stage;
+    };
+    for (const Case& c : {Case{3, "Ouch!", "Level 3", "3/10 walls", ""}, Case{10, "Finish!", "Great", "Stage clear", "Level 3"},
+                          Case{0, "Ouch!", "Level 3", "0/10 walls", ""}}) {
+        s.director.Publish(CycleMessageType::Run);
+        s.director.Publish(std::make_shared<FinishMessage>(c.bodyPanelIndex));
+        s.director.Publish(CycleMessageType::Result);
+        EXPECT_EQ(finish.GetText(), c.finish) << c.bodyPanelIndex;
+        EXPECT_EQ(headline.GetText(), c.headline) << c.bodyPanelIndex;
+        EXPECT_EQ(line.GetText(), c.line) << c.bodyPanelIndex;
+        EXPECT_EQ(stage.GetText(), c.stage) << c.bodyPanelIndex;
+    }
+}
+
 struct ResultWorld : ::testing::Test {
     ScreensTestWorld s;
     engine::Node& text1 = s.Find("ResultPanel/Text1");
@@ -134,6 +157,24 @@ struct FailWorld : ::testing::Test {
     glm::vec2 textHome = failText.anchoredPosition;
     glm::vec2 retryHome = retry.anchoredPosition;
 };
+
+TEST(FailPanelOnATallScreen, TextStartsWhollyAboveTheTopAndStillLandsAtHome) {
+    // 9:19.5: the canvas is taller than the reference, so 700 above would leave the text half on screen.
+    ScreensTestWorld s(true, 540, 1170);
+    auto& failText = s.Get<RectTransform>("FailPanel/FailText");
+    glm::vec2 home = failText.anchoredPosition;
+    for (int showing = 0; showing < 2; ++showing) {
+        s.director.Publish(CycleMessageType::Run);
+        s.director.Publish(CycleMessageType::Fail);
+        double t0 = s.world.GetTime().GetTime();
+        EXPECT_GE(failText.GetWorldCorners()[0].y, 1170.0f) << "showing " << showing;
+        EXPECT_GT(failText.anchoredPosition.y, home.y + 700);
+        s.RunUntil(t0 + 0.95);
+        EXPECT_GE(failText.GetWorldCorners()[0].y, 1170.0f) << "still off-screen while it waits";
+        s.RunUntil(t0 + 2.1);
+        EXPECT_NEAR(failText.anchoredPosition.y, home.y, 1e-3);
+    }
+}
 
 TEST_F(FailWorld, EntranceDropsTheTextThenRaisesTheButton) {
     s.director.Publish(CycleMessageType::Run);

@@ -1,0 +1,16 @@
+#pragma once
+// What the browser backend of the platform seam tells beyond Platform.h: the
+// page's safe-area insets and whether it is hidden. Only the browser build
+// has these; app::Platform and app::GetTime work there as on the desktop,
+// with GetTime standing still while the page is hidden.
+#include <glm/glm.hpp>
+
+namespace app::web {
+
+// CSS env(safe-area-inset-*) in framebuffer pixels: left, top, right, bottom.
+glm::vec4 GetSafeAreaInsets();
+
+// The page is in a background tab or the phone's screen is off.
+bool IsPageHidden();
+
+}  // namespace app::web

@@ -1,0 +1,101 @@
+#!/usr/bin/env node
+// The web page in headless Chromium: its size, the time from navigation to
+// the first drawn frame (phone viewport, 390x844 at 3), and the median frame
+// time of a running stage at 540x1170, beside the native offscreen build's
+// frame of the same stage in the same run. Build the page with
+// ./scripts/web first; the native figure needs build/release or build/dev.
+//   node bench/web_page.js [frames]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const root = path.resolve(__dirname, '..');
+const {Launch, OpenPage, pagePath} = require(path.join(root, 'tests/web/browser'));
+
+const frames = Number(process.argv[2] || 600);
+const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const Median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.floor(s.length / 2)] : NaN;
+};
+
+// Times every animation frame's callback (the game's whole frame on the main thread) and the gaps between frames.
+function TimeFrames() {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.posewayFrames = {work: [], gaps: [], last: 0};
+  window.requestAnimationFrame = (cb) =>
+    raf((t) => {
+      const f = window.posewayFrames;
+      if (f.last) f.gaps.push(t - f.last);
+      f.last = t;
+      const t0 = performance.now();
+      cb(t);
+      f.work.push(performance.now() - t0);
+    });
+}
+
+async function FirstFrame(browser) {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const s = await OpenPage(browser, '', 3);
+    await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
+    times.push(await s.page.evaluate('window.poseway.firstFrameAt'));
+    await s.page.close();
+  }
+  return times;
+}
+
+async function StageFrames(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 540, height: 1170, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+  await page.evaluateOnNewDocument(TimeFrames);
+  await page.goto('file://' + pagePath + '?autoplay=perfect&seed=1');
+  await page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
+  // Into the run (two seconds), then the measured frames.
+  await Sleep(2000);
+  await page.evaluate(() => { window.posewayFrames.work = []; window.posewayFrames.gaps = []; });
+  await page.waitForFunction((n) => window.posewayFrames.work.length >= n, {timeout: 600000, polling: 500}, frames);
+  const f = await page.evaluate(() => window.posewayFrames);
+  await page.close();
+  return f;
+}
+
+// The native build's offscreen frame of the same stage: two headless runs of the perfect autoplay at
+// 540x1170 with offscreen rendering, 240 and 240 + frames long; their difference leaves out the boot.
+function NativeStage() {
+  for (const preset of ['release', 'dev']) {
+    const exe = path.join(root, 'build', preset, 'poseway');
+    if (!fs.existsSync(exe)) continue;
+    const shots = fs.mkdtempSync(path.join(require('os').tmpdir(), 'poseway-bench-'));
+    const Run = (n) => {
+      const t0 = process.hrtime.bigint();
+      execFileSync(exe, ['--headless', '--autoplay', 'perfect', '--seed', '1', '--size', '540x1170', '--frames', String(n),
+        '--screenshot', shots, '--screenshot-every', '1000000'], {stdio: 'ignore', env: {...process.env, LP_NUM_THREADS: '2'}});
+      return Number(process.hrtime.bigint() - t0) / 1e6;
+    };
+    const short = Median([Run(240), Run(240), Run(240)]);
+    const long = Median([Run(240 + frames), Run(240 + frames), Run(240 + frames)]);
+    fs.rmSync(shots, {recursive: true, force: true});
+    return {preset, ms: (long - short) / frames};
+  }
+  return null;
+}
+
+(async () => {
+  const size = fs.statSync(pagePath).size;
+  const browser = await Launch();
+  try {
+    const first = await FirstFrame(browser);
+    const stage = await StageFrames(browser);
+    const native = NativeStage();
+    console.log(`page: ${path.relative(root, pagePath)}, ${size} bytes (${(size / 1048576).toFixed(2)} MiB; limit 5 MiB)`);
+    console.log(`navigation to first frame, 390x844 at 3: median ${Median(first).toFixed(0)} ms of ${first.length} ` +
+      `loads (${first.map((t) => t.toFixed(0)).join(', ')}; goal <= 1000 ms)`);
+    console.log(`running stage in the page, 540x1170: median frame work ${Median(stage.work).toFixed(2)} ms, ` +
+      `median frame interval ${Median(stage.gaps).toFixed(2)} ms, over ${stage.work.length} frames`);
+    if (native) console.log(`running stage native (${native.preset}), 540x1170 offscreen GL: ${native.ms.toFixed(2)} ms a frame`);
+    else console.log('native: no poseway in build/release or build/dev');
+  } finally {
+    await browser.close();
+  }
+})();

@@ -1,0 +1,305 @@
+#include "scenario/SceneFixture.h"
+
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerModel.h"
+#include "game/actors/player/PlayerModelSelector.h"
+#include "game/actors/player/PlayerMove.h"
+#include "game/actors/player/PlayerPool.h"
+#include "game/actors/doppel/DoppelModel.h"
+#include "game/actors/doppel/DoppelPool.h"
+#include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/player/PlayerAnimation.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/directors/IGameStateDirector.h"
+#include "game/autoplay/StageRecorder.h"
+#include "game/effects/StageEffects.h"
+#include "game/gamestatepanels/FinishPanel.h"
+#include "game/gamestatepanels/ResultPanel.h"
+#include "game/levels/LevelPool.h"
+#include "game/levels/LevelPrefab.h"
+
+#include "engine/animation/MeshData.h"
+#include "engine/camera_rig/CameraBrain.h"
+#include "engine/render/Camera.h"
+#include "engine/camera_rig/VirtualCamera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Screen.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace poseway;
+
+struct ScreenBox {
+    glm::vec2 min{std::numeric_limits<float>::max()}, max{std::numeric_limits<float>::lowest()};
+    float nearest = std::numeric_limits<float>::max();
+};
+
+// Asks the live camera where the runner's body lands on the screen.
+class FramingTest : public SceneFixture {
+protected:
+    void StartRun(int width, int height) {
+        Boot();
+        World().GetModule<engine::Screen>()->SetSize(width, height);
+        {
+            Autoplay idle(*session, Autoplay::Mode::Idle);
+            StepUntil([&] { return log.Contains("Run"); }, 600);
+        }
+        ASSERT_TRUE(log.Contains("Run"));
+        // The course holds still: only the lateral place matters here.
+        auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+        ASSERT_NE(level, nullptr);
+        level->SetScrollEnabled(false);
+        _size = {static_cast<float>(width), static_cast<float>(height)};
+    }
+    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
+    PlayerFacade& Player() { return *World().FindComponent<PlayerPool>()->GetPlayer(); }
+    float Ratio() {
+        auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+        return level->GetLevelHorizontal().HorizontalRatio(Player().Move().Transform().GetPosition());
+    }
+    // One drag across the whole screen, then time to settle.
+    void DragAcross(bool toRight) {
+        auto* events = World().GetModule<engine::EventSystem>();
+        glm::vec2 a{_size.x * 0.02f, _size.y * 0.5f}, b{_size.x * 0.98f, _size.y * 0.5f};
+        if (!toRight) std::swap(a, b);
+        events->InjectPointerDown(0, a);
+        Steps(1);
+        a.y += 20;
+        b.y += 20;
+        events->InjectPointerMove(0, a);
+        Steps(1);
+        events->InjectPointerMove(0, b);
+        Steps(1);
+        events->InjectPointerUp(0, b);
+        Steps(40);
+    }
+    // Against one edge of the course (ratio 0 or 1), whichever way the runner is turned.
+    void PushTo(float ratio) {
+        if (!_rightIsUp) {
+            float before = Ratio();
+            DragAcross(true);
+            _rightIsUp = Ratio() > before ? 1 : -1;
+        }
+        bool toRight = (ratio > 0.5f) == (*_rightIsUp > 0);
+        DragAcross(toRight);
+        DragAcross(toRight);
+        Steps(60);  // the pose and the camera settle
+    }
+    // A body's joints, padded by the limbs' thickness, projected by the live camera, added to `box`.
+    void AddBody(const engine::Node& model, ScreenBox& box, float pad = 0.15f) {
+        auto* brain = World().FindComponent<engine::CameraBrain>();
+        auto* camera = brain ? brain->GetNode().GetComponent<engine::Camera>() : nullptr;
+        ASSERT_NE(camera, nullptr);
+        int joints = 0;
+        for (auto* mesh : model.GetComponentsInChildren<engine::MeshSource>())
+            for (auto& j : mesh->joints) {
+                auto* n = j.Get();
+                if (!n) continue;
+                ++joints;
+                glm::vec3 c = n->GetPosition();
+                for (glm::vec3 d : {glm::vec3(pad, 0, 0), glm::vec3(-pad, 0, 0), glm::vec3(0, pad, 0),
+                                    glm::vec3(0, -pad, 0), glm::vec3(0, 0, pad), glm::vec3(0, 0, -pad)}) {
+                    glm::vec3 s = camera->WorldToScreenPoint(c + d, _size);
+                    box.min = glm::min(box.min, glm::vec2(s));
+                    box.max = glm::max(box.max, glm::vec2(s));
+                    box.nearest = std::min(box.nearest, s.z);
+                }
+            }
+        EXPECT_GT(joints, 10) << "a skinned body";
+    }
+    ScreenBox RunnerOnScreen() {
+        ScreenBox box;
+        auto* model = Player().playerModelSelector->GetSelected();
+        EXPECT_NE(model, nullptr);
+        if (model) AddBody(model->GetNode(), box);
+        return box;
+    }
+    // The runner and its followers.
+    ScreenBox GroupOnScreen(size_t& followers) {
+        ScreenBox box = RunnerOnScreen();
+        followers = 0;
+        for (auto& ref : World().FindComponent<DoppelPool>()->GetInstances())
+            if (auto* f = ref.Get(); f && f->GetModel()) {
+                AddBody(f->GetModel()->GetNode(), box);
+                ++followers;
+            }
+        return box;
+    }
+    // Plays the first level with the autoplay until the Result panel has come up.
+    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170) {
+        Boot();
+        World().GetModule<engine::Screen>()->SetSize(width, height);
+        _size = {static_cast<float>(width), static_cast<float>(height)};
+        StageRecorder recorder(*session);
+        auto play = std::make_unique<Autoplay>(*session, mode);
+        for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
+            Steps(1);
+            if (log.Contains("Finish") && _finishFrame < 0) {
+                play.reset();  // hands off: the result panel stays
+                _finishFrame = i;
+                ASSERT_EQ(recorder.GetStages().size(), 1u);
+                _record = recorder.GetStages().front();
+            }
+        }
+        ASSERT_TRUE(log.Contains("Result"));
+        _fireworksAtResult = FireworksPlaying();
+        Steps(60);  // the result panel's texts have settled
+    }
+    // Fireworks on screen now, through the world effects' pool.
+    size_t FireworksPlaying() { return World().FindComponents<Fireworks>(false).size(); }
+    std::string LiveCamera() {
+        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
+        return live ? live->GetNode().GetName() : "";
+    }
+    static std::string TextOf(const engine::Node* node) {
+        auto* t = node ? node->GetComponent<engine::Text>() : nullptr;
+        return t ? t->GetText() : "?";
+    }
+    // Whole on screen, centred, above the result plate and below the developer strip; the plate covers nothing.
+    void ExpectCentredAboveThePlate(const ScreenBox& box) {
+        auto* result = World().FindComponent<ResultPanel>();
+        auto* plate = result->GetNode().FindChild("Plate");
+        ASSERT_NE(plate, nullptr);
+        auto plateRect = RectOf(*plate);
+        const float margin = 0.03f * _size.x;
+        EXPECT_GE(box.min.x, margin);
+        EXPECT_LE(box.max.x, _size.x - margin);
+        EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
+        EXPECT_GE(box.min.y, plateRect.second.y) << "above the plate, not under it";
+        EXPECT_LE(box.max.y, 0.95f * _size.y) << "below the developer strip";
+    }
+    // A node's rectangle on the screen.
+    static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
+        auto c = node.GetComponent<engine::RectTransform>()->GetWorldCorners();
+        return {c[0], c[2]};
+    }
+
+    glm::vec2 _size{0};
+    std::optional<int> _rightIsUp;
+    int _finishFrame = -1;
+    size_t _fireworksAtResult = 0;
+    StageRecord _record;
+};
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFraming : public FramingTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(RunFraming, WholeRunnerOnScreenWithAMarginAtBothEdges) {
+    const ScreenCase& c = GetParam();
+    StartRun(c.width, c.height);
+    // A margin of 3% of the width on each side, so that a hand never touches the frame.
+    const float margin = 0.03f * static_cast<float>(c.width);
+    for (float ratio : {0.0f, 1.0f}) {
+        PushTo(ratio);
+        ASSERT_NEAR(Ratio(), ratio, 1e-3);
+        ScreenBox box = RunnerOnScreen();
+        EXPECT_GT(box.nearest, 0) << "in front of the camera";
+        EXPECT_GE(box.min.x, margin) << "ratio " << ratio;
+        EXPECT_LE(box.max.x, c.width - margin) << "ratio " << ratio;
+        EXPECT_GE(box.min.y, margin) << "ratio " << ratio;
+        EXPECT_LE(box.max.y, c.height - margin) << "ratio " << ratio;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Portrait, RunFraming,
+                         ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));
+
+class EndFraming : public FramingTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
+    PlayToResult(Autoplay::Mode::Idle, GetParam().width, GetParam().height);
+    ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
+    EXPECT_EQ(LiveCamera(), "HitCamera");
+    ScreenBox box = RunnerOnScreen();
+    ExpectCentredAboveThePlate(box);
+    // The wall it stopped at stands behind it, seen from the runner's side.
+    auto* brain = World().FindComponent<engine::CameraBrain>();
+    auto* camera = brain->GetNode().GetComponent<engine::Camera>();
+    float wallDepth = camera->WorldToScreenPoint(Player().Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
+    EXPECT_LT(box.nearest, wallDepth);
+    auto* result = World().FindComponent<ResultPanel>();
+    EXPECT_EQ(TextOf(result->text1.Get()), "Level 1");
+    EXPECT_EQ(TextOf(result->text2.Get()), std::to_string(_record.bodyPanelIndex) + "/10 walls");
+    EXPECT_EQ(result->stageText->GetText(), "");
+    EXPECT_NE(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_EQ(_fireworksAtResult, 0u) << "no fireworks at a wall";
+}
+
+TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
+    PlayToResult(Autoplay::Mode::Perfect, GetParam().width, GetParam().height);
+    ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
+    EXPECT_EQ(LiveCamera(), "FinishCamera");
+    EXPECT_TRUE(Player().playerAnimation->IsDancing());
+    size_t followers = 0;
+    ScreenBox box = GroupOnScreen(followers);
+    EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
+    ExpectCentredAboveThePlate(box);
+    auto* result = World().FindComponent<ResultPanel>();
+    EXPECT_EQ(TextOf(result->text1.Get()), "Great");
+    EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
+    EXPECT_EQ(result->stageText->GetText(), "Level 1");
+    EXPECT_EQ(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_GE(_fireworksAtResult, 2u) << "bursts over the finish line";
+    Director().NextStage();
+    Steps(120);
+    EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Portrait, EndFraming,
+                         ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));
+
+TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
+    Boot();
+    _size = {540, 1170};
+    Steps(3);
+    // The fourth template has props close after its first wall.
+    for (int i = 0; i < 3; ++i) {
+        Director().NextStage();
+        Steps(3);
+    }
+    {
+        Autoplay play(*session, Autoplay::Mode::Perfect);
+        StepUntil([&] {
+            auto* l = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+            return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
+        }, 3000);
+        ASSERT_TRUE(log.Contains("Run"));
+    }
+    // Hard right into the props, through the real pointer path.
+    auto* events = World().GetModule<engine::EventSystem>();
+    events->InjectPointerDown(0, {100, 600});
+    Steps(1);
+    events->InjectPointerMove(0, {100, 620});
+    Steps(1);
+    events->InjectPointerMove(0, {500, 620});
+    Steps(1);
+    events->InjectPointerUp(0, {500, 620});
+    StepUntil([&] { return log.Contains("Fail"); }, 600);
+    ASSERT_TRUE(log.Contains("Fail"));
+    Steps(1);
+    EXPECT_EQ(LiveCamera(), "FailCamera");
+    // Through the blend and the whole fall.
+    for (int f = 0; f < 150; ++f) {
+        ScreenBox box = RunnerOnScreen();
+        EXPECT_GE(box.min.x, 0) << "frame " << f;
+        EXPECT_LE(box.max.x, _size.x) << "frame " << f;
+        EXPECT_GE(box.min.y, 0) << "frame " << f;
+        EXPECT_LE(box.max.y, _size.y) << "frame " << f;
+        if (HasFailure()) break;
+        Steps(1);
+    }
+}
+
+}  // namespace

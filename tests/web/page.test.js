@@ -1,0 +1,220 @@
+// The web page in headless Chromium with a phone's viewport and touch: it
+// loads from the file and draws, a tap starts the run, a drag steers, the
+// autoplay's summary equals the native one, and a hidden page stands still.
+'use strict';
+const {describe, it, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {root, Launch, OpenPage, WaitForLine} = require('./browser');
+const {DecodePng} = require('./png');
+
+const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
+const shotPath = process.env.POSEWAY_WEB_SHOT || path.join(root, 'build/web/web-phone.png');
+// Where "Tap to start" stands, as fractions of the viewport.
+const startButton = {x: 0.5, y: 0.915};
+
+const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function FirstFrame(s) {
+  await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
+}
+
+// Real touch input through the DevTools protocol, one finger; a touch lives in one protocol session.
+const sessions = new WeakMap();
+async function Touch(page, type, x, y) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  await sessions.get(page).send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1}],
+  });
+}
+
+async function Tap(page, x, y) {
+  await Touch(page, 'touchStart', x, y);
+  await Sleep(60);
+  await Touch(page, 'touchEnd', x, y);
+}
+
+async function TouchDrag(page, from, to, steps = 12) {
+  await Touch(page, 'touchStart', from.x, from.y);
+  for (let i = 1; i <= steps; ++i) {
+    await Sleep(20);
+    await Touch(page, 'touchMove', from.x + ((to.x - from.x) * i) / steps, from.y + ((to.y - from.y) * i) / steps);
+  }
+  await Sleep(20);
+  await Touch(page, 'touchEnd', to.x, to.y);
+}
+
+async function Screen(page) {
+  return DecodePng(Buffer.from(await page.screenshot({type: 'png'})));
+}
+
+// The centre of the player's saturated blue in the lower part of the screen (where the run camera
+// keeps the runner; the sky above is a paler blue), or null.
+function RunnerX(img) {
+  let sum = 0, n = 0;
+  for (let y = Math.floor(img.height * 0.45); y < img.height; ++y) {
+    for (let x = 0; x < img.width; ++x) {
+      const i = (y * img.width + x) * 4;
+      const r = img.rgba[i], g = img.rgba[i + 1], b = img.rgba[i + 2];
+      if (b > 150 && b > r + 80 && b > g + 50) {
+        sum += x;
+        ++n;
+      }
+    }
+  }
+  return n > 200 ? sum / n : null;
+}
+
+function DistinctColours(img) {
+  const seen = new Set();
+  for (let i = 0; i < img.rgba.length; i += 4 * 7) seen.add((img.rgba[i] << 16) | (img.rgba[i + 1] << 8) | img.rgba[i + 2]);
+  return seen.size;
+}
+
+describe('web page', {timeout: 600000}, () => {
+  let browser;
+  before(async () => {
+    browser = await Launch();
+  });
+  after(async () => {
+    if (browser) await browser.close();
+  });
+
+  it('loads from the file, shows a loading line, then draws its first frame with WebGL 2', async () => {
+    const s = await OpenPage(browser);
+    const loadingAtStart = await s.page.evaluate(() => {
+      const el = document.getElementById('loading');
+      return {text: el.textContent, shown: getComputedStyle(el).display !== 'none'};
+    });
+    assert.deepEqual(loadingAtStart, {text: 'Loading…', shown: true});
+    await FirstFrame(s);
+    await WaitForLine(s, 'LevelIndex 0');
+    const init = s.lines.indexOf('FacebookHelper.Init...');
+    const ready = s.lines.indexOf('Ready');
+    const level = s.lines.indexOf('LevelIndex 0');
+    assert.ok(init >= 0 && init < ready && ready < level, 'console order: ' + s.lines.join(' | '));
+    const state = await s.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return {
+        webgl2: c.getContext('webgl2') !== null,
+        width: c.width,
+        height: c.height,
+        loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+      };
+    });
+    assert.deepEqual(state, {webgl2: true, width: 390, height: 844, loadingShown: false});
+    await Sleep(300);
+    const img = await Screen(s.page);
+    assert.ok(DistinctColours(img) > 100, 'the canvas shows a scene, not a flat colour');
+    assert.deepEqual(s.errors, []);
+    await s.page.close();
+  });
+
+  for (const how of ['touch', 'mouse']) {
+    it(`a ${how} tap on "Tap to start" starts the run`, async () => {
+      const s = await OpenPage(browser);
+      await FirstFrame(s);
+      await WaitForLine(s, 'LevelIndex 0');
+      await Sleep(300);
+      assert.ok(!s.lines.includes('Run'));
+      const x = 390 * startButton.x, y = 844 * startButton.y;
+      if (how === 'touch') await Tap(s.page, x, y);
+      else await s.page.mouse.click(x, y, {delay: 60});
+      await WaitForLine(s, 'Run', 5000);
+      // The first tap of a finger asks for fullscreen, which headless Chromium allows.
+      if (how === 'touch') await s.page.waitForFunction('document.fullscreenElement !== null', {timeout: 5000});
+      await s.page.close();
+    });
+  }
+
+  it('a touch drag to the right moves the runner right on screen, without scrolling or selecting', async () => {
+    const s = await OpenPage(browser);
+    await FirstFrame(s);
+    await WaitForLine(s, 'LevelIndex 0');
+    await Sleep(300);
+    await Tap(s.page, 390 * startButton.x, 844 * startButton.y);
+    await WaitForLine(s, 'Run', 5000);
+    await Sleep(500);
+    const before = RunnerX(await Screen(s.page));
+    assert.notEqual(before, null, 'the runner is on screen');
+    await TouchDrag(s.page, {x: 120, y: 600}, {x: 260, y: 600});
+    await Sleep(300);
+    const afterX = RunnerX(await Screen(s.page));
+    assert.notEqual(afterX, null, 'the runner is still on screen');
+    assert.ok(afterX > before + 25, `runner x ${before.toFixed(1)} -> ${afterX.toFixed(1)}; console: ${s.lines.join(' | ')}`);
+    const page = await s.page.evaluate(() => ({
+      scrollX: window.scrollX,
+      scrollY: window.scrollY,
+      zoom: window.visualViewport ? window.visualViewport.scale : 1,
+      selected: String(window.getSelection()),
+    }));
+    assert.deepEqual(page, {scrollX: 0, scrollY: 0, zoom: 1, selected: ''});
+    await s.page.close();
+  });
+
+  it('a hidden page stands still and resumes where it stopped', async () => {
+    const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
+    await FirstFrame(s);
+    await WaitForLine(s, 'Run', 20000);
+    const SetHidden = (hidden) =>
+      s.page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    const Frames = () => s.page.evaluate('window.poseway.frames()');
+    await SetHidden(true);
+    await Sleep(100);
+    const hiddenAt = await Frames();
+    await Sleep(1500);
+    assert.equal(await Frames(), hiddenAt, 'no steps while hidden');
+    await SetHidden(false);
+    await Sleep(250);
+    const resumed = (await Frames()) - hiddenAt;
+    // Running again at its own pace: the hidden spell is not made up for.
+    assert.ok(resumed > 0 && resumed < 40, `${resumed} steps in the first 250 ms after showing`);
+    await s.page.close();
+  });
+
+  it('autoplay gives the native stage summary and log for ?autoplay=perfect&levels=3&seed=1', {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async () => {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'poseway-web-'));
+    const summaryPath = path.join(tmp, 'summary.json');
+    const nativeLog = execFileSync(nativeExe,
+      ['--headless', '--autoplay', 'perfect', '--levels', '3', '--seed', '1', '--summary', summaryPath],
+      {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
+    const native = JSON.parse(fs.readFileSync(summaryPath, 'utf8'));
+    fs.rmSync(tmp, {recursive: true, force: true});
+    // Four fixed steps a frame: the same steps as a real-time run, in a quarter of the time.
+    const s = await OpenPage(browser, '?autoplay=perfect&levels=3&seed=1&dt=0.06666666666666667');
+    await s.page.waitForFunction('window.poseway && window.poseway.ended', {timeout: 240000, polling: 250});
+    const web = JSON.parse(await s.page.evaluate('window.poseway.summary()'));
+    const Pick = (st) => st.map((x) => ({level: x.levelIndex, template: x.templateIndex, outcome: x.outcome,
+      panel: x.bodyPanelIndex, matesWon: x.matesWon, followersAtEnd: x.followersAtEnd, frames: x.frames}));
+    assert.equal(native.stages.length, 3);
+    assert.deepEqual(Pick(web.stages), Pick(native.stages));
+    // The console holds the game's log lines as standard output does, line for line.
+    assert.deepEqual(s.lines, nativeLog.split('\n').filter((l) => l !== ''));
+    assert.deepEqual(s.errors, []);
+    await s.page.close();
+  });
+
+  it('draws at the device pixel ratio of a phone (390x844 at 3), saved as a picture', async () => {
+    const s = await OpenPage(browser, '', 3);
+    await FirstFrame(s);
+    await WaitForLine(s, 'LevelIndex 0');
+    await Sleep(800);
+    const size = await s.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(size, [1170, 2532]);
+    const png = Buffer.from(await s.page.screenshot({type: 'png'}));
+    const img = DecodePng(png);
+    assert.deepEqual([img.width, img.height], [1170, 2532]);
+    assert.ok(DistinctColours(img) > 100);
+    fs.mkdirSync(path.dirname(shotPath), {recursive: true});
+    fs.writeFileSync(shotPath, png);
+    await s.page.close();
+  });
+});
