@@ -1,18 +1,16 @@
 #include "engine/content/ContentLoader.h"
-#include "engine/content/ContentRegistry.h"
 
+#include "engine/content/ContentRegistry.h"
 #include "engine/content/TemplateDesc.h"
 #include "engine/scene/World.h"
 
 #include <nlohmann/json.hpp>
 
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>

@@ -17,6 +17,7 @@ namespace engine {
 class World;
 class Node;
 class ContentRegistry;
+struct ComponentTypeInfo;
 struct TemplateNodeDesc;
 
 // A checked template (a scene file is one too). Instantiating it builds fresh
@@ -30,7 +31,7 @@ public:
     // How many components of the registered type `typeName` instantiating it builds.
     int CountComponents(const std::string& typeName) const;
     // Whether a component it builds on its root (or anywhere, with `anywhere`) is of a type that `is` accepts.
-    bool HasComponent(const std::function<bool(const struct ComponentTypeInfo&)>& is, bool anywhere) const;
+    bool HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const;
 
 private:
     friend class ContentLoader;
