@@ -99,6 +99,9 @@ public:
                 std::copy_n(values.begin() + i * components, components, out.begin() + k * components);
             }
         }
+        // Binary data may hold NaN and infinities, which no pose, bound or body survives.
+        for (float f : out)
+            if (!std::isfinite(f)) _ctx.Fail(at, "expected finite numbers for " + where);
         return out;
     }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <unistd.h>
 
@@ -133,7 +134,7 @@ const fs::path kModel = "models/mannequin.gltf";
 const fs::path kScene = "scenes/game.json";
 
 // Adds an embedded buffer, a view and an accessor of `floats` to a glTF document; returns the accessor.
-int AddFloatAccessor(json& gltf, const std::vector<float>& floats, const char* type) {
+int AddFloatAccessor(json& gltf, const std::vector<float>& floats, const char* type, size_t components = 4) {
     std::string bytes(reinterpret_cast<const char*>(floats.data()), floats.size() * 4);
     static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string enc;
@@ -150,7 +151,7 @@ int AddFloatAccessor(json& gltf, const std::vector<float>& floats, const char* t
     gltf["accessors"].push_back({{"bufferView", gltf["bufferViews"].size() - 1},
                                  {"componentType", 5126},
                                  {"type", type},
-                                 {"count", floats.size() / 4}});
+                                 {"count", floats.size() / components}});
     return static_cast<int>(gltf["accessors"].size()) - 1;
 }
 
@@ -193,6 +194,17 @@ const Row kRows[] = {
          });
      },
      false, "models/mannequin.gltf", "/meshes/0/primitives/0/attributes/JOINTS_0", "joint indices from 0 to 65535"},
+    {"GltfNotANumberInABuffer",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& attributes = g["meshes"][0]["primitives"][0]["attributes"];
+             size_t n = g["accessors"][attributes["NORMAL"].get<int>()]["count"];
+             std::vector<float> normals(n * 3, 0.0f);
+             normals[7] = std::numeric_limits<float>::quiet_NaN();
+             attributes["NORMAL"] = AddFloatAccessor(g, normals, "VEC3", 3);
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected finite numbers for /meshes/0/primitives/0/attributes/NORMAL"},
     {"GltfChannelNodePast32Bits",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["node"] = 4294967307ull; }); },
      false, "models/mannequin.gltf", "/animations/0/channels/0/target/node", "within 32 bits"},
