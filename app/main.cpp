@@ -119,7 +119,7 @@ int RunHeadless(const AppOptions& o) {
             std::snprintf(name, sizeof name, "frame-%05lld.png", runner.GetTickCount() / o.screenshotEvery);
             auto path = (std::filesystem::path(o.screenshotDir) / name).string();
             std::string error;
-            if (!platform->SaveScreenshot(path, &error))
+            if (!runner.SaveScreenshot(path, &error))
                 failedShot = "--screenshot: cannot write " + engine::Quote(path) + ": " + error;
         });
     }

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 
-#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -191,29 +190,6 @@ glm::ivec2 Platform::GetWindowSize() const { return _impl->WindowSize(); }
 glm::ivec2 Platform::GetDrawableSize() const { return _impl->DrawableSize(); }
 
 void Platform::SwapBuffers() { SDL_GL_SwapWindow(_impl->window); }
-
-std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
-    glm::ivec2 size = GetDrawableSize();
-    width = size.x;
-    height = size.y;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL reads bottom-up; images are written top-down.
-    size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (height - 1 - y) * row);
-    return pixels;
-}
-
-bool Platform::SaveScreenshot(const std::string& pngPath, std::string* error) const {
-    int w = 0, h = 0;
-    auto pixels = ReadPixels(w, h);
-    // The screen's alpha is whatever blending left there; a screenshot is opaque.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    return WritePng(pngPath, w, h, pixels, error);
-}
 
 double GetTime() {
     using namespace std::chrono;

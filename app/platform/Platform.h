@@ -1,7 +1,8 @@
 #pragma once
 // The platform seam: a window (or an offscreen surface) with an OpenGL ES 3.0
-// context, its events as plain records, buffer swaps, screenshots and the
-// clock. SDL2 stays behind this header; a browser backend can stand beside it.
+// context, its events as plain records, buffer swaps and the clock. SDL2 stays
+// behind this header; the browser backend stands beside it. It makes no GL
+// calls of its own (the renderer reads the screen back for screenshots).
 // Not an input system: the UI turns pointer events into clicks and drags.
 #include "engine/render/GpuContext.h"
 
@@ -56,10 +57,6 @@ public:
     bool IsOffscreen() const { return _offscreen; }
 
     void SwapBuffers();
-    // The screen's framebuffer as RGBA rows from the top; call before SwapBuffers.
-    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
-    // Writes the framebuffer as a PNG, whole or not at all; false with the reason in `error`.
-    bool SaveScreenshot(const std::string& pngPath, std::string* error = nullptr) const;
 
 private:
     struct Impl;

@@ -8,6 +8,7 @@
 #include "game/directors/dev/DevPanel.h"
 
 #include "engine/content/ContentWatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 
@@ -90,6 +91,20 @@ void Runner::DeliverQueued() {
             case PlatformEventType::Key: break;
         }
     }
+}
+
+bool Runner::SaveScreenshot(const std::string& pngPath, std::string* error) {
+    auto* renderer = _session->GetWorld().GetModule<engine::Renderer>();
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (renderer) pixels = renderer->ReadScreen(w, h);
+    if (pixels.empty()) {
+        if (error) *error = "nothing is rendered";
+        return false;
+    }
+    // The screen's alpha is whatever blending left there; a screenshot is opaque.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return WritePng(pngPath, w, h, pixels, error);
 }
 
 bool Runner::PollContent() {

@@ -86,6 +86,9 @@ public:
     std::shared_ptr<poseway::InputRecording> GetRecording() const;
     // Null without `replay`.
     const poseway::InputReplayer* GetReplayer() const { return _replayer.get(); }
+    // Writes the frame just drawn as a PNG (call it from the frame-drawn callback); false with
+    // the reason in `error`, also when the game renders nothing (headless).
+    bool SaveScreenshot(const std::string& pngPath, std::string* error = nullptr);
     // Looks for changed content now rather than at the next second; true when it reloaded.
     bool PollContent();
     // The one line of the last failed reload; empty once the content loads again.

@@ -256,16 +256,6 @@ glm::ivec2 Platform::GetDrawableSize() const { return _impl->drawable; }
 // The browser presents the canvas when the frame's callback returns.
 void Platform::SwapBuffers() {}
 
-// The page is captured by the browser; the backend reads no pixels.
-std::vector<uint8_t> Platform::ReadPixels(int& width, int& height) const {
-    width = height = 0;
-    return {};
-}
-bool Platform::SaveScreenshot(const std::string&, std::string* error) const {
-    if (error) *error = "the browser captures the page; the web build writes no screenshots";
-    return false;
-}
-
 double GetTime() { return Clock().Seconds(); }
 
 namespace web {

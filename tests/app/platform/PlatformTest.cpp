@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 
 using app::PlatformEvent;
@@ -59,33 +58,6 @@ TEST_F(PlatformTest, OffscreenSurfaceHasTheAskedSize) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(std::string(version).rfind("OpenGL ES 3", 0), 0u) << version;
-}
-
-TEST_F(PlatformTest, ReadsTheFramebufferBackTopRowFirst) {
-    glClearColor(0, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 60, 40, 10);  // GL's y goes up: the top ten rows
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    int w = 0, h = 0;
-    auto pixels = platform->ReadPixels(w, h);
-    ASSERT_EQ(w, 40);
-    ASSERT_EQ(h, 70);
-    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * w + x) * 4]; };
-    EXPECT_EQ(at(5, 0)[0], 255);
-    EXPECT_EQ(at(5, 9)[0], 255);
-    EXPECT_EQ(at(5, 10)[1], 255);
-    EXPECT_EQ(at(5, 10)[0], 0);
-    EXPECT_EQ(at(39, 69)[1], 255);
-
-    std::string path = ::testing::TempDir() + "/platform_shot.png";
-    ASSERT_TRUE(platform->SaveScreenshot(path));
-    std::ifstream in(path, std::ios::binary);
-    std::string head(8, '\0');
-    in.read(head.data(), 8);
-    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 TEST_F(PlatformTest, MouseDragIsAPointerDragInBothSpaces) {

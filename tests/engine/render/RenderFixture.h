@@ -80,7 +80,7 @@ protected:
     void Frame() {
         world->Step(1.0f / 60.0f);
         int w = 0, h = 0;
-        pixels = platform->ReadPixels(w, h);
+        pixels = renderer->ReadScreen(w, h);
         ASSERT_EQ(w, kWidth);
         ASSERT_EQ(h, kHeight);
     }
