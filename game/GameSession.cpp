@@ -30,6 +30,7 @@ GameSession::GameSession(const SessionOptions& options)
     auto& renderer = engine::Renderer::Attach(world, options.gpu);
     if (!renderer.IsNull()) {
         const std::string fonts = options.contentDir + "/fonts/";
+        for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) engine::Font::Check(fonts + face, std::string("fonts/") + face);
         auto* overlay = world.GetModule<engine::Overlay>();
         overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf"));
         renderer.SetOverlay([overlay]() -> const engine::DrawList2D& { return overlay->GetDrawList(); });
@@ -37,6 +38,11 @@ GameSession::GameSession(const SessionOptions& options)
     }
     // Everything is checked before anything is built.
     auto scene = _loader->LoadTemplate(options.scene);
+    // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
+    const int roots = scene->CountComponents("GameLifetimeScope");
+    if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
+        throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
+                                                           std::to_string(roots));
     _sceneRoot = &engine::Instantiate(world, *scene);
 }
 

@@ -26,6 +26,9 @@ public:
 
     // Returns null when the file cannot be read or is not a font.
     static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight);
+    // Throws ContentError naming `name` when the file at `path` is missing or
+    // not a TrueType font that the glyph reader can read safely.
+    static void Check(const std::string& path, const std::string& name);
 
     float GetPixelHeight() const { return _pixelHeight; }
     float GetAscent() const { return _ascent; }
