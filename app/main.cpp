@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 2;
     } catch (const engine::di::ResolveError& e) {
-        std::cerr << "scenes/game.json: /: " << e.what() << "\n";
+        std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";
         return 2;
     }
 }

@@ -28,6 +28,10 @@
 #include "engine/camera_rig/CameraRig.h"
 #include "engine/particles/Particles.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/Model.h"
+#include "engine/animation/ModelAsset.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/RagdollDesc.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -52,6 +56,11 @@ void RegisterFlow(engine::ContentRegistry& r) {
     r.Component<GameStarter>("GameStarter");
 }
 
+// World units per second, and per second squared. At these the autoplayed
+// stages still judge every wall and win every mate; at 60 walls go by unjudged.
+constexpr double kMaxScrollSpeed = 25;
+constexpr double kMaxScrollAccel = 2;
+
 void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<MateMarker>("MateMarker");
     r.Component<ShadowMarker>("ShadowMarker");
@@ -70,6 +79,7 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<BreakableBoard>("BreakableBoard");
     r.Component<LevelPool>("LevelPool")
         .Field("levelPrefabs", &LevelPool::levelPrefabs)
+        .TemplateWith<LevelPrefab>()
         .Field("invisiblePrefab", &LevelPool::invisiblePrefab);
     auto level = [](auto builder) {
         using L = LevelPrefabDev;
@@ -79,9 +89,15 @@ void RegisterLevels(engine::ContentRegistry& r) {
             .Field("rightEdge", &L::rightEdge)
             .Field("bodyPanelStart", &L::bodyPanelStart)
             .Field("bodyPanelRenderPrefab", &L::bodyPanelRenderPrefab)
+            .template TemplateWith<BodyPanelRenderer>()
             .Field("finishPrefab", &L::finishPrefab)
+            // Bounded so that the course never outruns the physics step that judges walls and props.
             .Optional("_scrollSpeed", &L::_scrollSpeed)
-            .Optional("ScrollAccel", &L::ScrollAccel);
+            .Above(0)
+            .AtMost(kMaxScrollSpeed)
+            .Optional("ScrollAccel", &L::ScrollAccel)
+            .AtLeast(0)
+            .AtMost(kMaxScrollAccel);
     };
     level(r.Component<LevelPrefabDev>("LevelPrefabDev"));
     level(r.Component<LevelPrefabCpi>("LevelPrefabCpi"));
@@ -97,14 +113,14 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<BodyPanelPool>("BodyPanelPool").Field("bodyPanelSets", &BodyPanelPool::bodyPanelSets);
     r.Component<BodyPanelStart>("BodyPanelStart");
     r.Component<InvisibleMarker>("InvisibleMarker");
-    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models);
+    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models).TemplateWith<InvisibleModel>();
     r.Component<InvisibleModel>("InvisibleModel")
         .Field("bodyAnimator", &InvisibleModel::bodyAnimator)
         .Field("replaceMaterial", &InvisibleModel::replaceMaterial);
 }
 
 void RegisterPlayer(engine::ContentRegistry& r) {
-    r.Component<PlayerPool>("PlayerPool").Field("playerPrefab", &PlayerPool::playerPrefab);
+    r.Component<PlayerPool>("PlayerPool").Field("playerPrefab", &PlayerPool::playerPrefab).TemplateWith<PlayerFacade>();
     r.Component<PlayerFacade>("PlayerFacade")
         .Field("playerPrefab", &PlayerFacade::playerPrefab)
         .Field("playerAnimation", &PlayerFacade::playerAnimation)
@@ -119,12 +135,35 @@ void RegisterPlayer(engine::ContentRegistry& r) {
     r.Component<PlayerAnimation>("PlayerAnimation").Field("playerFacade", &PlayerAnimation::playerFacade);
     r.Component<PlayerModelSelector>("PlayerModelSelector")
         .Field("models", &PlayerModelSelector::models)
+        .TemplateWith<PlayerModel>()
         .Field("pool", &PlayerModelSelector::pool);
     r.Component<PlayerModel>("PlayerModel")
         .Field("bodyAnimator", &PlayerModel::bodyAnimator)
         .Optional("ribMuscleCurve", &PlayerModel::ribMuscleCurve)
         .Optional("ribMuscles", &PlayerModel::ribMuscles)
         .Optional("ribMuscleNames", &PlayerModel::ribMuscleNames);
+}
+
+// The body's parts name the model's nodes: a name the model lacks leaves a part unmoved.
+void RegisterBodyChecks(engine::ContentRegistry& r) {
+    r.CheckNode<engine::Model, engine::Ragdoll>(
+        [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
+            if (!m.model || !ragdoll.ragdoll) return;
+            for (auto& body : ragdoll.ragdoll->bodies)
+                if (m.model->FindNode(body.bone) < 0)
+                    ctx.Fail(ragdoll, "ragdoll", "expected bones of " + m.model->path + ", the model beside it, found bone \"" +
+                                                     body.bone + "\" of " + ragdoll.ragdoll->path + " which it lacks");
+        });
+    r.CheckNode<engine::Model, PlayerModel>(
+        [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
+            if (!m.model) return;
+            for (auto& name : player.ribMuscleNames)
+                if (m.model->FindNode(name) < 0) {
+                    ctx.Warn(player, "ribMuscleNames", "expected nodes of " + m.model->path + ", the model beside it, found \"" +
+                                                           name + "\" which it lacks");
+                    return;
+                }
+        });
 }
 
 void RegisterCameras(engine::ContentRegistry& r) {
@@ -152,6 +191,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterLevels(r);
     RegisterPlayer(r);
     RegisterCameras(r);
+    RegisterBodyChecks(r);
     RegisterStandaloneContent(r);
     RegisterScreensContent(r);
     RegisterCrowdContent(r);

@@ -36,14 +36,26 @@ GameSession::GameSession(const SessionOptions& options)
         // The walls' silhouettes are drawn when their walls come into view, not all at the start.
         renderer.SetDrawOnlySeenTargets(true);
         const std::string fonts = options.contentDir + "/fonts/";
+        // Checked once here, and these very bytes serve every size baked later.
+        std::shared_ptr<const engine::Font::File> faces[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string face = i == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
+            faces[i] = engine::Font::ReadChecked(fonts + face, "fonts/" + face);
+        }
         auto* overlay = world.GetModule<engine::Overlay>();
-        overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf"));
+        overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf",
+                                                                   faces[0], faces[1]));
         renderer.SetOverlay([overlay]() -> const engine::DrawList2D& { return overlay->GetDrawList(); });
-        renderer.SetDefaultFontLoader([fonts] { return engine::Font::Load(fonts + "DejaVuSans-Bold.ttf", 64); });
+        renderer.SetDefaultFontLoader([bold = faces[1]] { return engine::Font::Load(bold, 64); });
     }
     engine::StartupMark("fonts");
     // Everything is checked before anything is built.
     auto scene = _loader->LoadTemplate(options.scene);
+    // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
+    const int roots = scene->CountComponents("GameLifetimeScope");
+    if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
+        throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
+                                                           std::to_string(roots));
     engine::StartupMark("scene loaded");
     _sceneRoot = &engine::Instantiate(world, *scene);
     engine::StartupMark("scene built");

@@ -91,17 +91,20 @@ bool Animator::SetUp() {
     _values.clear();
     for (auto& p : controller->parameters) _values.push_back(p.defaultValue);
     _bound = false;
+    _validLayerPoses = 0;
     _dirty = true;
     return true;
 }
 
 void Animator::Rebind() {
     _bound = false;
+    _validLayerPoses = 0;
     _dirty = true;
 }
 
 bool Animator::Bind() {
     if (_bound) return true;
+    _validLayerPoses = 0;
     _targets.clear();
     _bindings.clear();
     std::map<std::string, int, std::less<>> byName;
@@ -149,21 +152,43 @@ float Animator::SampleTime(int layer) const {
 void Animator::Pose() {
     if (!Bind()) return;
     const size_t n = _targets.size();
-    auto& pos = _posePositions;
-    auto& rot = _poseRotations;
-    auto& scale = _poseScales;
-    pos.resize(n);
-    rot.resize(n);
-    scale.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        pos[i] = _targets[i].restPosition;
-        rot[i] = _targets[i].restRotation;
-        scale[i] = _targets[i].restScale;
+    const size_t layers = _layers.size();
+    if (_layerPoses.size() != layers) {
+        _layerPoses.assign(layers, {});
+        _validLayerPoses = 0;
     }
-    for (size_t l = 0; l < _layers.size(); ++l) {
+    size_t from = 0;
+    for (; from < layers; ++from) {
+        const float w = from == 0 ? 1.0f : std::clamp(_layers[from].weight, 0.0f, 1.0f);
+        LayerKey key;
+        if (w > 0) key = {_layers[from].state, SampleTime(static_cast<int>(from)), w};
+        if (from >= _validLayerPoses || !(key == _layerPoses[from].key)) break;
+    }
+    for (size_t l = from; l < layers; ++l) {
+        LayerPose& out = _layerPoses[l];
+        auto& pos = out.positions;
+        auto& rot = out.rotations;
+        auto& scale = out.scales;
+        pos.resize(n);
+        rot.resize(n);
+        scale.resize(n);
+        if (l == 0) {
+            for (size_t i = 0; i < n; ++i) {
+                pos[i] = _targets[i].restPosition;
+                rot[i] = _targets[i].restRotation;
+                scale[i] = _targets[i].restScale;
+            }
+        } else {
+            const LayerPose& below = _layerPoses[l - 1];
+            std::copy(below.positions.begin(), below.positions.end(), pos.begin());
+            std::copy(below.rotations.begin(), below.rotations.end(), rot.begin());
+            std::copy(below.scales.begin(), below.scales.end(), scale.begin());
+        }
         const float w = l == 0 ? 1.0f : std::clamp(_layers[l].weight, 0.0f, 1.0f);
+        out.key = {};
         if (w <= 0) continue;
         const float t = SampleTime(static_cast<int>(l));
+        out.key = {_layers[l].state, t, w};
         for (const auto& b : _bindings[l][_layers[l].state]) {
             const auto& ch = *b.channel;
             switch (ch.path) {
@@ -173,13 +198,25 @@ void Animator::Pose() {
             }
         }
     }
+    if (layers == 0) {
+        _dirty = false;
+        return;
+    }
+    const LayerPose& top = _layerPoses[layers - 1];
+    if (from < layers) {
+        _poseRotations.resize(n);
+        for (size_t i = 0; i < n; ++i) _poseRotations[i] = glm::normalize(top.rotations[i]);
+    }
+    _validLayerPoses = layers;
     for (size_t i = 0; i < n; ++i) {
         Node* node = _targets[i].node.Get();
         if (!node) continue;
-        const glm::quat q = glm::normalize(rot[i]);
+        const glm::vec3& p = top.positions[i];
+        const glm::quat& q = _poseRotations[i];
+        const glm::vec3& s = top.scales[i];
         // Unchanged nodes keep their transform version, so a held pose costs the renderer nothing.
-        if (node->GetLocalPosition() == pos[i] && node->GetLocalRotation() == q && node->GetLocalScale() == scale[i]) continue;
-        node->SetLocalTransform(pos[i], q, scale[i]);
+        if (node->GetLocalPosition() == p && node->GetLocalRotation() == q && node->GetLocalScale() == s) continue;
+        node->SetLocalTransform(p, q, s);
     }
     _dirty = false;
 }

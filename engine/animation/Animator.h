@@ -92,9 +92,22 @@ private:
     std::vector<float> _values;  // parameter values, bools as 0 or 1
     std::vector<Target> _targets;
     std::vector<std::vector<std::vector<Binding>>> _bindings;  // [layer][state]
-    // Scratch for Pose, kept to spare an allocation a frame.
-    std::vector<glm::vec3> _posePositions, _poseScales;
-    std::vector<glm::quat> _poseRotations;
+    // The pose after each layer, with what it was sampled for: a layer whose
+    // state, time and weight are those of the last pose, on top of unchanged
+    // layers below, is not sampled again (a held pose is asked for every frame).
+    struct LayerKey {
+        int state = -1;
+        float time = 0, weight = 0;
+        bool operator==(const LayerKey&) const = default;
+    };
+    struct LayerPose {
+        LayerKey key;
+        std::vector<glm::vec3> positions, scales;
+        std::vector<glm::quat> rotations;
+    };
+    std::vector<LayerPose> _layerPoses;
+    size_t _validLayerPoses = 0;
+    std::vector<glm::quat> _poseRotations;  // the top layer's, normalized
     bool _bound = false;
     bool _dirty = true;  // the pose must be written even if no time passes
 };

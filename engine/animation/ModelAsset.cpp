@@ -1,16 +1,19 @@
 #include "engine/animation/ModelAsset.h"
 
 #include "engine/animation/GltfInclude.h"
-#include "engine/content/ContentRegistry.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/core/Text.h"
 #include "engine/scene/World.h"
 
 #include <glm/gtx/matrix_decompose.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace engine {
@@ -36,6 +39,20 @@ glm::vec3 MirrorVector(const glm::vec3& v) { return {-v.x, v.y, v.z}; }
 glm::vec4 MirrorQuat(const glm::vec4& q) { return {q.x, -q.y, -q.z, q.w}; }
 glm::mat4 MirrorMatrix(const glm::mat4& m) { return kMirror * m * kMirror; }
 
+// More elements than any model of a phone game has: a count past this asks for gigabytes.
+constexpr size_t kMaxElements = size_t(1) << 24;
+// Node trees deeper than this are hostile, not authored.
+constexpr int kMaxNodeDepth = 256;
+
+bool AddSize(size_t a, size_t b, size_t& out) { return !__builtin_add_overflow(a, b, &out); }
+bool MulSize(size_t a, size_t b, size_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+
+bool IsUnsignedIntegerType(int componentType) {
+    return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+           componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ||
+           componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+}
+
 bool AcceptImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
     return true;  // images are not decoded; models use their material colours
 }
@@ -57,10 +74,18 @@ public:
         const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         if (components <= 0 || size <= 0) _ctx.Fail(at + "/componentType", "expected a glTF component type");
+        if (a.count > kMaxElements)
+            _ctx.Fail(at + "/count", "expected at most " + std::to_string(kMaxElements) + " elements, found " +
+                                         std::to_string(a.count));
         std::vector<float> out(a.count * components, 0.0f);
         if (a.bufferView >= 0) ReadView(a.bufferView, a.byteOffset, a.count, a.ByteStride(ViewOf(a.bufferView, at)),
                                         a.componentType, components, a.normalized, at, out.data());
         if (a.sparse.isSparse) {
+            if (a.sparse.count < 0 || static_cast<size_t>(a.sparse.count) > a.count)
+                _ctx.Fail(at + "/sparse/count", "expected 0 to the accessor's count (" + std::to_string(a.count) +
+                                                    "), found " + std::to_string(a.sparse.count));
+            if (!IsUnsignedIntegerType(a.sparse.indices.componentType))
+                _ctx.Fail(at + "/sparse/indices/componentType", "expected an unsigned integer component type");
             const size_t n = static_cast<size_t>(a.sparse.count);
             std::vector<float> idx(n), values(n * components);
             int idxSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.sparse.indices.componentType));
@@ -74,6 +99,9 @@ public:
                 std::copy_n(values.begin() + i * components, components, out.begin() + k * components);
             }
         }
+        // Binary data may hold NaN and infinities, which no pose, bound or body survives.
+        for (float f : out)
+            if (!std::isfinite(f)) _ctx.Fail(at, "expected finite numbers for " + where);
         return out;
     }
 
@@ -83,7 +111,14 @@ private:
     const tinygltf::BufferView& ViewOf(int view, const std::string& at) const {
         if (view < 0 || view >= static_cast<int>(_gltf.bufferViews.size()))
             _ctx.Fail(at + "/bufferView", "expected a buffer view index below " + std::to_string(_gltf.bufferViews.size()));
-        return _gltf.bufferViews[view];
+        const auto& v = _gltf.bufferViews[view];
+        size_t end = 0;
+        if (v.buffer >= 0 && v.buffer < static_cast<int>(_gltf.buffers.size()) &&
+            !(AddSize(v.byteOffset, v.byteLength, end) && end <= _gltf.buffers[v.buffer].data.size()))
+            _ctx.Fail("/bufferViews/" + std::to_string(view), "expected a buffer view inside buffer " +
+                                                                   std::to_string(v.buffer) + " (" +
+                                                                   std::to_string(_gltf.buffers[v.buffer].data.size()) + " bytes)");
+        return v;
     }
 
     void ReadView(int viewIndex, size_t offset, size_t count, int stride, int componentType, int components,
@@ -94,11 +129,15 @@ private:
         const auto& data = _gltf.buffers[view.buffer].data;
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(componentType));
         if (stride <= 0) _ctx.Fail(at, "expected a valid byte stride");
+        if (size <= 0) _ctx.Fail(at, "expected a glTF component type");
         const size_t element = static_cast<size_t>(size) * components;
-        const size_t begin = view.byteOffset + offset;
-        const size_t need = count == 0 ? 0 : (count - 1) * stride + element;
-        if (offset + need > view.byteLength || begin + need > data.size())
-            _ctx.Fail(at, "expected the accessor's data to lie inside its buffer view and buffer");
+        // Every size is checked before it is used: hostile offsets and counts wrap around.
+        size_t begin = 0, need = 0, end = 0, viewEnd = 0;
+        bool fits = AddSize(view.byteOffset, offset, begin) &&
+                    (count == 0 || (MulSize(count - 1, static_cast<size_t>(stride), need) && AddSize(need, element, need))) &&
+                    AddSize(offset, need, viewEnd) && viewEnd <= view.byteLength && AddSize(begin, need, end) &&
+                    end <= data.size();
+        if (!fits) _ctx.Fail(at, "expected the accessor's data to lie inside its buffer view and buffer");
         for (size_t i = 0; i < count; ++i) {
             const unsigned char* p = data.data() + begin + i * stride;
             for (int c = 0; c < components; ++c) out[i * components + c] = Component(p + c * size, componentType, normalized);
@@ -189,14 +228,16 @@ private:
                 if (!child[i]) roots.push_back(static_cast<int>(i));
         }
         _nodeMap.assign(_gltf.nodes.size(), -1);
-        for (int r : roots) AddNode(r, -1, "/scenes/" + std::to_string(std::max(scene, 0)) + "/nodes");
+        for (int r : roots) AddNode(r, -1, "/scenes/" + std::to_string(std::max(scene, 0)) + "/nodes", 0);
     }
 
-    void AddNode(int index, int parent, const std::string& where) {
+    void AddNode(int index, int parent, const std::string& where, int depth) {
         if (index < 0 || index >= static_cast<int>(_gltf.nodes.size()))
             _ctx.Fail(where, "expected a node index below " + std::to_string(_gltf.nodes.size()) + ", found " +
                                  std::to_string(index));
         const std::string at = "/nodes/" + std::to_string(index);
+        if (depth > kMaxNodeDepth)
+            _ctx.Fail(at, "expected a node tree at most " + std::to_string(kMaxNodeDepth) + " deep");
         if (_nodeMap[index] >= 0) _ctx.Fail(at, "expected every node to have at most one parent and no cycle");
         const auto& g = _gltf.nodes[index];
         ModelNode n;
@@ -222,7 +263,7 @@ private:
         int self = static_cast<int>(_model->nodes.size());
         _nodeMap[index] = self;
         _model->nodes.push_back(std::move(n));
-        for (size_t i = 0; i < g.children.size(); ++i) AddNode(g.children[i], self, at + "/children/" + std::to_string(i));
+        for (size_t i = 0; i < g.children.size(); ++i) AddNode(g.children[i], self, at + "/children/" + std::to_string(i), depth + 1);
     }
 
     void BuildMeshes() {
@@ -285,7 +326,13 @@ private:
             if ((ja >= 0) != (wa >= 0)) _ctx.Fail(at + "/attributes", "expected JOINTS_0 and WEIGHTS_0 together");
             if (ja >= 0) {
                 auto j = _read.Read(ja, {TINYGLTF_TYPE_VEC4}, at + "/attributes/JOINTS_0");
+                // Joint indices are whole numbers whatever their type; anything else would not convert.
+                for (float x : j)
+                    if (!(x >= 0 && x <= 65535 && x == std::floor(x)))
+                        _ctx.Fail(at + "/attributes/JOINTS_0", "expected joint indices from 0 to 65535, found " + std::to_string(x));
                 auto w = _read.Read(wa, {TINYGLTF_TYPE_VEC4}, at + "/attributes/WEIGHTS_0");
+                for (float x : w)
+                    if (!(x >= 0 && x <= 1.001f)) _ctx.Fail(at + "/attributes/WEIGHTS_0", "expected weights from 0 to 1");
                 sameCount(ja, "JOINTS_0");
                 sameCount(wa, "WEIGHTS_0");
                 for (size_t i = 0; i < n; ++i) {
@@ -295,8 +342,10 @@ private:
             }
             if (prim.indices >= 0) {
                 auto v = _read.Read(prim.indices, {TINYGLTF_TYPE_SCALAR}, at + "/indices");
+                if (!IsUnsignedIntegerType(_gltf.accessors[prim.indices].componentType))
+                    _ctx.Fail(at + "/indices", "expected indices of an unsigned integer component type");
                 for (float f : v) {
-                    if (f < 0 || f >= static_cast<float>(n))
+                    if (!(f >= 0 && f < static_cast<float>(n)))
                         _ctx.Fail(at + "/indices", "expected vertex indices below " + std::to_string(n));
                     mesh->indices.push_back(static_cast<uint32_t>(f));
                 }
@@ -392,8 +441,9 @@ private:
                 else if (gsm.interpolation.empty() || gsm.interpolation == "LINEAR") ch.interpolation = Interpolation::Linear;
                 else _ctx.Fail(sat + "/interpolation", "expected LINEAR, STEP or CUBICSPLINE, found " + gsm.interpolation);
                 ch.times = _read.Read(gsm.input, {TINYGLTF_TYPE_SCALAR}, sat + "/input");
-                for (size_t k = 1; k < ch.times.size(); ++k)
-                    if (!(ch.times[k] > ch.times[k - 1])) _ctx.Fail(sat + "/input", "expected strictly increasing key times");
+                for (size_t k = 0; k < ch.times.size(); ++k)
+                    if (!std::isfinite(ch.times[k]) || ch.times[k] < 0 || (k > 0 && !(ch.times[k] > ch.times[k - 1])))
+                        _ctx.Fail(sat + "/input", "expected strictly increasing key times of 0 seconds or more");
                 const bool rotation = ch.path == AnimationPath::Rotation;
                 auto v = _read.Read(gsm.output, {rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, sat + "/output");
                 const size_t c = rotation ? 4 : 3;
@@ -430,6 +480,97 @@ bool HasSuffix(const std::string& s, const char* suffix) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// Fields tinygltf keeps as sizes; every other integer it keeps as an int.
+bool IsSizeKey(const std::string& key) { return key == "byteOffset" || key == "byteLength" || key == "count"; }
+
+bool IsSafeUri(const std::string& uri) {
+    if (uri.empty() || uri[0] == '/' || uri.find('\\') != std::string::npos || uri.find(':') != std::string::npos)
+        return false;
+    // A NUL would cut the name short when the file is opened.
+    if (uri.find('\0') != std::string::npos) return false;
+    for (auto& part : std::filesystem::path(uri))
+        if (part == "..") return false;
+    return true;
+}
+
+// What tinygltf would take without a word: integers it truncates into an int
+// (a node index of 4294967307 becomes 11) and files named outside the model's folder.
+void CheckDocument(const nlohmann::json& v, const std::string& where, const std::string& key, const AssetContext& ctx) {
+    if (key == "extras" || key == "extensions") return;
+    if (v.is_number_integer()) {
+        const bool isUnsigned = v.is_number_unsigned();
+        const auto u = isUnsigned ? v.get<uint64_t>() : 0;
+        const auto i = isUnsigned ? 0 : v.get<int64_t>();
+        if (IsSizeKey(key)) {
+            if (!isUnsigned) ctx.Fail(where, "expected a size of 0 or more, found " + v.dump());
+        } else if (isUnsigned ? u > static_cast<uint64_t>(INT32_MAX) : (i < INT32_MIN || i > INT32_MAX)) {
+            ctx.Fail(where, "expected an integer within 32 bits, found " + v.dump());
+        }
+        return;
+    }
+    if (v.is_object()) {
+        for (auto& item : v.items()) {
+            if (item.key() == "uri" && item.value().is_string()) {
+                const auto uri = item.value().get<std::string>();
+                if (uri.rfind("data:", 0) != 0 && !IsSafeUri(uri))
+                    ctx.Fail(where + "/uri", "expected a data URI or a relative path beside the model, found " +
+                                                 nlohmann::json(uri).dump());
+            }
+            CheckDocument(item.value(), where + "/" + item.key(), item.key(), ctx);
+        }
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) CheckDocument(v[i], where + "/" + std::to_string(i), key, ctx);
+    }
+}
+
+uint32_t ReadU32(const std::string& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// The JSON chunk of a GLB container, its sizes checked.
+std::string GlbJson(const std::string& bytes, const AssetContext& ctx) {
+    if (bytes.size() < 20) ctx.Fail("/", "expected a GLB header and a JSON chunk, found " + std::to_string(bytes.size()) + " bytes");
+    if (ReadU32(bytes, 4) != 2) ctx.Fail("/", "expected GLB version 2, found " + std::to_string(ReadU32(bytes, 4)));
+    if (ReadU32(bytes, 8) > bytes.size())
+        ctx.Fail("/", "expected a GLB length within the file's " + std::to_string(bytes.size()) + " bytes");
+    const size_t length = ReadU32(bytes, 12);
+    if (ReadU32(bytes, 16) != 0x4E4F534A || length > bytes.size() - 20)
+        ctx.Fail("/", "expected a GLB JSON chunk within the file");
+    return bytes.substr(20, length);
+}
+
+// Buffers named by a model are read beside it, never elsewhere.
+bool ReadBeside(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* folder) {
+    const auto& base = *static_cast<const std::string*>(folder);
+    std::string rel = path.rfind(base, 0) == 0 ? path.substr(base.size()) : path;
+    if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+    if (!IsSafeUri(rel)) {
+        *err += "refused to read " + path;
+        return false;
+    }
+    std::ifstream in(base + "/" + rel, std::ios::binary);
+    if (!in) {
+        *err += "cannot read " + rel;
+        return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool FileBeside(const std::string& path, void* folder) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string SamePath(const std::string& path, void*) { return path; }
+
+bool WriteNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    *err += "models are never written";
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
@@ -437,23 +578,30 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
         ctx.Fail("/", "expected a glTF model path ending in .gltf or .glb");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ctx.fullPath, ec)) ctx.Fail("/", "expected an existing glTF file");
+    std::ifstream in(ctx.fullPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     // Binary or text by content, not by name: a .gltf may be either in practice.
-    char magic[4] = {};
-    std::ifstream(ctx.fullPath, std::ios::binary).read(magic, 4);
-    const bool binary = std::memcmp(magic, "glTF", 4) == 0;
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    const std::string jsonText = binary ? GlbJson(bytes, ctx) : bytes;
+    nlohmann::json document;
+    try {
+        document = ParseJsonText(jsonText, ctx.path);
+    } catch (const ContentError& e) {
+        ctx.Fail("/", "expected a glTF 2.0 model (" + e.where + ": " + e.expected + ")");
+    }
+    CheckDocument(document, "", "", ctx);
 
+    std::string folder = std::filesystem::path(ctx.fullPath).parent_path().string();
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(AcceptImage, nullptr);
+    loader.SetFsCallbacks({FileBeside, SamePath, ReadBeside, WriteNothing, &folder});
     tinygltf::Model gltf;
     std::string err, warn;
-    bool ok = binary ? loader.LoadBinaryFromFile(&gltf, &err, &warn, ctx.fullPath)
-                     : loader.LoadASCIIFromFile(&gltf, &err, &warn, ctx.fullPath);
-    if (!ok) {
-        // tinygltf ends each of its messages with a newline and may give several.
-        err = FoldLines(err);
-        ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : err) + ")");
-    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool ok = binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
+                     : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
+    if (!ok) ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();

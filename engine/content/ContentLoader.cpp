@@ -1,13 +1,16 @@
 #include "engine/content/ContentLoader.h"
 
+#include "engine/content/ContentRegistry.h"
 #include "engine/content/TemplateDesc.h"
 #include "engine/scene/World.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +20,32 @@ namespace engine {
 using nlohmann::json;
 
 Template::~Template() = default;
+
+namespace {
+
+int CountIn(const TemplateNodeDesc& d, const std::string& typeName) {
+    int n = d.instanceOf ? d.instanceOf->CountComponents(typeName) : 0;
+    for (auto& c : d.components) n += c.type->name == typeName;
+    for (auto& ch : d.children) n += CountIn(*ch, typeName);
+    return n;
+}
+
+}  // namespace
+
+int Template::CountComponents(const std::string& typeName) const { return CountIn(*_root, typeName); }
+
+bool Template::HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const {
+    std::function<bool(const TemplateNodeDesc&, bool)> in = [&](const TemplateNodeDesc& d, bool root) {
+        if (d.instanceOf && d.instanceOf->HasComponent(is, anywhere)) return true;
+        for (auto& c : d.components)
+            if (is(*c.type)) return true;
+        if (anywhere)
+            for (auto& ch : d.children)
+                if (in(*ch, false)) return true;
+        return false;
+    };
+    return in(*_root, true);
+}
 
 struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
@@ -47,33 +76,69 @@ std::string DescribeJson(const json& v) {
     }
 }
 
+namespace {
+
+std::string LineColumn(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Deep nesting is refused before parsing: everything that walks a document
+// afterwards (copies, checks, the scene builder) may then recurse freely.
+void CheckDepth(const std::string& text, const std::string& file) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw ContentError(file, LineColumn(text, i),
+                                   "expected arrays and objects nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 json ParseJsonText(const std::string& text, const std::string& file) {
+    CheckDepth(text, file);
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
-        // Turn the byte offset into line and column.
-        size_t offset = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw ContentError(file, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                           "expected valid JSON (" + detail + ")");
+        throw ContentError(file, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "expected valid JSON (" + detail + ")");
+    } catch (const json::exception& e) {
+        // Numbers too large for any type, invalid UTF-8 in strings.
+        throw ContentError(file, "/", std::string("expected valid JSON (") + e.what() + ")");
     }
 }
 
 namespace {
 
+// A path inside the content directory: relative, no "..", and nothing that
+// could cut a message or a file name short (NUL, newline and other controls).
 bool IsSafeRelative(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     for (auto& part : std::filesystem::path(path))
         if (part == "..") return false;
     return true;
@@ -153,7 +218,23 @@ std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const 
 
 float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
     if (!v.is_number()) ctx.Fail(where, "expected a number, found " + DescribeJson(v));
-    return v.get<float>();
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        ctx.Fail(where, "expected a number within the range of a float, found " + DescribeJson(v));
+    return static_cast<float>(d);
+}
+
+long long ParseInteger(const json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi) {
+    auto range = [&] {
+        return "an integer from " + std::to_string(static_cast<long long>(lo)) + " to " +
+               (hi > static_cast<long double>(std::numeric_limits<long long>::max()) ? std::to_string(std::numeric_limits<unsigned long long>::max())
+                                                                                      : std::to_string(static_cast<long long>(hi)));
+    };
+    if (!v.is_number_integer()) ctx.Fail(where, "expected an integer, found " + DescribeJson(v));
+    const long double x = v.is_number_unsigned() ? static_cast<long double>(v.get<unsigned long long>())
+                                                 : static_cast<long double>(v.get<long long>());
+    if (x < lo || x > hi) ctx.Fail(where, "expected " + range() + ", found " + DescribeJson(v));
+    return v.is_number_unsigned() ? static_cast<long long>(v.get<unsigned long long>()) : v.get<long long>();
 }
 
 glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx, int n) {
@@ -233,6 +314,30 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     }
 }
 
+class NoNodes : public ReferenceResolver {
+public:
+    Node* ResolveNode(int) const override { return nullptr; }
+};
+
+// Checks across the node's components, on stand-ins that hold the file's values.
+void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext& ctx) {
+    const auto& checks = ctx.registry.GetNodeChecks();
+    if (checks.empty() || d.components.size() < 2) return;
+    std::vector<std::unique_ptr<Component>> probes;
+    std::vector<const Component*> on;
+    std::vector<std::pair<const Component*, std::string>> places;
+    for (size_t i = 0; i < d.components.size(); ++i) {
+        auto& cd = d.components[i];
+        auto probe = cd.type->create();
+        for (auto& apply : cd.appliers) apply(*probe, NoNodes{});
+        on.push_back(probe.get());
+        places.emplace_back(probe.get(), where + "/components/" + std::to_string(i));
+        probes.push_back(std::move(probe));
+    }
+    NodeCheckContext check(ctx.file, std::move(places));
+    for (auto& c : checks) c(on, check);
+}
+
 std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {
     auto d = std::make_unique<TemplateNodeDesc>();
     d->index = next++;
@@ -250,9 +355,11 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
         d->hasTag = true;
     }
     if (node.contains("layer")) {
-        if (!node["layer"].is_number_integer() || node["layer"].get<int>() < 0 || node["layer"].get<int>() > 31)
-            ctx.Fail(where + "/layer", "expected a layer number 0..31, found " + DescribeJson(node["layer"]));
-        d->layer = node["layer"].get<int>();
+        auto& layer = node["layer"];
+        if (!layer.is_number_integer() || (!layer.is_number_unsigned() && layer.get<long long>() < 0) ||
+            layer.get<unsigned long long>() > 31)
+            ctx.Fail(where + "/layer", "expected a layer number 0..31, found " + DescribeJson(layer));
+        d->layer = layer.get<int>();
         d->hasLayer = true;
     }
     if (node.contains("active")) {
@@ -282,7 +389,9 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
             ComponentDesc cd;
             cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
             std::set<std::string> seen;
-            for (auto& [key, value] : c.items()) {
+            for (auto& item : c.items()) {
+                const std::string& key = item.key();
+                const auto& value = item.value();
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!value.is_boolean()) ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
@@ -304,6 +413,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                     ctx.Fail(cw, "expected field \"" + f.name + "\" of " + cd.type->name + ", which is missing");
             d->components.push_back(std::move(cd));
         }
+        CheckNode(*d, where, ctx);
     }
     if (node.contains("children")) {
         auto& ch = node["children"];
@@ -328,38 +438,44 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
     }
     std::string text = ReadText(path, fromFile, where);
-    stack.push_back(path);
-    struct Pop {
-        std::vector<std::string>& s;
-        ~Pop() { s.pop_back(); }
-    } pop{stack};
-
     try {
-        json doc = ParseJsonText(text, path);
-        ParseContext ctx{_registry, *this, path, {}, {}};
-        int next = 0;
-        Index(doc, "", ctx, next);
-        int count = next;
-        next = 0;
-        auto root = Build(doc, "", ctx, next);
+        auto tmpl = CheckTemplateText(path, text);
         if (_impl->reloading) {
             // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
             if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
-                _impl->pendingTrees[path] = {std::move(root), count};
+                _impl->pendingTrees[path] = {std::move(const_cast<Template&>(*tmpl)._root), tmpl->GetNodeCount()};
                 _impl->templates[path] = old->second;
                 return old->second;
             }
         }
-        auto tmpl = std::make_shared<Template>();
-        tmpl->_path = path;
-        tmpl->_root = std::move(root);
-        tmpl->_nodeCount = count;
         _impl->templates[path] = tmpl;
         return tmpl;
     } catch (const ContentError& e) {
         if (fromFile == path) throw;
         throw e.ReferencedFrom(fromFile, where);
     }
+}
+
+std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::string& path, const std::string& text) {
+    auto& stack = _impl->loading;
+    stack.push_back(path);
+    struct Pop {
+        std::vector<std::string>& s;
+        ~Pop() { s.pop_back(); }
+    } pop{stack};
+
+    json doc = ParseJsonText(text, path);
+    ParseContext ctx{_registry, *this, path, {}, {}};
+    int next = 0;
+    Index(doc, "", ctx, next);
+    int count = next;
+    next = 0;
+    auto root = Build(doc, "", ctx, next);
+    auto tmpl = std::make_shared<Template>();
+    tmpl->_path = path;
+    tmpl->_root = std::move(root);
+    tmpl->_nodeCount = count;
+    return tmpl;
 }
 
 void ContentLoader::Reload() {

@@ -2,15 +2,22 @@
 // Loads scene and template files and assets from the content directory,
 // checking them against the registry, and instantiates templates. A file
 // is checked whole before anything is built, so bad content builds nothing.
-#include "engine/content/ContentRegistry.h"
+#include "engine/content/ContentError.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 namespace engine {
 
 class World;
 class Node;
+class ContentRegistry;
+struct ComponentTypeInfo;
 struct TemplateNodeDesc;
 
 // A checked template (a scene file is one too). Instantiating it builds fresh
@@ -21,6 +28,10 @@ public:
     const std::string& GetPath() const { return _path; }
     const TemplateNodeDesc& GetRootDesc() const { return *_root; }
     int GetNodeCount() const { return _nodeCount; }
+    // How many components of the registered type `typeName` instantiating it builds.
+    int CountComponents(const std::string& typeName) const;
+    // Whether a component it builds on its root (or anywhere, with `anywhere`) is of a type that `is` accepts.
+    bool HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const;
 
 private:
     friend class ContentLoader;
@@ -39,6 +50,9 @@ public:
 
     // Throws ContentError. Loaded once per path; later calls share the result.
     std::shared_ptr<const Template> LoadTemplate(const std::string& path);
+    // Checks template text as if it were the file at `path`, without keeping it
+    // (for tools and fuzzing); the files it names load and are kept as usual.
+    std::shared_ptr<const Template> CheckTemplateText(const std::string& path, const std::string& text);
     // As above, blaming `fromFile` at `where` when the file is missing or includes itself.
     std::shared_ptr<const Template> LoadTemplateFrom(const std::string& path, const std::string& fromFile,
                                                      const std::string& where);
@@ -68,7 +82,9 @@ private:
 // Awake and OnEnable run once everything is built and wired.
 Node& Instantiate(World& world, const Template& tmpl, Node* parent = nullptr);
 
-// Parses JSON text, reporting a syntax error as file:line:column.
+// Parses JSON text, reporting a syntax error as file:line:column. Arrays and
+// objects nest at most kMaxJsonDepth deep.
+constexpr int kMaxJsonDepth = 256;
 nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 }  // namespace engine

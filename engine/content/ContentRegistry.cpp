@@ -1,6 +1,22 @@
 #include "engine/content/ContentRegistry.h"
 
+#include "engine/core/Log.h"
+
 namespace engine {
+
+std::string NodeCheckContext::Where(const Component& c, const std::string& field) const {
+    for (auto& [component, where] : _places)
+        if (component == &c) return where + "/" + field;
+    return "/";
+}
+
+void NodeCheckContext::Fail(const Component& c, const std::string& field, const std::string& expected) const {
+    throw ContentError(_file, Where(c, field), expected);
+}
+
+void NodeCheckContext::Warn(const Component& c, const std::string& field, const std::string& expected) const {
+    Log::Warning("{0}: {1}: {2}", _file, Where(c, field), expected);
+}
 
 const ComponentTypeInfo* ContentRegistry::FindComponent(const std::string& name) const {
     auto it = _components.find(name);

@@ -14,6 +14,7 @@
 //   std::shared_ptr<const A> (a registered asset kind)   "path/to/asset"
 //   std::vector<F> of any of these           [ ... ]
 //   enums registered with EnumNames<E>       "Name"
+#include "engine/content/ContentError.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Text.h"
 
@@ -33,47 +34,6 @@ class Node;
 class Component;
 class Template;
 
-// One clear error on one line: the file, the place in it (line:column, or a JSON
-// path with "/" for the file's root) and what was expected. An error inside a
-// file that another one references also names the file and place of the reference.
-struct ContentError : std::runtime_error {
-    ContentError(std::string file, std::string where, std::string expected, std::string referencedFrom = "",
-                 std::string referencedAt = "")
-        : std::runtime_error(Format(file, where, expected, referencedFrom, referencedAt)),
-          file(EscapeControls(file)),
-          where(where.empty() ? "/" : EscapeControls(where)),
-          expected(EscapeControls(expected)),
-          referencedFrom(EscapeControls(referencedFrom)),
-          referencedAt(EscapeControls(referencedAt)) {}
-    // This error as seen from the file that holds the reference to `file`, once: the nearest holder is named.
-    ContentError ReferencedFrom(const std::string& holder, const std::string& at) const {
-        if (!referencedFrom.empty() || holder == file) return *this;
-        return ContentError(file, where, expected, holder, at.empty() ? "/" : at);
-    }
-    std::string file, where, expected, referencedFrom, referencedAt;
-
-private:
-    static std::string Format(const std::string& file, const std::string& where, const std::string& expected,
-                              const std::string& from, const std::string& at) {
-        std::string line = EscapeControls(file) + ": " + (where.empty() ? "/" : EscapeControls(where)) + ": " +
-                           EscapeControls(expected);
-        if (!from.empty()) line += " (referenced from " + EscapeControls(from) + " at " + EscapeControls(at) + ")";
-        return line;
-    }
-};
-
-// Where an asset is being loaded from, for its loader.
-struct AssetContext {
-    std::string contentRoot;  // the content directory
-    std::string path;         // content-relative path of the asset
-    std::string fullPath;     // contentRoot + "/" + path
-    class ContentLoader* loader = nullptr;
-    // Throws a ContentError about this asset at `where`.
-    [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
-        throw ContentError(path, where, expected);
-    }
-};
-
 class ContentRegistry;
 
 namespace content_detail {
@@ -87,15 +47,17 @@ public:
     virtual Node* ResolveNode(int index) const = 0;
 };
 
-// Describes one field to the loader: parse and check JSON, then apply to a new component.
-struct FieldSpec {
+// Describes one field of a registered type (a component, a timeline clip) to
+// the loader: check its JSON, then apply the value to a new object.
+template <class Base>
+struct FieldSpecOf {
     std::string name;
     bool required = true;
-    // Checks `value` and returns an applier; throws ContentError on bad data.
-    // `where` is the JSON path of the value. `refs` maps "@id" to a node index in the file.
-    using Applier = std::function<void(Component&, const ReferenceResolver&)>;
+    using Applier = std::function<void(Base&, const ReferenceResolver&)>;
+    // Checks `value` at JSON path `where` and returns an applier; throws ContentError on bad data.
     std::function<Applier(const nlohmann::json& value, const std::string& where, class ParseContext& ctx)> parse;
 };
+using FieldSpec = FieldSpecOf<Component>;
 
 struct ComponentTypeInfo {
     std::string name;
@@ -106,8 +68,28 @@ struct ComponentTypeInfo {
     std::vector<FieldSpec> fields;
 };
 
+// What a check across the components of one node may say, naming the file and
+// the field at fault. Other files it names go into the message.
+class NodeCheckContext {
+public:
+    NodeCheckContext(std::string file, std::vector<std::pair<const Component*, std::string>> places)
+        : _file(std::move(file)), _places(std::move(places)) {}
+    const std::string& GetFile() const { return _file; }
+    // The JSON path of `field` of the component `c` in the file.
+    std::string Where(const Component& c, const std::string& field) const;
+    [[noreturn]] void Fail(const Component& c, const std::string& field, const std::string& expected) const;
+    // For optional fields: one warning naming the file and the field.
+    void Warn(const Component& c, const std::string& field, const std::string& expected) const;
+
+private:
+    std::string _file;
+    std::vector<std::pair<const Component*, std::string>> _places;
+};
+
+template <class T, class Base>
+class FieldsBuilder;
 template <class T>
-class ComponentTypeBuilder;
+using ComponentTypeBuilder = FieldsBuilder<T, Component>;
 
 class ContentRegistry {
 public:
@@ -128,6 +110,25 @@ public:
         for (auto& [n, e] : names) v.emplace_back(n, static_cast<int>(e));
         _enums[typeid(E)] = std::move(v);
     }
+
+    // A check between the first A and the first B on one node (e.g. a ragdoll's
+    // bones against the model beside it), run on every file before anything is
+    // built. The components passed are stand-ins with the file's values; their
+    // references to other nodes are null.
+    template <class A, class B>
+    void CheckNode(std::function<void(const A&, const B&, const NodeCheckContext&)> check) {
+        _nodeChecks.push_back([check](const std::vector<const engine::Component*>& on, const NodeCheckContext& ctx) {
+            const A* a = nullptr;
+            const B* b = nullptr;
+            for (auto* c : on) {
+                if (!a) a = dynamic_cast<const A*>(c);
+                if (!b) b = dynamic_cast<const B*>(c);
+            }
+            if (a && b) check(*a, *b, ctx);
+        });
+    }
+    using NodeCheck = std::function<void(const std::vector<const engine::Component*>&, const NodeCheckContext&)>;
+    const std::vector<NodeCheck>& GetNodeChecks() const { return _nodeChecks; }
 
     const ComponentTypeInfo* FindComponent(const std::string& name) const;
     // A type as content names it: its registered component name, else its C++ name without namespaces.
@@ -160,8 +161,7 @@ private:
     std::map<std::type_index, std::vector<std::pair<std::string, int>>> _enums;
     mutable std::map<std::pair<std::string, std::type_index>, bool> _isA;
     std::map<std::type_index, std::shared_ptr<void>> _extensions;
-    template <class T>
-    friend class ComponentTypeBuilder;
+    std::vector<NodeCheck> _nodeChecks;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // How each C++ field type is read from JSON and checked. Internal to the
 // content loader and the registrations; include ContentRegistry.h instead.
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/scene/Node.h"
 
@@ -8,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <type_traits>
 
 namespace engine {
@@ -33,6 +35,8 @@ public:
 };
 
 std::string DescribeJson(const nlohmann::json& v);
+// An integer from JSON within [lo, hi]; anything else fails at `where`.
+long long ParseInteger(const nlohmann::json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi);
 
 template <class F>
 using Producer = std::function<F(const ReferenceResolver&)>;
@@ -50,6 +54,13 @@ struct IsSharedConst : std::false_type {};
 template <class F>
 struct IsSharedConst<std::shared_ptr<const F>> : std::true_type {};
 
+// A facility's own field type (e.g. the timeline's ExposedReference) specialises
+// this with `custom = true` and a static Parse(value, where, ctx) -> Producer<F>.
+template <class F>
+struct FieldCodec {
+    static constexpr bool custom = false;
+};
+
 template <class F>
 Producer<F> Constant(F v) {
     return [v](const ReferenceResolver&) { return v; };
@@ -63,7 +74,9 @@ glm::quat ParseEuler(const nlohmann::json& v, const std::string& where, ParseCon
 template <class F>
 Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
     using nlohmann::json;
-    if constexpr (std::is_same_v<F, bool>) {
+    if constexpr (FieldCodec<F>::custom) {
+        return FieldCodec<F>::Parse(v, where, ctx);
+    } else if constexpr (std::is_same_v<F, bool>) {
         if (!v.is_boolean()) ctx.Fail(where, "expected true or false, found " + DescribeJson(v));
         return Constant(v.get<bool>());
     } else if constexpr (std::is_enum_v<F>) {
@@ -72,14 +85,20 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
             for (auto& [n, e] : *names)
                 if (n == v.get<std::string>()) return Constant(static_cast<F>(e));
         }
-        if (v.is_number_integer()) return Constant(static_cast<F>(v.get<int>()));
+        // A number must be one of the values too: a switch over the names sees nothing else.
+        if (v.is_number_integer() && names)
+            for (auto& [n, e] : *names)
+                if (v.is_number_unsigned() ? v.get<unsigned long long>() == static_cast<unsigned long long>(e) && e >= 0
+                                           : v.get<long long>() == e)
+                    return Constant(static_cast<F>(e));
         std::string options;
         if (names)
             for (auto& [n, e] : *names) options += (options.empty() ? "" : ", ") + n;
         ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v));
     } else if constexpr (std::is_integral_v<F>) {
-        if (!v.is_number_integer()) ctx.Fail(where, "expected an integer, found " + DescribeJson(v));
-        return Constant(static_cast<F>(v.get<long long>()));
+        using L = std::numeric_limits<F>;
+        return Constant(static_cast<F>(ParseInteger(v, where, ctx, static_cast<long double>(L::min()),
+                                                    static_cast<long double>(L::max()))));
     } else if constexpr (std::is_floating_point_v<F>) {
         return Constant(static_cast<F>(ParseFloat(v, where, ctx)));
     } else if constexpr (std::is_same_v<F, std::string>) {
@@ -129,38 +148,110 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
     }
 }
 
-template <class T>
-class ComponentTypeBuilder {
+// Adds the fields of a registered type T (deriving from Base) one by one:
+//   registry.Component<Door>("Door").Field("width", &Door::width).Above(0).Optional("open", &Door::open);
+// AtLeast, Above and AtMost bound the number (or every number of an array) of
+// the field added last, so that content the game cannot play is refused at load.
+template <class T, class Base>
+class FieldsBuilder {
 public:
-    ComponentTypeBuilder(ContentRegistry& r, ComponentTypeInfo& info) : _registry(r), _info(info) {}
+    using Spec = FieldSpecOf<Base>;
+    // `reserved` names keys that belong to the file format, not to the type.
+    FieldsBuilder(std::vector<Spec>& fields, std::string owner, bool (*reserved)(const std::string&) = nullptr)
+        : _fields(fields), _owner(std::move(owner)), _reserved(reserved) {}
 
     template <class F, class C>
-    ComponentTypeBuilder& Field(std::string name, F C::*member) {
+    FieldsBuilder& Field(std::string name, F C::*member) {
         return Add(std::move(name), member, true);
     }
     template <class F, class C>
-    ComponentTypeBuilder& Optional(std::string name, F C::*member) {
+    FieldsBuilder& Optional(std::string name, F C::*member) {
         return Add(std::move(name), member, false);
+    }
+
+    FieldsBuilder& AtLeast(double bound) {
+        return Bound([bound](double x) { return x >= bound; }, "at least " + FormatBound(bound));
+    }
+    FieldsBuilder& Above(double bound) {
+        return Bound([bound](double x) { return x > bound; }, "above " + FormatBound(bound));
+    }
+    FieldsBuilder& AtMost(double bound) {
+        return Bound([bound](double x) { return x <= bound; }, "at most " + FormatBound(bound));
+    }
+    // The templates the field names (one or an array) must build a C on their root,
+    // or anywhere with `anywhere`: what the code that instantiates them looks for.
+    template <class C>
+    FieldsBuilder& TemplateWith(bool anywhere = false) {
+        if (_fields.empty()) throw std::logic_error("a template check before any field of " + _owner);
+        auto inner = std::move(_fields.back().parse);
+        _fields.back().parse = [inner, anywhere](const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
+            auto applier = inner(v, where, ctx);
+            auto check = [&](const nlohmann::json& item, const std::string& at) {
+                auto tmpl = ctx.LoadTemplate(item, at);
+                auto is = [&](const ComponentTypeInfo& info) { return ctx.registry.template IsA<C>(info); };
+                if (!tmpl->HasComponent(is, anywhere))
+                    ctx.Fail(at, "expected a template with a " + ctx.registry.GetTypeName(typeid(C)) + " component" +
+                                     (anywhere ? "" : " on its root") + ", found " + DescribeJson(item) + " which has none");
+            };
+            if (v.is_array())
+                for (size_t i = 0; i < v.size(); ++i) check(v[i], where + "/" + std::to_string(i));
+            else
+                check(v, where);
+            return applier;
+        };
+        return *this;
     }
 
 private:
     template <class F, class C>
-    ComponentTypeBuilder& Add(std::string name, F C::*member, bool required) {
+    FieldsBuilder& Add(std::string name, F C::*member, bool required) {
         static_assert(std::is_base_of_v<C, T>);
-        FieldSpec field;
-        field.name = name;
+        static_assert(std::is_same_v<Base, Component> || !IsRef<F>::value,
+                      "only components hold Ref fields; other types name scene nodes through their own codec");
+        if (_reserved && _reserved(name))
+            throw std::invalid_argument("field \"" + name + "\" of " + _owner + " is a key of the file format");
+        Spec field;
+        field.name = std::move(name);
         field.required = required;
-        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> FieldSpec::Applier {
+        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> typename Spec::Applier {
             auto produce = ParseField<F>(v, where, ctx);
-            return [member, produce](Component& c, const ReferenceResolver& r) {
-                static_cast<T&>(c).*member = produce(r);
-            };
+            return [member, produce](Base& object, const ReferenceResolver& r) { static_cast<T&>(object).*member = produce(r); };
         };
-        _info.fields.push_back(std::move(field));
+        _fields.push_back(std::move(field));
         return *this;
     }
-    ContentRegistry& _registry;
-    ComponentTypeInfo& _info;
+
+    static std::string FormatBound(double b) {
+        std::string s = std::to_string(b);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    }
+
+    template <class P>
+    FieldsBuilder& Bound(P holds, std::string what) {
+        if (_fields.empty()) throw std::logic_error("a bound before any field of " + _owner);
+        auto inner = std::move(_fields.back().parse);
+        _fields.back().parse = [inner, holds, what](const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
+            CheckBound(v, where, ctx, holds, what);
+            return inner(v, where, ctx);
+        };
+        return *this;
+    }
+
+    template <class P>
+    static void CheckBound(const nlohmann::json& v, const std::string& where, ParseContext& ctx, const P& holds,
+                           const std::string& what) {
+        if (v.is_array()) {
+            for (size_t i = 0; i < v.size(); ++i) CheckBound(v[i], where + "/" + std::to_string(i), ctx, holds, what);
+        } else if (v.is_number() && !holds(v.get<double>())) {
+            ctx.Fail(where, "expected a number " + what + ", found " + DescribeJson(v));
+        }
+    }
+
+    std::vector<Spec>& _fields;
+    std::string _owner;
+    bool (*_reserved)(const std::string&);
 };
 
 template <class T>
@@ -171,7 +262,7 @@ ComponentTypeBuilder<T> ContentRegistry::Component(std::string name) {
     info.fields.clear();
     info.create = [] { return std::unique_ptr<engine::Component>(new T()); };
     info.add = [](Node& n) -> engine::Component& { return n.AddComponent<T>(); };
-    return ComponentTypeBuilder<T>(*this, info);
+    return ComponentTypeBuilder<T>(info.fields, info.name);
 }
 
 template <class T>

@@ -10,9 +10,11 @@ void RegisterParticlesContent(ContentRegistry& r) {
     r.Component<ParticleSystem>("ParticleSystem")
         .Optional("material", &ParticleSystem::material)
         .Optional("duration", &ParticleSystem::duration)
+        .Above(0)
         .Optional("looping", &ParticleSystem::looping)
         .Optional("playOnAwake", &ParticleSystem::playOnAwake)
         .Optional("startLifetime", &ParticleSystem::startLifetime)
+        .Above(0)
         .Optional("startSpeed", &ParticleSystem::startSpeed)
         .Optional("startSize", &ParticleSystem::startSize)
         .Optional("sizeVariation", &ParticleSystem::sizeVariation)
@@ -21,11 +23,16 @@ void RegisterParticlesContent(ContentRegistry& r) {
         .Optional("endColor", &ParticleSystem::endColor)
         .Optional("gravity", &ParticleSystem::gravity)
         .Optional("burstCount", &ParticleSystem::burstCount)
+        .AtLeast(0)
         .Optional("rateOverTime", &ParticleSystem::rateOverTime)
+        .AtLeast(0)
         .Optional("shape", &ParticleSystem::shape)
         .Optional("radius", &ParticleSystem::radius)
         .Optional("coneAngle", &ParticleSystem::coneAngle)
         .Optional("maxParticles", &ParticleSystem::maxParticles)
+        // Every particle is simulated and drawn each frame.
+        .AtLeast(0)
+        .AtMost(100000)
         .Optional("seed", &ParticleSystem::seed);
 }
 

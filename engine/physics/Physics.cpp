@@ -30,7 +30,9 @@ void RegisterPhysicsContent(ContentRegistry& registry) {
     registry.Component<Ragdoll>("Ragdoll").Field("ragdoll", &Ragdoll::ragdoll).Optional("driver", &Ragdoll::driver);
     registry.Asset<RagdollDesc>("ragdoll", [](const AssetContext& ctx) {
         std::string text = ctx.loader->ReadText(ctx.path, ctx.path, "/");
-        return std::make_shared<const RagdollDesc>(RagdollDesc::Parse(text, ctx.path));
+        auto desc = RagdollDesc::Parse(text, ctx.path);
+        desc.path = ctx.path;
+        return std::make_shared<const RagdollDesc>(std::move(desc));
     });
 }
 

@@ -5,12 +5,18 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "engine/content/ContentError.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace engine {
@@ -21,6 +27,351 @@ constexpr uint32_t kCount = 256 - 32;
 
 bool InRange(uint32_t cp) { return cp >= kFirst && cp < kFirst + kCount; }
 
+// The glyph reader trusts every offset in the file, so everything it reads is
+// checked first: the table directory, the tables it needs and the parts of
+// them it walks (glyph outlines, the character map, kerning pairs).
+class TrueTypeCheck {
+public:
+    TrueTypeCheck(const std::vector<uint8_t>& data, const std::string& name) : _d(data), _name(name) {}
+
+    void Run() {
+        Directory();
+        const Table head = Need("head", 54), maxp = Need("maxp", 6), hhea = Need("hhea", 36);
+        const int locFormat = S16(head.offset + 50);
+        if (locFormat != 0 && locFormat != 1) Fail("/head/indexToLocFormat", "expected 0 or 1, found " + std::to_string(locFormat));
+        _glyphs = U16(maxp.offset + 4);
+        if (_glyphs == 0) Fail("/maxp/numGlyphs", "expected at least one glyph");
+        if (S16(hhea.offset + 4) - S16(hhea.offset + 6) <= 0) Fail("/hhea", "expected an ascent above the descent");
+        const uint32_t longMetrics = U16(hhea.offset + 34);
+        if (longMetrics == 0 || longMetrics > _glyphs)
+            Fail("/hhea/numberOfHMetrics", "expected 1 to " + std::to_string(_glyphs) + ", found " + std::to_string(longMetrics));
+        Need("hmtx", 4ull * longMetrics + 2ull * (_glyphs - longMetrics));
+        Glyphs(Need("loca", (_glyphs + 1ull) * (locFormat ? 4 : 2)), Need("glyf", 0), locFormat);
+        CharacterMap(Need("cmap", 4));
+        if (auto* gpos = Find("GPOS")) Positioning(*gpos);
+        else if (auto* kern = Find("kern")) Kerning(*kern);
+    }
+
+    uint32_t GlyphCount() const { return _glyphs; }
+
+private:
+    struct Table {
+        uint32_t offset = 0, length = 0;
+        uint64_t End() const { return uint64_t(offset) + length; }
+    };
+
+    [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
+        throw ContentError(_name, where, expected);
+    }
+    void Within(uint64_t at, uint64_t size, const Table& t, const std::string& where) const {
+        if (at < t.offset || at + size > t.End()) Fail(where, "expected data inside the table, found it cut short");
+    }
+    uint32_t U16(uint64_t at) const { return at + 2 <= _d.size() ? uint32_t(_d[at] << 8 | _d[at + 1]) : 0; }
+    int S16(uint64_t at) const { return static_cast<int16_t>(U16(at)); }
+    uint32_t U32(uint64_t at) const { return U16(at) << 16 | U16(at + 2); }
+
+    void Directory() {
+        if (_d.size() < 12) Fail("/", "expected a TrueType font, found " + std::to_string(_d.size()) + " bytes");
+        const uint32_t version = U32(0);
+        if (version != 0x00010000 && version != 0x74727565)
+            Fail("/", "expected a TrueType font with glyph outlines (not a collection or CFF outlines)");
+        const uint32_t count = U16(4);
+        if (12ull + 16ull * count > _d.size()) Fail("/", "expected " + std::to_string(count) + " table records inside the file");
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t r = 12ull + 16ull * i;
+            std::string tag(reinterpret_cast<const char*>(_d.data() + r), 4);
+            Table t{U32(r + 8), U32(r + 12)};
+            if (t.End() > _d.size())
+                Fail("/tables/" + std::to_string(i), "expected table \"" + tag + "\" inside the file's " + std::to_string(_d.size()) + " bytes");
+            _tables.emplace(tag, t);  // the reader takes the first of a tag, as here
+        }
+    }
+    const Table* Find(const std::string& tag) const {
+        auto it = _tables.find(tag);
+        return it == _tables.end() ? nullptr : &it->second;
+    }
+    Table Need(const std::string& tag, uint64_t size) const {
+        auto* t = Find(tag);
+        if (!t) Fail("/", "expected a \"" + tag + "\" table");
+        if (t->length < size) Fail("/" + tag, "expected at least " + std::to_string(size) + " bytes, found " + std::to_string(t->length));
+        return *t;
+    }
+
+    void Glyphs(const Table& loca, const Table& glyf, int locFormat) {
+        std::vector<uint64_t> at(_glyphs + 1);
+        for (uint32_t g = 0; g <= _glyphs; ++g) {
+            at[g] = locFormat ? U32(loca.offset + 4ull * g) : 2ull * U16(loca.offset + 2ull * g);
+            if ((g > 0 && at[g] < at[g - 1]) || at[g] > glyf.length)
+                Fail("/loca/" + std::to_string(g), "expected glyph offsets in order inside the glyf table");
+        }
+        std::vector<std::vector<Part>> parts(_glyphs);
+        std::vector<double> extent(_glyphs, 0);  // the largest coordinate an outline reaches
+        for (uint32_t g = 0; g < _glyphs; ++g) {
+            if (at[g] == at[g + 1]) continue;
+            Table t{static_cast<uint32_t>(glyf.offset + at[g]), static_cast<uint32_t>(at[g + 1] - at[g])};
+            const std::string where = "/glyf/" + std::to_string(g);
+            Within(t.offset, 10, t, where);
+            const int contours = S16(t.offset);
+            // The bitmap of a glyph is sized from this box.
+            if (S16(t.offset + 2) > S16(t.offset + 6) || S16(t.offset + 4) > S16(t.offset + 8))
+                Fail(where, "expected a glyph box with its minimum below its maximum");
+            if (contours > 0) extent[g] = Outline(t, contours, where);
+            else if (contours < 0) parts[g] = Composite(t, where);
+        }
+        // Composite glyphs are drawn by recursion: no cycles, a bounded number of
+        // parts, and placed parts whose coordinates still fit the reader's 16 bits.
+        std::vector<int> state(_glyphs, 0);
+        std::vector<uint64_t> total(_glyphs, 0);
+        std::function<uint64_t(uint32_t, int)> visit = [&](uint32_t g, int depth) -> uint64_t {
+            if (state[g] == 2) return total[g];
+            const std::string where = "/glyf/" + std::to_string(g);
+            if (state[g] == 1 || depth > 8) Fail(where, "expected composite glyphs without cycles, at most 8 deep");
+            state[g] = 1;
+            uint64_t sum = 1;
+            for (const Part& part : parts[g]) {
+                sum += visit(part.glyph, depth + 1);
+                const double e = extent[part.glyph];
+                const double m = std::sqrt(part.a * part.a + part.b * part.b), n = std::sqrt(part.c * part.c + part.d * part.d);
+                const double x = m * ((std::fabs(part.a) + std::fabs(part.c)) * e + std::fabs(part.dx));
+                const double y = n * ((std::fabs(part.b) + std::fabs(part.d)) * e + std::fabs(part.dy));
+                if (std::max(x, y) > 32767) Fail(where, "expected composite parts placed within 16-bit coordinates");
+                extent[g] = std::max({extent[g], x, y});
+            }
+            if (sum > 4096) Fail(where, "expected composite glyphs of at most 4096 parts");
+            state[g] = 2;
+            return total[g] = sum;
+        };
+        for (uint32_t g = 0; g < _glyphs; ++g) visit(g, 0);
+    }
+
+    struct Part {
+        uint32_t glyph;
+        double a = 1, b = 0, c = 0, d = 1, dx = 0, dy = 0;
+    };
+
+    // Checks a simple glyph; returns the largest coordinate it reaches, as the reader stores it.
+    double Outline(const Table& t, int contours, const std::string& where) const {
+        uint64_t p = t.offset + 10;
+        Within(p, 2ull * contours + 2, t, where);
+        const uint32_t points = U16(p + 2ull * (contours - 1)) + 1;
+        std::vector<uint32_t> starts{0};
+        for (int c = 0; c + 1 < contours; ++c) {
+            const uint32_t end = U16(p + 2ull * c), next = U16(p + 2ull * (c + 1));
+            if (next <= end) Fail(where, "expected contour ends in increasing order");
+            starts.push_back(end + 1);
+        }
+        p += 2ull * contours;
+        p += 2 + U16(p);  // instructions
+        std::vector<uint8_t> flags(points);
+        for (uint32_t i = 0; i < points;) {
+            Within(p, 1, t, where);
+            const uint8_t f = _d[p++];
+            uint32_t repeat = 1;
+            if (f & 8) {
+                Within(p, 1, t, where);
+                repeat += _d[p++];
+            }
+            for (uint32_t k = 0; k < repeat && i < points; ++k) flags[i++] = f;
+        }
+        // A contour that starts off the curve is closed through its next point.
+        for (uint32_t start : starts)
+            if (!(flags[start] & 1) && start + 1 >= points)
+                Fail(where, "expected a contour starting off the curve to have a point after it");
+        uint64_t coordinates = 0;
+        for (uint8_t f : flags) coordinates += (f & 2) ? 1 : (f & 16) ? 0 : 2;  // x
+        for (uint8_t f : flags) coordinates += (f & 4) ? 1 : (f & 32) ? 0 : 2;  // y
+        Within(p, coordinates, t, where);
+        double largest = 0;
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis ? 4 : 2, sameBit = axis ? 32 : 16;
+            int32_t v = 0;
+            for (uint8_t f : flags) {
+                if (f & shortBit) {
+                    v += (f & sameBit) ? _d[p] : -int32_t(_d[p]);
+                    ++p;
+                } else if (!(f & sameBit)) {
+                    v += static_cast<int16_t>(U16(p));
+                    p += 2;
+                }
+                v = static_cast<int16_t>(v);
+                largest = std::max(largest, std::fabs(double(v)));
+            }
+        }
+        return largest;
+    }
+
+    std::vector<Part> Composite(const Table& t, const std::string& where) const {
+        std::vector<Part> parts;
+        uint64_t p = t.offset + 10;
+        for (bool more = true; more;) {
+            Within(p, 4, t, where);
+            const uint32_t flags = U16(p), glyph = U16(p + 2);
+            p += 4;
+            if (!(flags & 2)) Fail(where, "expected composite parts placed by offsets, not by matching points");
+            if (glyph >= _glyphs) Fail(where, "expected composite parts naming glyphs below " + std::to_string(_glyphs));
+            Part part{glyph};
+            Within(p, (flags & 1) ? 4 : 2, t, where);
+            if (flags & 1) {
+                part.dx = S16(p), part.dy = S16(p + 2);
+                p += 4;
+            } else {
+                part.dx = static_cast<int8_t>(_d[p]), part.dy = static_cast<int8_t>(_d[p + 1]);
+                p += 2;
+            }
+            auto f2dot14 = [&](uint64_t at) { return S16(at) / 16384.0; };
+            Within(p, (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0, t, where);
+            if (flags & 8) {
+                part.a = part.d = f2dot14(p);
+                p += 2;
+            } else if (flags & 64) {
+                part.a = f2dot14(p), part.d = f2dot14(p + 2);
+                p += 4;
+            } else if (flags & 128) {
+                part.a = f2dot14(p), part.b = f2dot14(p + 2), part.c = f2dot14(p + 4), part.d = f2dot14(p + 6);
+                p += 8;
+            }
+            parts.push_back(part);
+            more = flags & 32;
+        }
+        return parts;
+    }
+
+    void CharacterMap(const Table& cmap) const {
+        const uint32_t count = U16(cmap.offset + 2);
+        Within(cmap.offset, 4ull + 8ull * count, cmap, "/cmap");
+        bool found = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t r = cmap.offset + 4ull + 8ull * i;
+            const uint32_t platform = U16(r), encoding = U16(r + 2);
+            // The subtables the reader may pick: Unicode, or Windows Unicode.
+            if (platform != 0 && !(platform == 3 && (encoding == 1 || encoding == 10))) continue;
+            found = true;
+            const uint64_t at = cmap.offset + uint64_t(U32(r + 4));
+            const std::string where = "/cmap/" + std::to_string(i);
+            Within(at, 4, cmap, where);
+            const uint32_t format = U16(at);
+            if (format == 0) {
+                Within(at, 6 + 256, cmap, where);
+            } else if (format == 6) {
+                Within(at, 10, cmap, where);
+                Within(at, 10 + 2ull * U16(at + 8), cmap, where);
+            } else if (format == 4) {
+                MapFormat4(cmap, at, where);
+            } else if (format == 12 || format == 13) {
+                Within(at, 16, cmap, where);
+                Within(at, 16 + 12ull * U32(at + 12), cmap, where);
+            } else {
+                Fail(where, "expected a character map of format 0, 4, 6, 12 or 13, found format " + std::to_string(format));
+            }
+        }
+        if (!found) Fail("/cmap", "expected a Unicode character map");
+    }
+
+    void MapFormat4(const Table& cmap, uint64_t at, const std::string& where) const {
+        Within(at, 14, cmap, where);
+        const uint64_t length = U16(at + 2);
+        Table t{static_cast<uint32_t>(at), static_cast<uint32_t>(length)};
+        Within(at, length, cmap, where);
+        const uint32_t segments = U16(at + 6) / 2;
+        if (segments == 0) Fail(where, "expected at least one segment");
+        Within(at, 16 + 8ull * segments, t, where);
+        // The reader's binary search is only bounded when these hold as the format defines them.
+        uint32_t range = 1, selector = 0;
+        while (range * 2 <= segments) range *= 2, ++selector;
+        if (U16(at + 8) != 2 * range || U16(at + 10) != selector || U16(at + 12) != 2 * segments - 2 * range)
+            Fail(where, "expected searchRange, entrySelector and rangeShift that fit the segment count");
+        const uint64_t ends = at + 14, starts = ends + 2ull * segments + 2, ranges = starts + 4ull * segments;
+        for (uint32_t s = 0; s < segments; ++s) {
+            const uint32_t end = U16(ends + 2ull * s), start = U16(starts + 2ull * s), offset = U16(ranges + 2ull * s);
+            if (offset == 0 || start > end) continue;
+            Within(ranges + 2ull * s + offset + 2ull * (end - start), 2, t, where);
+        }
+    }
+
+    void Kerning(const Table& kern) const {
+        Within(kern.offset, 18, kern, "/kern");
+        if (U16(kern.offset + 2) < 1 || U16(kern.offset + 8) != 1) return;  // not read
+        Within(kern.offset + 18, 6ull * U16(kern.offset + 10), kern, "/kern");
+    }
+
+    // The reader's pair-positioning lookups: offsets, coverage and class tables.
+    void Positioning(const Table& gpos) const {
+        const std::string where = "/GPOS";
+        Within(gpos.offset, 10, gpos, where);
+        if (U16(gpos.offset) != 1 || U16(gpos.offset + 2) != 0) return;  // not read
+        const uint64_t list = gpos.offset + uint64_t(U16(gpos.offset + 8));
+        Within(list, 2, gpos, where);
+        const uint32_t lookups = U16(list);
+        Within(list, 2 + 2ull * lookups, gpos, where);
+        for (uint32_t i = 0; i < lookups; ++i) {
+            const uint64_t lookup = list + U16(list + 2 + 2ull * i);
+            Within(lookup, 6, gpos, where);
+            if (U16(lookup) != 2) continue;
+            const uint32_t subtables = U16(lookup + 4);
+            Within(lookup, 6 + 2ull * subtables, gpos, where);
+            for (uint32_t k = 0; k < subtables; ++k) PairSubtable(gpos, lookup + U16(lookup + 6 + 2ull * k), where);
+        }
+    }
+
+    void PairSubtable(const Table& gpos, uint64_t table, const std::string& where) const {
+        Within(table, 8, gpos, where);
+        const int64_t maxCoverage = Coverage(gpos, table + U16(table + 2), where);
+        const uint32_t format = U16(table), first = U16(table + 4), second = U16(table + 6);
+        if (maxCoverage < 0 || first != 4 || second != 0) return;
+        if (format == 1) {
+            const uint32_t sets = U16(table + 8);
+            Within(table, 12 + 2ull * maxCoverage, gpos, where);
+            for (int64_t c = 0; c <= maxCoverage; ++c) {
+                const uint64_t pairs = table + U16(table + 10 + 2ull * c);
+                Within(pairs, 2, gpos, where);
+                if (c < sets) Within(pairs + 2, 4ull * U16(pairs), gpos, where);
+            }
+        } else if (format == 2) {
+            Within(table, 16, gpos, where);
+            ClassDef(gpos, table + U16(table + 8), where);
+            ClassDef(gpos, table + U16(table + 10), where);
+            Within(table + 16, 2ull * U16(table + 12) * U16(table + 14), gpos, where);
+        }
+    }
+
+    // The highest coverage index the table can give, -1 for a format the reader skips.
+    int64_t Coverage(const Table& gpos, uint64_t at, const std::string& where) const {
+        Within(at, 4, gpos, where);
+        const uint32_t format = U16(at), count = U16(at + 2);
+        if (format == 1) {
+            Within(at + 4, 2ull * count, gpos, where);
+            return int64_t(count) - 1;
+        }
+        if (format != 2) return -1;
+        Within(at + 4, 6ull * count, gpos, where);
+        int64_t highest = -1;
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint64_t rec = at + 4 + 6ull * r;
+            const int64_t start = U16(rec), end = U16(rec + 2);
+            highest = std::max<int64_t>(highest, U16(rec + 4) + std::max<int64_t>(0, end - start));
+        }
+        return highest;
+    }
+
+    void ClassDef(const Table& gpos, uint64_t at, const std::string& where) const {
+        Within(at, 2, gpos, where);
+        const uint32_t format = U16(at);
+        if (format == 1) {
+            Within(at, 6, gpos, where);
+            Within(at + 6, 2ull * U16(at + 4), gpos, where);
+        } else if (format == 2) {
+            Within(at, 4, gpos, where);
+            Within(at + 4, 6ull * U16(at + 2), gpos, where);
+        }
+    }
+
+    const std::vector<uint8_t>& _d;
+    const std::string& _name;
+    std::map<std::string, Table> _tables;
+    uint32_t _glyphs = 0;
+};
+
+// Reads and checks a font file; the glyph reader is then safe on the code points drawn.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
@@ -29,6 +380,19 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     out.resize(static_cast<size_t>(size));
     in.seekg(0);
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+std::vector<uint8_t> ReadChecked(const std::string& path, const std::string& name, stbtt_fontinfo& info) {
+    std::vector<uint8_t> data;
+    if (!ReadFile(path, data)) throw ContentError(name, "/", "expected an existing TrueType font file");
+    TrueTypeCheck check(data, name);
+    check.Run();
+    if (!stbtt_InitFont(&info, data.data(), 0)) throw ContentError(name, "/", "expected a TrueType font");
+    for (uint32_t cp = kFirst; cp < kFirst + kCount; ++cp)
+        if (static_cast<uint32_t>(stbtt_FindGlyphIndex(&info, static_cast<int>(cp))) >= check.GlyphCount())
+            throw ContentError(name, "/cmap", "expected character " + std::to_string(cp) + " to map to a glyph below " +
+                                                  std::to_string(check.GlyphCount()));
+    return data;
 }
 
 // Eight bytes a step: every start hashes each font it bakes a size of.
@@ -124,28 +488,38 @@ void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
     if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
 }
 
-std::shared_ptr<const Font::File> Font::Read(const std::string& path) {
+void Font::Check(const std::string& path, const std::string& name) { ReadChecked(path, name); }
+
+std::shared_ptr<const Font::File> Font::ReadChecked(const std::string& path, const std::string& name) {
     auto file = std::make_shared<File>();
-    if (!ReadFile(path, file->bytes)) return nullptr;
+    stbtt_fontinfo info;
+    file->bytes = engine::ReadChecked(path, name, info);
     file->hash = HashBytes(file->bytes);
     return file;
 }
 
+std::shared_ptr<const Font::File> Font::Read(const std::string& path) {
+    try {
+        return ReadChecked(path, path);
+    } catch (const ContentError&) {
+        return nullptr;
+    }
+}
+
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
-    if (pixelHeight <= 0) return nullptr;
+    if (!(pixelHeight > 0 && pixelHeight <= 512)) return nullptr;
     return Load(Read(path), pixelHeight);
 }
 
+// The file was checked when it was read.
 std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHeight) {
-    if (pixelHeight <= 0 || !file || file->bytes.size() < 12) return nullptr;
-
+    if (!(pixelHeight > 0 && pixelHeight <= 512) || !file) return nullptr;
     auto font = std::make_shared<Font>();
     uint64_t hash = file->hash;
     font->_file = std::move(file);
     auto info = std::make_shared<stbtt_fontinfo>();
     const unsigned char* bytes = font->_file->bytes.data();
-    int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
-    if (offset < 0 || !stbtt_InitFont(info.get(), bytes, offset)) return nullptr;
+    if (!stbtt_InitFont(info.get(), bytes, 0)) return nullptr;
     font->_pixelHeight = pixelHeight;
     std::string atlasPath = AtlasPath(hash, pixelHeight);
     if (!atlasPath.empty() && font->ReadAtlas(atlasPath, hash)) {

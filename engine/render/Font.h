@@ -30,12 +30,17 @@ public:
         std::vector<uint8_t> bytes;
         uint64_t hash = 0;
     };
-    // Null when the file cannot be read.
+    // Null when the file cannot be read or is not a font the glyph reader can read safely.
     static std::shared_ptr<const File> Read(const std::string& path);
 
     // Returns null when the file cannot be read or is not a font.
     static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight);
     static std::shared_ptr<Font> Load(std::shared_ptr<const File> file, float pixelHeight);
+    // Throws ContentError naming `name` when the file at `path` is missing or
+    // not a TrueType font that the glyph reader can read safely.
+    static void Check(const std::string& path, const std::string& name);
+    // As Check, giving the checked file for Load.
+    static std::shared_ptr<const File> ReadChecked(const std::string& path, const std::string& name);
 
     float GetPixelHeight() const { return _pixelHeight; }
     float GetAscent() const { return _ascent; }

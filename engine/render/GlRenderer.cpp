@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
+#include "engine/content/ContentError.h"
+
 #include "engine/animation/MeshData.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupTrace.h"
@@ -206,6 +208,26 @@ struct Program {
     int order = 0;  // when it was built, to sort draws by program
 };
 
+// A content shader (named by its path, "shaders/toon") that does not build is bad
+// content: the error names the file that failed, at the compiler's first line.
+// The renderer's own shaders only warn.
+void ShaderFailed(const std::string& name, const char* file, const char* what, const std::string& log) {
+    if (name.find('/') == std::string::npos) {
+        Log::Warning("Shader {0} ({1}) does not {2}: {3}", name, file, what, log);
+        return;
+    }
+    std::string first = log.substr(0, log.find('\n'));
+    std::string where = "/";
+    // Compilers write "0:12(3): error: ..." or "ERROR: 0:12: ...".
+    if (auto colon = first.find("0:"); colon != std::string::npos) {
+        size_t end = colon + 2;
+        while (end < first.size() && std::isdigit(static_cast<unsigned char>(first[end]))) ++end;
+        if (end > colon + 2) where = "line " + first.substr(colon + 2, end - colon - 2);
+    }
+    const std::string expected = std::string(what) == "compile" ? "source that compiles" : "shaders that link";
+    throw ContentError(name + file, where, "expected GLSL ES 3.00 " + expected + " (" + first + ")");
+}
+
 GLuint Compile(GLenum stage, const std::string& source, const std::string& name) {
     GLuint s = glCreateShader(stage);
     const char* src = source.c_str();
@@ -216,15 +238,14 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
     if (!ok) {
         char log[2048] = {0};
         glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        Log::Warning("Shader {0} ({1}) does not compile: {2}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                     log);
         glDeleteShader(s);
+        ShaderFailed(name, stage == GL_VERTEX_SHADER ? ".vert" : ".frag", "compile", log);
         return 0;
     }
     return s;
 }
 
-// Compiles and links a program; 0 (and a warning) when it does not build.
+// Compiles and links a program; 0 when it does not build (see ShaderFailed).
 GLuint Link(const std::string& vs, const std::string& fs, const std::string& name) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
     GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
@@ -244,8 +265,8 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& nam
     if (!ok) {
         char log[2048] = {0};
         glGetProgramInfoLog(id, sizeof(log) - 1, nullptr, log);
-        Log::Warning("Shader {0} does not link: {1}", name, log);
         glDeleteProgram(id);
+        ShaderFailed(name, ".vert", "link", log);
         return 0;
     }
     return id;
@@ -1002,8 +1023,8 @@ const Program* GlRenderer::GetProgram(const Material* material) {
     if (it == _programs.end()) {
         ProgramGpu p;
         p.source = shader;
-        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), shader->GetName(), _precision,
-                     _programCache);
+        p.ok = Build(p.program, shader->GetVertexSource(), shader->GetFragmentSource(),
+                     shader->GetPath().empty() ? shader->GetName() : shader->GetPath(), _precision, _programCache);
         p.program.order = ++_programsBuilt;
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }

@@ -75,7 +75,7 @@ std::shared_ptr<const Shader> LoadShader(const AssetContext& ctx) {
             ctx.Fail("1:1", "expected GLSL ES 3.00 source starting with \"#version 300 es\"");
     std::string name = ctx.path.substr(ctx.path.find_last_of('/') + 1);
     name.resize(name.size() - 5);
-    return std::make_shared<Shader>(name, std::move(vs), std::move(fs));
+    return std::make_shared<Shader>(name, std::move(vs), std::move(fs), ctx.path.substr(0, ctx.path.size() - 5));
 }
 
 std::shared_ptr<const Texture> LoadTexture(const AssetContext& ctx) {
@@ -206,6 +206,7 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
 }
 
 std::shared_ptr<const Font> LoadFont(const AssetContext& ctx) {
+    Font::Check(ctx.fullPath, ctx.path);
     auto font = Font::Load(ctx.fullPath, kFontPixelHeight);
     if (!font) ctx.Fail("/", "expected a TrueType font");
     return font;

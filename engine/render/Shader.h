@@ -24,15 +24,18 @@ namespace engine {
 
 class Shader {
 public:
-    Shader(std::string name, std::string vertexSource, std::string fragmentSource)
-        : _name(std::move(name)), _vertex(std::move(vertexSource)), _fragment(std::move(fragmentSource)) {}
+    Shader(std::string name, std::string vertexSource, std::string fragmentSource, std::string path = {})
+        : _name(std::move(name)), _vertex(std::move(vertexSource)), _fragment(std::move(fragmentSource)),
+          _path(std::move(path)) {}
 
     const std::string& GetName() const { return _name; }
+    // The content path of both files without extension ("shaders/toon"), for errors.
+    const std::string& GetPath() const { return _path; }
     const std::string& GetVertexSource() const { return _vertex; }
     const std::string& GetFragmentSource() const { return _fragment; }
 
 private:
-    std::string _name, _vertex, _fragment;
+    std::string _name, _vertex, _fragment, _path;
 };
 
 }  // namespace engine

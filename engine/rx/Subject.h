@@ -1,8 +1,8 @@
 #pragma once
 // A multicast stream with its publishing side. Its owner keeps the Subject
-// private and hands out AsObservable(). Delivery goes to a snapshot of the
-// observers in subscription order; one that is disposed during a delivery
-// is not called afterwards, one subscribed during it hears the next value.
+// private and hands out AsObservable(). Delivery goes to the observers there
+// were when it began, in subscription order; one that is disposed during a
+// delivery is not called afterwards, one subscribed during it hears the next value.
 #include "engine/rx/Observable.h"
 
 #include <vector>
@@ -36,10 +36,14 @@ public:
     void OnNext(const T& value) override {
         auto st = _state;
         if (st->completed) return;
-        auto snapshot = st->slots;
+        // No copy of the list: while delivering nothing is removed from it, and
+        // those added go to its end, past `n`. A completion empties it.
+        const size_t n = st->slots.size();
         ++st->delivering;
-        for (auto& slot : snapshot) {
-            if (slot->active) slot->observer.OnNext(value);
+        for (size_t i = 0; i < n && i < st->slots.size(); ++i) {
+            if (!st->slots[i]->active) continue;
+            std::shared_ptr<Slot> slot = st->slots[i];  // the observer may complete us and drop the list
+            slot->observer.OnNext(value);
         }
         --st->delivering;
         st->Compact();

@@ -2,7 +2,16 @@
 
 #include "engine/scene/World.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 namespace engine {
+
+int component_detail::TypeNumber(const std::type_info& type) {
+    static std::unordered_map<std::type_index, int> numbers;
+    auto [it, added] = numbers.emplace(type, static_cast<int>(numbers.size()));
+    return it->second;
+}
 
 Component::~Component() = default;
 

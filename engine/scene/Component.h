@@ -9,6 +9,10 @@
 #include "engine/rx/Subscription.h"
 #include "engine/tasks/Cancellation.h"
 
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
+
 namespace engine {
 
 class Node;
@@ -64,7 +68,10 @@ protected:
 private:
     friend class Node;
     friend class World;
+    template <class T>
+    friend T* ComponentCast(Component* c);
     Node* _node = nullptr;
+    int _typeNumber = -1;  // of its concrete type, for ComponentCast
     bool _enabled = true;
     bool _awoken = false;
     bool _enabledCalled = false;
@@ -75,6 +82,55 @@ private:
     rx::SubscriptionBag _bag;
     std::unique_ptr<rx::Subject<rx::Unit>> _onDisable;
 };
+
+namespace component_detail {
+// A small number for each concrete component type, from 0 in order of first use.
+int TypeNumber(const std::type_info& type);
+
+// For one looked-up type: per concrete type number, whether a component of
+// that type is one, and where the looked-up part sits in it.
+template <class T>
+struct CastTable {
+    struct Entry {
+        bool known = false, is = false;
+        std::ptrdiff_t offset = 0;
+    };
+    static inline std::vector<Entry> entries;
+};
+}  // namespace component_detail
+
+namespace component_detail {
+// The first cast of a component type to T: made, and written down.
+template <class T>
+[[gnu::noinline]] T* FirstCast(Component* c, int n);
+}  // namespace component_detail
+
+// dynamic_cast<T*> for components, made once per pair of types: the scene is
+// searched by type every frame, and a failed dynamic_cast compares type names.
+// Every component of one concrete type has the same layout, so the offset holds.
+template <class T>
+[[gnu::always_inline]] inline T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    const int n = c->_typeNumber;
+    const auto& entries = component_detail::CastTable<T>::entries;
+    if (n < 0 || static_cast<size_t>(n) >= entries.size() || !entries[static_cast<size_t>(n)].known)
+        return component_detail::FirstCast<T>(c, n);
+    const auto& e = entries[static_cast<size_t>(n)];
+    return e.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset) : nullptr;
+}
+
+template <class T>
+T* component_detail::FirstCast(Component* c, int n) {
+    T* t = dynamic_cast<T*>(c);
+    if (n < 0) return t;
+    auto& entries = CastTable<T>::entries;
+    if (static_cast<size_t>(n) >= entries.size()) entries.resize(static_cast<size_t>(n) + 1);
+    auto& e = entries[static_cast<size_t>(n)];
+    e.known = true;
+    e.is = t != nullptr;
+    if (t) e.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    return t;
+}
 
 }  // namespace engine
 

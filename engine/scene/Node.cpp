@@ -78,7 +78,11 @@ bool Node::IsDescendantOf(const Node& other) const {
     return false;
 }
 
-void Node::MarkDirty() { _dirty = true; }
+void Node::MarkDirty() {
+    if (_stale == kStaleAll) return;
+    _stale = kStaleAll;
+    for (auto& c : _children) c->MarkDirty();
+}
 
 void Node::SetLocalPosition(const glm::vec3& p) {
     _localPosition = p;
@@ -99,27 +103,25 @@ void Node::SetLocalTransform(const glm::vec3& p, const glm::quat& q, const glm::
     MarkDirty();
 }
 
-const glm::mat4& Node::GetLocalToWorld() const {
-    const glm::mat4* parentMatrix = nullptr;
-    uint64_t parentVersion = 0;
-    if (_parent) {
-        parentMatrix = &_parent->GetLocalToWorld();
-        parentVersion = _parent->_version;
-    }
-    if (_dirty || parentVersion != _parentVersionSeen) {
-        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                          glm::scale(glm::mat4(1), _localScale);
-        _localToWorld = parentMatrix ? *parentMatrix * local : local;
-        _parentVersionSeen = parentVersion;
-        _dirty = false;
-        ++_version;
-    }
+const glm::mat4& Node::RefreshMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1), _localScale);
+    _localToWorld = _parent ? _parent->GetLocalToWorld() * local : local;
+    _stale &= ~kStaleMatrix;
+    ++_version;
     return _localToWorld;
 }
 
-uint64_t Node::GetTransformVersion() const {
-    GetLocalToWorld();
-    return _version;
+const glm::quat& Node::RefreshRotation() const {
+    _worldRotation = _parent ? glm::normalize(_parent->GetRotation() * _localRotation) : _localRotation;
+    _stale &= ~kStaleRotation;
+    return _worldRotation;
+}
+
+const glm::vec3& Node::RefreshScale() const {
+    _lossyScale = _parent ? _parent->GetLossyScale() * _localScale : _localScale;
+    _stale &= ~kStaleScale;
+    return _lossyScale;
 }
 
 void Node::SetPosition(const glm::vec3& worldPosition) {
@@ -129,18 +131,12 @@ void Node::SetPosition(const glm::vec3& worldPosition) {
         SetLocalPosition(worldPosition);
 }
 
-glm::quat Node::GetRotation() const {
-    return _parent ? glm::normalize(_parent->GetRotation() * _localRotation) : _localRotation;
-}
-
 void Node::SetRotation(const glm::quat& worldRotation) {
     if (_parent)
         SetLocalRotation(glm::inverse(_parent->GetRotation()) * worldRotation);
     else
         SetLocalRotation(worldRotation);
 }
-
-glm::vec3 Node::GetLossyScale() const { return _parent ? _parent->GetLossyScale() * _localScale : _localScale; }
 
 namespace {
 // Yaw about y, then pitch about x, then roll about z, applied z first.
@@ -165,6 +161,7 @@ CancellationToken Node::GetDestroyToken() {
 Component& Node::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref._node = this;
+    ref._typeNumber = component_detail::TypeNumber(typeid(ref));
     _components.push_back(std::move(c));
     _world->OnComponentAttached(ref);
     return ref;

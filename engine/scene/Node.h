@@ -60,16 +60,16 @@ public:
 
     glm::vec3 GetPosition() const { return glm::vec3(GetLocalToWorld()[3]); }
     void SetPosition(const glm::vec3& worldPosition);
-    glm::quat GetRotation() const;
+    glm::quat GetRotation() const { return (_stale & kStaleRotation) ? RefreshRotation() : _worldRotation; }
     void SetRotation(const glm::quat& worldRotation);
-    glm::vec3 GetLossyScale() const;
+    glm::vec3 GetLossyScale() const { return (_stale & kStaleScale) ? RefreshScale() : _lossyScale; }
     void SetEulerAngles(const glm::vec3& degrees);
     void SetLocalEulerAngles(const glm::vec3& degrees);
     glm::vec3 GetForward() const { return GetRotation() * glm::vec3(0, 0, 1); }
     glm::vec3 GetRight() const { return GetRotation() * glm::vec3(1, 0, 0); }
     glm::vec3 GetUp() const { return GetRotation() * glm::vec3(0, 1, 0); }
 
-    const glm::mat4& GetLocalToWorld() const;
+    const glm::mat4& GetLocalToWorld() const { return (_stale & kStaleMatrix) ? RefreshMatrix() : _localToWorld; }
     glm::mat4 GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
     glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(GetLocalToWorld() * glm::vec4(p, 1)); }
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
@@ -77,7 +77,10 @@ public:
     }
     glm::vec3 TransformDirection(const glm::vec3& d) const { return GetRotation() * d; }
     // Counts every change of this node's world transform (own or inherited).
-    uint64_t GetTransformVersion() const;
+    uint64_t GetTransformVersion() const {
+        if (_stale & kStaleMatrix) RefreshMatrix();
+        return _version;
+    }
 
     // Components
     template <class T, class... A>
@@ -85,14 +88,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // This node first, then its subtree depth first.
@@ -132,10 +135,13 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         for (auto& ch : _children) ch->CollectInChildren<T>(out, includeInactive);
     }
     void MarkDirty();
+    const glm::mat4& RefreshMatrix() const;
+    const glm::quat& RefreshRotation() const;
+    const glm::vec3& RefreshScale() const;
     void UpdateActiveInHierarchy(bool parentActive);
     Component& Attach(std::unique_ptr<Component> c);
 
@@ -154,10 +160,15 @@ private:
     glm::vec3 _localPosition{0};
     glm::quat _localRotation{1, 0, 0, 0};
     glm::vec3 _localScale{1};
+    // The world transform, cached piece by piece and recomputed on the first
+    // read after a change of this node or an ancestor. A stale piece is stale
+    // in the whole subtree too, so marking stops at a node already stale.
+    enum : uint8_t { kStaleMatrix = 1, kStaleRotation = 2, kStaleScale = 4, kStaleAll = 7 };
+    mutable uint8_t _stale = kStaleAll;
     mutable glm::mat4 _localToWorld{1};
-    mutable bool _dirty = true;
-    mutable uint64_t _version = 1;
-    mutable uint64_t _parentVersionSeen = 0;
+    mutable glm::quat _worldRotation{1, 0, 0, 0};
+    mutable glm::vec3 _lossyScale{1};
+    mutable uint64_t _version = 1;  // counts recomputations of _localToWorld
 
     std::unique_ptr<CancellationSource> _destroySource;
     rx::SubscriptionBag _bag;

@@ -15,22 +15,15 @@
 
 namespace engine {
 
-struct ClipFieldSpec {
-    std::string name;
-    bool required = true;
-    using Applier = std::function<void(PlayableAsset&)>;
-    // Checks `value` at JSON path `where`; the context knows the timeline's bindings as ids.
-    std::function<Applier(const nlohmann::json& value, const std::string& where, ParseContext& ctx)> parse;
-};
-
 struct ClipTypeInfo {
     std::string name;
     std::function<std::unique_ptr<PlayableAsset>()> create;
-    std::vector<ClipFieldSpec> fields;
+    // The parse context knows the timeline's bindings as ids.
+    std::vector<FieldSpecOf<PlayableAsset>> fields;
 };
 
 template <class T>
-class ClipTypeBuilder;
+using ClipTypeBuilder = FieldsBuilder<T, PlayableAsset>;
 
 class ClipRegistry {
 public:
@@ -59,50 +52,16 @@ public:
     Node* ResolveNode(int) const override { return nullptr; }
 };
 
-template <class F>
-F ParseClipField(const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
-    static_assert(!IsRef<F>::value, "a clip names scene nodes through ExposedReference, not Ref");
-    if constexpr (std::is_same_v<F, ExposedReference>) {
-        ctx.ResolveId(v, where, "a binding");
-        return ExposedReference{v.template get<std::string>().substr(1)};
-    } else {
-        return ParseField<F>(v, where, ctx)(NoReferences{});
-    }
-}
-
 }  // namespace timeline_detail
 
-template <class T>
-class ClipTypeBuilder {
-public:
-    explicit ClipTypeBuilder(ClipTypeInfo& info) : _info(info) {}
-
-    template <class F, class C>
-    ClipTypeBuilder& Field(std::string name, F C::*member) {
-        return Add(std::move(name), member, true);
+// "@name" of one of the timeline's bindings.
+template <>
+struct FieldCodec<ExposedReference> {
+    static constexpr bool custom = true;
+    static Producer<ExposedReference> Parse(const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
+        ctx.ResolveId(v, where, "a binding");
+        return Constant(ExposedReference{v.template get<std::string>().substr(1)});
     }
-    template <class F, class C>
-    ClipTypeBuilder& Optional(std::string name, F C::*member) {
-        return Add(std::move(name), member, false);
-    }
-
-private:
-    template <class F, class C>
-    ClipTypeBuilder& Add(std::string name, F C::*member, bool required) {
-        static_assert(std::is_base_of_v<C, T>);
-        if (ClipRegistry::IsReservedKey(name))
-            throw std::invalid_argument("clip field \"" + name + "\" of " + _info.name + " is a timeline key");
-        ClipFieldSpec field;
-        field.name = std::move(name);
-        field.required = required;
-        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> ClipFieldSpec::Applier {
-            F value = timeline_detail::ParseClipField<F>(v, where, ctx);
-            return [member, value](PlayableAsset& asset) { static_cast<T&>(asset).*member = value; };
-        };
-        _info.fields.push_back(std::move(field));
-        return *this;
-    }
-    ClipTypeInfo& _info;
 };
 
 template <class T>
@@ -112,7 +71,7 @@ ClipTypeBuilder<T> ClipRegistry::Clip(std::string name) {
     info.name = name;
     info.fields.clear();
     info.create = [] { return std::unique_ptr<PlayableAsset>(new T()); };
-    return ClipTypeBuilder<T>(info);
+    return ClipTypeBuilder<T>(info.fields, info.name, &ClipRegistry::IsReservedKey);
 }
 
 }  // namespace engine

@@ -72,7 +72,9 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
 
     auto asset = info->create();
     std::set<std::string> seen;
-    for (auto& [key, value] : c.items()) {
+    for (auto& item : c.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         if (ClipRegistry::IsReservedKey(key)) continue;
         auto it = std::find_if(info->fields.begin(), info->fields.end(), [&k = key](auto& f) { return f.name == k; });
         if (it == info->fields.end()) {
@@ -81,7 +83,7 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
             ctx.Fail(where + "/" + key, "expected a field of " + info->name + " (" + (known.empty() ? "none" : known) +
                                             "), found unknown field \"" + key + "\"");
         }
-        it->parse(value, where + "/" + key, ctx)(*asset);
+        it->parse(value, where + "/" + key, ctx)(*asset, timeline_detail::NoReferences{});
         seen.insert(key);
     }
     for (auto& f : info->fields)

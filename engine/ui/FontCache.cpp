@@ -5,8 +5,9 @@
 
 namespace engine {
 
-FontCache::FontCache(std::string regularPath, std::string boldPath)
-    : _paths{std::move(regularPath), std::move(boldPath)} {}
+FontCache::FontCache(std::string regularPath, std::string boldPath, std::shared_ptr<const Font::File> regular,
+                     std::shared_ptr<const Font::File> bold)
+    : _paths{std::move(regularPath), std::move(boldPath)}, _files{std::move(regular), std::move(bold)} {}
 
 FontCache::~FontCache() = default;
 

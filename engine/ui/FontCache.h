@@ -14,7 +14,9 @@ namespace engine {
 
 class FontCache final : public ITextShaper {
 public:
-    FontCache(std::string regularPath, std::string boldPath);
+    // The files already read, when given, are used rather than read again.
+    FontCache(std::string regularPath, std::string boldPath, std::shared_ptr<const Font::File> regular = nullptr,
+              std::shared_ptr<const Font::File> bold = nullptr);
     ~FontCache() override;
 
     std::shared_ptr<Font> GetFont(int pixelSize, bool bold);

@@ -20,13 +20,14 @@
 namespace poseway {
 
 void RegisterCrowdContent(engine::ContentRegistry& r) {
-    r.Component<DoppelPool>("DoppelPool").Field("doppelPrefab", &DoppelPool::doppelPrefab);
-    r.Component<DoppelPrefab>("DoppelPrefab").Field("models", &DoppelPrefab::models);
+    r.Component<DoppelPool>("DoppelPool").Field("doppelPrefab", &DoppelPool::doppelPrefab).TemplateWith<DoppelPrefab>();
+    r.Component<DoppelPrefab>("DoppelPrefab").Field("models", &DoppelPrefab::models).TemplateWith<DoppelModel>(true);
     r.Component<DoppelModel>("DoppelModel").Field("bodyAnimator", &DoppelModel::bodyAnimator);
 
-    r.Component<MateView>("MateView").Field("matePrefab", &MateView::matePrefab);
+    r.Component<MateView>("MateView").Field("matePrefab", &MateView::matePrefab).TemplateWith<MatePrefab>();
     r.Component<MatePrefab>("MatePrefab")
         .Field("models", &MatePrefab::models)
+        .TemplateWith<MateModel>(true)
         .Field("indicator", &MatePrefab::indicator)
         .Field("mateCollision", &MatePrefab::mateCollision);
     r.Component<MateCollision>("MateCollision")
@@ -38,8 +39,9 @@ void RegisterCrowdContent(engine::ContentRegistry& r) {
 
     r.Component<ShadowView>("ShadowView")
         .Field("replaceMaterial", &ShadowView::replaceMaterial)
-        .Field("shadowPrefab", &ShadowView::shadowPrefab);
-    r.Component<ShadowPrefab>("ShadowPrefab").Field("models", &ShadowPrefab::models);
+        .Field("shadowPrefab", &ShadowView::shadowPrefab)
+        .TemplateWith<ShadowPrefab>();
+    r.Component<ShadowPrefab>("ShadowPrefab").Field("models", &ShadowPrefab::models).TemplateWith<ShadowModel>(true);
     r.Component<ShadowModel>("ShadowModel").Field("bodyAnimator", &ShadowModel::bodyAnimator);
 }
 

@@ -3,6 +3,7 @@
 #include "game/GameSession.h"
 #include "game/actors/mate/MateCollision.h"
 #include "game/actors/mate/MatePrefab.h"
+#include "game/actors/mate/MateView.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
@@ -86,6 +87,21 @@ void Autoplay::Release() {
     _pointer = Pointer::Up;
 }
 
+template <class T>
+T* Autoplay::Find(engine::Ref<T>& cache) const {
+    if (!cache) cache = engine::Ref<T>(_session.GetWorld().FindComponent<T>());
+    return cache.Get();
+}
+
+const std::vector<engine::Ref<Placement>>& Autoplay::PlacementsOf(LevelPrefab& level) const {
+    if (_placementsLevel.Get() != &level) {
+        _placementsLevel = engine::Ref<LevelPrefab>(&level);
+        _placements.clear();
+        for (auto* p : level.GetNode().GetComponentsInChildren<Placement>()) _placements.emplace_back(p);
+    }
+    return _placements;
+}
+
 bool Autoplay::TryTapButtons() {
     auto& world = _session.GetWorld();
     auto* screen = world.GetModule<engine::Screen>();
@@ -98,21 +114,20 @@ bool Autoplay::TryTapButtons() {
         Tap(rect.Center());
         return true;
     };
-    if (auto* buttons = world.FindComponent<FullScreenButtons>(); buttons && tapIfClickable(NodeOf(buttons->runStartButton)))
+    if (auto* buttons = Find(_buttons); buttons && tapIfClickable(NodeOf(buttons->runStartButton)))
         return true;
-    if (auto* result = world.FindComponent<ResultPanel>();
+    if (auto* result = Find(_result);
         result && result->GetNode().IsActiveInHierarchy() && tapIfClickable(NodeOf(result->nextButton)))
         return true;
-    if (auto* fail = world.FindComponent<FailPanel>();
+    if (auto* fail = Find(_fail);
         fail && fail->GetNode().IsActiveInHierarchy() && tapIfClickable(NodeOf(fail->retryButton)))
         return true;
     return false;
 }
 
 std::optional<float> Autoplay::DesiredX() const {
-    auto& world = _session.GetWorld();
-    auto* pool = world.FindComponent<PlayerPool>();
-    auto* levels = world.FindComponent<LevelPool>();
+    auto* pool = Find(_players);
+    auto* levels = Find(_levels);
     if (!pool || !levels || _mode == Mode::Idle) return std::nullopt;
     auto* player = pool->GetPlayer();
     auto* level = dynamic_cast<LevelPrefabDev*>(levels->GetCurrentLevel());
@@ -137,8 +152,9 @@ std::optional<float> Autoplay::DesiredX() const {
         }
     }
     if (_mode == Mode::Perfect) {
-        for (auto* placement : level->GetNode().GetComponentsInChildren<Placement>()) {
-            if (!placement->leftLimit || !placement->rightLimit) continue;
+        for (auto& ref : PlacementsOf(*level)) {
+            auto* placement = ref.Get();
+            if (!placement || !placement->leftLimit || !placement->rightLimit) continue;
             float z = placement->GetNode().GetPosition().z;
             if (z < p.z - 0.3f || z >= bestZ) continue;
             bestZ = z;
@@ -149,7 +165,11 @@ std::optional<float> Autoplay::DesiredX() const {
         // A mate on the way, when there is room to win it and still reach the next obstacle's place.
         const float room = 4.0f;
         float mateZ = std::numeric_limits<float>::max();
-        for (auto* mate : level->GetNode().GetComponentsInChildren<MatePrefab>()) {
+        static const std::vector<engine::Ref<MatePrefab>> kNoMates;
+        auto* view = Find(_mates);
+        for (auto& ref : view ? view->GetInstances() : kNoMates) {
+            auto* mate = ref.Get();
+            if (!mate) continue;
             auto* collision = mate->mateCollision.Get();
             if (!collision || !collision->IsTriggerActive()) continue;
             float z = mate->GetNode().GetPosition().z;
@@ -162,11 +182,10 @@ std::optional<float> Autoplay::DesiredX() const {
 }
 
 void Autoplay::Steer() {
-    auto& world = _session.GetWorld();
-    auto* touch = world.FindComponent<TouchPanel>();
+    auto* touch = Find(_touch);
     ScreenRect area{};
     bool hasArea = touch && RectOf(NodeOf(touch->raycastTarget), area);
-    auto* pool = world.FindComponent<PlayerPool>();
+    auto* pool = Find(_players);
     auto* player = pool ? pool->GetPlayer() : nullptr;
     auto desired = DesiredX();
     if (!hasArea || !player || !desired) {

@@ -3,9 +3,12 @@
 // headless runs: taps the run-start, next and retry buttons where they stand
 // on the screen, and drags on the touch area towards the right place of what
 // comes next (perfect), away from the next hole (miss), or not at all (idle).
+#include "engine/core/Handle.h"
+
 #include <glm/glm.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -16,7 +19,16 @@ namespace poseway {
 
 class GameSession;
 class PlayerFacade;
+class LevelPrefab;
 class LevelPrefabDev;
+class FullScreenButtons;
+class ResultPanel;
+class FailPanel;
+class PlayerPool;
+class LevelPool;
+class TouchPanel;
+class Placement;
+class MateView;
 
 class Autoplay {
 public:
@@ -45,6 +57,20 @@ private:
     bool _tapRelease = false;
     int _cooldown = 0;
     int _hook = 0;
+    // The scene's parts, found once rather than searched for every frame; a level's
+    // placements once per level.
+    template <class T>
+    T* Find(engine::Ref<T>& cache) const;
+    const std::vector<engine::Ref<Placement>>& PlacementsOf(LevelPrefab& level) const;
+    mutable engine::Ref<FullScreenButtons> _buttons;
+    mutable engine::Ref<ResultPanel> _result;
+    mutable engine::Ref<FailPanel> _fail;
+    mutable engine::Ref<PlayerPool> _players;
+    mutable engine::Ref<LevelPool> _levels;
+    mutable engine::Ref<TouchPanel> _touch;
+    mutable engine::Ref<MateView> _mates;
+    mutable engine::Ref<LevelPrefab> _placementsLevel;
+    mutable std::vector<engine::Ref<Placement>> _placements;
 };
 
 }  // namespace poseway

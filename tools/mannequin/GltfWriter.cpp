@@ -13,6 +13,11 @@ namespace {
 
 // The export mirror: the inverse of the import's, and the same map.
 glm::vec3 Mirror(const glm::vec3& v) { return {-v.x, v.y, v.z}; }
+const glm::quat kUnturned(1, 0, 0, 0);
+
+// `v` in a frame turned by `rest`; the mannequin's unturned frames keep their numbers exactly.
+glm::vec3 Unturn(const glm::quat& rest, const glm::vec3& v) { return rest == kUnturned ? v : glm::inverse(rest) * v; }
+
 glm::vec4 MirrorQuat(const glm::vec4& q) {
     glm::vec4 m(q.x, -q.y, -q.z, q.w);
     return m / glm::length(m);
@@ -81,8 +86,15 @@ std::string WriteGltf(const Rig& rig, const Mesh& mesh, const std::string& gltfP
         const auto& b = rig.bones[i];
         tinygltf::Node n;
         n.name = b.name;
-        glm::vec3 t = Mirror(b.offset);
+        // Turned frames: the offset and the rest turn as the parent's turned frame sees them.
+        const glm::quat parentRest = b.parent < 0 ? kUnturned : rig.bones[b.parent].rest;
+        glm::vec3 t = Mirror(Unturn(parentRest, b.offset));
         n.translation = {t.x, t.y, t.z};
+        const glm::quat local = glm::inverse(parentRest) * b.rest;
+        if (parentRest != kUnturned || b.rest != kUnturned) {
+            glm::vec4 q = MirrorQuat({local.x, local.y, local.z, local.w});
+            n.rotation = {q.x, q.y, q.z, q.w};
+        }
         model.nodes.push_back(n);
         int parent = b.parent < 0 ? 0 : b.parent + 1;
         model.nodes[parent].children.push_back(static_cast<int>(i + 1));
@@ -144,7 +156,12 @@ std::string WriteGltf(const Rig& rig, const Mesh& mesh, const std::string& gltfP
     std::vector<float> ibm;
     for (int i = 0; i < static_cast<int>(rig.bones.size()); ++i) {
         skin.joints.push_back(i + 1);
-        glm::mat4 m = glm::translate(glm::mat4(1), -Mirror(rig.BindPosition(i)));
+        // The inverse of the bone's turned bind frame, mirrored as every matrix is.
+        const glm::mat4 mirror = glm::scale(glm::mat4(1), glm::vec3(-1, 1, 1));
+        glm::mat4 m = rig.bones[i].rest == kUnturned
+                          ? glm::translate(glm::mat4(1), -Mirror(rig.BindPosition(i)))
+                          : mirror * glm::mat4_cast(glm::inverse(rig.bones[i].rest)) *
+                                glm::translate(glm::mat4(1), -rig.BindPosition(i)) * mirror;
         const float* f = &m[0][0];
         ibm.insert(ibm.end(), f, f + 16);
     }
@@ -158,12 +175,18 @@ std::string WriteGltf(const Rig& rig, const Mesh& mesh, const std::string& gltfP
             int bone = rig.FindBone(track.bone);
             if (bone < 0) return "clip " + clip.name + " names an unknown bone " + track.bone;
             std::vector<float> out;
+            const auto& b = rig.bones[bone];
+            const glm::quat parentRest = b.parent < 0 ? kUnturned : rig.bones[b.parent].rest;
             for (const auto& v : track.values) {
                 if (track.translation) {
-                    glm::vec3 t = Mirror(glm::vec3(v));
+                    glm::vec3 t = Mirror(Unturn(parentRest, glm::vec3(v)));
                     out.insert(out.end(), {t.x, t.y, t.z});
                 } else {
                     glm::vec4 q = MirrorQuat(v);
+                    if (parentRest != kUnturned || b.rest != kUnturned) {
+                        const glm::quat turned = glm::inverse(parentRest) * glm::quat(v.w, v.x, v.y, v.z) * b.rest;
+                        q = MirrorQuat({turned.x, turned.y, turned.z, turned.w});
+                    }
                     out.insert(out.end(), {q.x, q.y, q.z, q.w});
                 }
             }

@@ -1,5 +1,7 @@
 #include "MannequinRig.h"
 
+#include <cctype>
+
 #include <array>
 #include <cmath>
 #include <functional>
@@ -258,6 +260,12 @@ int Rig::FindBone(const std::string& name) const {
     return -1;
 }
 
+int Rig::FindOriginal(const std::string& original) const {
+    for (size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].original == original) return static_cast<int>(i);
+    return -1;
+}
+
 glm::vec3 Rig::BindPosition(int bone) const {
     glm::vec3 p(0);
     for (int b = bone; b >= 0; b = bones[b].parent) p += bones[b].offset;
@@ -267,7 +275,7 @@ glm::vec3 Rig::BindPosition(int bone) const {
 Rig BuildRig() {
     Rig rig;
     auto bone = [&](const std::string& name, const std::string& parent, glm::vec3 offset) {
-        rig.bones.push_back({name, parent.empty() ? -1 : rig.FindBone(parent), offset});
+        rig.bones.push_back({name, parent.empty() ? -1 : rig.FindBone(parent), offset, glm::quat(1, 0, 0, 0), name});
         return static_cast<int>(rig.bones.size() - 1);
     };
     auto part = [&](int b, glm::vec3 center, glm::vec3 half, float radius) { rig.parts.push_back({b, center, half, radius}); };
@@ -294,6 +302,22 @@ Rig BuildRig() {
         part(bone("Foot." + x, "LowerLeg." + x, {0, -0.38f, 0}), {0, -0.035f, 0.05f}, {0.06f, 0.04f, 0.13f}, 0.035f);
     }
     rig.clips = {MusclePose(), Walk(), FootFlutter(), Run(), Dance()};
+    return rig;
+}
+
+Rig BuildFigure(Rig rig) {
+    auto rename = [](std::string name) {
+        for (auto& c : name) c = c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "fig_" + name;
+    };
+    for (size_t i = 0; i < rig.bones.size(); ++i) {
+        auto& b = rig.bones[i];
+        b.name = rename(b.original);
+        // A quarter, half or three quarters of a turn about the bone's own y axis.
+        b.rest = glm::angleAxis(glm::radians(90.0f * static_cast<float>(1 + i % 3)), glm::vec3(0, 1, 0));
+    }
+    for (auto& clip : rig.clips)
+        for (auto& track : clip.tracks) track.bone = rename(track.bone);
     return rig;
 }
 

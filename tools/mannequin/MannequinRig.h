@@ -13,7 +13,11 @@ namespace mannequin {
 struct Bone {
     std::string name;
     int parent = -1;          // -1: child of the armature root
-    glm::vec3 offset{0};      // rest translation from the parent; rest rotations are identity
+    glm::vec3 offset{0};      // rest translation from the parent, in the parent's unturned space
+    // The bone's frame turned at rest (model space); identity for the mannequin.
+    // Clips and the ragdoll are written in the turned frames.
+    glm::quat rest{1, 0, 0, 0};
+    std::string original;     // the mannequin's name for this bone
 };
 
 // A rounded box in its bone's space.
@@ -49,11 +53,17 @@ struct Rig {
     std::vector<Clip> clips;
 
     int FindBone(const std::string& name) const;
+    // By the mannequin's own name, whatever the bone is called here.
+    int FindOriginal(const std::string& original) const;
     // The rest position of a bone in model space.
     glm::vec3 BindPosition(int bone) const;
 };
 
 Rig BuildRig();
+// The same body as another model: bones renamed ("Foot.L" -> "fig_foot_l") and
+// each bone's frame turned at rest about y, so that nothing but content ties a
+// model to the game.
+Rig BuildFigure(Rig rig);
 Mesh BuildMesh(const Rig& rig);
 
 }  // namespace mannequin

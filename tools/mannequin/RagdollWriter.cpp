@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 
 namespace mannequin {
@@ -84,8 +85,29 @@ std::string WriteRagdoll(const Rig& rig, const std::string& modelPath, const std
         joints.push_back(Cone("Hips", "UpperLeg." + s, {0, 0, 0}, 60, 30));
         joints.push_back(Hinge("UpperLeg." + s, "LowerLeg." + s, {1, 0, 0}, 0, 140));
     }
-    for (auto& b : bodies)
-        if (rig.FindBone(b["bone"]) < 0) return "ragdoll body on an unknown bone " + b["bone"].get<std::string>();
+    // The bodies above name the mannequin's bones in unturned frames: name and turn them as this rig does.
+    auto turn = [&](int bone, const json& v) {
+        if (rig.bones[bone].rest == glm::quat(1, 0, 0, 0)) return v;
+        return Vec(glm::inverse(rig.bones[bone].rest) * glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+    };
+    for (auto& b : bodies) {
+        int bone = rig.FindOriginal(b["bone"]);
+        if (bone < 0) return "ragdoll body on an unknown bone " + b["bone"].get<std::string>();
+        b["name"] = b["bone"] = rig.bones[bone].name;
+        b["center"] = turn(bone, b["center"]);
+        if (b.contains("size") && rig.bones[bone].rest != glm::quat(1, 0, 0, 0)) {
+            json size = turn(bone, b["size"]);
+            for (auto& c : size) c = std::fabs(c.get<float>());
+            b["size"] = size;
+        }
+    }
+    for (auto& j : joints) {
+        int child = rig.FindOriginal(j["child"]), parent = rig.FindOriginal(j["parent"]);
+        j["child"] = rig.bones[child].name;
+        j["parent"] = rig.bones[parent].name;
+        j["anchor"] = turn(child, j["anchor"]);
+        if (j.contains("axis")) j["axis"] = turn(child, j["axis"]);
+    }
 
     json root = {{"model", modelPath}, {"bodies", bodies}, {"joints", joints}};
     std::ofstream out(jsonPath);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::physics_detail {
 
@@ -119,6 +120,7 @@ void PhysicsScene::AddVolume(Collider& c) {
     auto at = std::upper_bound(_volumes.begin(), _volumes.end(), c._serial,
                                [](uint64_t s, const std::unique_ptr<Volume>& o) { return s < o->collider->_serial; });
     _volumes.insert(at, std::move(owned));
+    _byZStale = true;
     if (!v.isTrigger) AttachSolid(v);
 }
 
@@ -132,6 +134,7 @@ void PhysicsScene::RemoveVolume(Collider& c) {
     for (auto& touch : v->inside)
         std::erase_if(touch.other->inside, [v](const Volume::Touch& x) { return x.other == v; });
     std::erase_if(_volumes, [v](const std::unique_ptr<Volume>& o) { return o.get() == v; });
+    _byZStale = true;
 }
 
 void PhysicsScene::RefreshVolumeShape(Volume& v) {
@@ -588,8 +591,9 @@ void PhysicsScene::Step(float dt) {
 // way, so it is swept from the last pose to this one: a thin or fast volume
 // then reports its entry (and its exit) even though it passed right through.
 void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
-    for (auto& owned : _volumes) {
-        Volume& v = *owned;
+    for (size_t i = 0; i < _volumes.size(); ++i) {
+        Volume& v = *_volumes[i];
+        v.index = i;
         uint64_t version = v.node->GetTransformVersion();
         v.moved = v.fresh || v.shapeChanged || version != v.poseVersion;
         if (v.moved) {
@@ -618,6 +622,7 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
     auto forget = [](Volume& a, Volume& b) {
         std::erase_if(a.inside, [&b](const Volume::Touch& x) { return x.other == &b; });
     };
+    FindNearPairs();
     for (size_t i = 0; i < _volumes.size(); ++i) {
         Volume& t = *_volumes[i];
         if (!t.isTrigger) continue;
@@ -627,20 +632,18 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
             t.inside[n].other->markIndex = n;
         }
         bool left = false;
-        for (size_t k = 0; k < _volumes.size(); ++k) {
-            Volume& o = *_volumes[k];
-            if (k == i || (o.isTrigger && k < i) || o.node == t.node) continue;
-            if (!t.moved && !o.moved) continue;
-            bool near = AabbOverlap(t.sweptMin, t.sweptMax, o.sweptMin, o.sweptMax);
+        // A pair is tested when their swept boxes meet, or when it was inside.
+        auto test = [&](Volume& o, bool near) {
+            o.seen = mark;
             Volume::Touch* touch = o.mark == mark ? &t.inside[o.markIndex] : nullptr;
-            if (!near && !touch) continue;
+            if (!near && !touch) return;
             btTransform relative = t.current.inverseTimes(o.current);
             // Within a millimetre of where they were when last found overlapping:
             // still overlapping. (Props that scroll with their course stay put.)
             if (touch && !t.shapeChanged && !o.shapeChanged &&
                 (relative.getOrigin() - touch->relative.getOrigin()).length2() < 1e-6f &&
                 std::abs(relative.getRotation().dot(touch->relative.getRotation())) > 1 - 1e-7f)
-                continue;
+                return;
             bool now = near && AabbOverlap(t.currentMin, t.currentMax, o.currentMin, o.currentMax) &&
                        Overlaps(*t.shape, t.current, *o.shape, o.current);
             if (now && touch) {
@@ -659,6 +662,13 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
                 report(t, o, true);
                 report(t, o, false);
             }
+        };
+        for (Volume* o : t.near) test(*o, true);
+        // Those inside whose swept boxes no longer meet this one's.
+        for (size_t n = 0, count = t.inside.size(); n < count; ++n) {
+            Volume* o = t.inside[n].other;
+            if (!o || o->seen == mark || (o->isTrigger && o->index < t.index) || (!t.moved && !o->moved)) continue;
+            test(*o, false);
         }
         if (left) std::erase_if(t.inside, [](const Volume::Touch& x) { return !x.other; });
     }
@@ -679,6 +689,66 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
     });
 }
 
+// The pairs of a trigger and another volume, on different nodes and one of
+// them moved, whose swept boxes meet: a sweep along z, where the course runs,
+// that opens each volume at its low z and tests it against the open ones it
+// can pair with (a trigger against all, a solid against the triggers only).
+void PhysicsScene::FindNearPairs() {
+    if (_byZStale) {
+        _byZ.clear();
+        for (auto& v : _volumes) _byZ.push_back(v.get());
+        _byZStale = false;
+    }
+    // A broken pose meets nothing; first, so that it keeps the rest in order.
+    auto low = [](const Volume* v) {
+        btScalar z = v->sweptMin.z();
+        return std::isnan(z) ? -std::numeric_limits<btScalar>::infinity() : z;
+    };
+    // Nearly sorted from the last step: an insertion sort is about one pass.
+    for (size_t i = 1; i < _byZ.size(); ++i) {
+        Volume* v = _byZ[i];
+        size_t j = i;
+        for (; j > 0 && low(_byZ[j - 1]) > low(v); --j) _byZ[j] = _byZ[j - 1];
+        _byZ[j] = v;
+    }
+    for (auto& v : _volumes)
+        if (v->isTrigger) v->near.clear();
+    _openAll.clear();
+    _openTriggers.clear();
+    auto pair = [](Volume& a, Volume& b) {
+        if (a.node == b.node || (!a.moved && !b.moved)) return;
+        if (!AabbOverlap(a.sweptMin, a.sweptMax, b.sweptMin, b.sweptMax)) return;
+        bool aTests = a.isTrigger && (!b.isTrigger || a.index < b.index);
+        if (aTests)
+            a.near.push_back(&b);
+        else
+            b.near.push_back(&a);
+    };
+    auto sweep = [](std::vector<Volume*>& open, Volume& v, auto&& f) {
+        const btScalar from = v.sweptMin.z();  // a broken pose (NaN) closes nothing
+        size_t kept = 0;
+        for (size_t k = 0; k < open.size(); ++k) {
+            Volume* o = open[k];
+            if (o->sweptMax.z() < from) continue;  // closed for good: the rest start later
+            open[kept++] = o;
+            f(*o);
+        }
+        open.resize(kept);
+    };
+    for (Volume* v : _byZ) {
+        if (v->isTrigger)
+            sweep(_openAll, *v, [&](Volume& o) { pair(*v, o); });
+        else
+            sweep(_openTriggers, *v, [&](Volume& o) { pair(*v, o); });
+        _openAll.push_back(v);
+        if (v->isTrigger) _openTriggers.push_back(v);
+    }
+    // Tested in registration order, as before the sweep.
+    for (auto& v : _volumes)
+        if (v->isTrigger)
+            std::sort(v->near.begin(), v->near.end(), [](const Volume* a, const Volume* b) { return a->index < b->index; });
+}
+
 // Handlers may destroy or disable anything: every report and every handler
 // is looked up again through its handle before it is called.
 void PhysicsScene::Deliver(const std::vector<TriggerReport>& reports) {
@@ -692,12 +762,12 @@ void PhysicsScene::Deliver(const std::vector<TriggerReport>& reports) {
         if (!live(r)) continue;
         handlers.clear();
         for (auto& c : r.trigger->GetNode().GetAllComponents())
-            if (dynamic_cast<ITriggerHandler*>(c.get())) handlers.emplace_back(c.get());
+            if (ComponentCast<ITriggerHandler>(c.get())) handlers.emplace_back(c.get());
         for (auto& h : handlers) {
             if (!live(r)) break;
             Component* c = h.Get();
             if (!c || !c->IsActiveAndEnabled()) continue;
-            auto* handler = dynamic_cast<ITriggerHandler*>(c);
+            auto* handler = ComponentCast<ITriggerHandler>(c);
             if (r.enter)
                 handler->OnTriggerEnter(*r.other.Get());
             else

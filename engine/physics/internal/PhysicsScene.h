@@ -49,6 +49,11 @@ struct Volume {
     std::vector<Touch> inside;
     uint64_t mark = 0;  // in `inside` of the trigger being tracked, at markIndex
     size_t markIndex = 0;
+    uint64_t seen = 0;  // tested with the trigger being tracked
+    size_t index = 0;   // in registration order, this step
+    // Triggers only: the volumes whose swept boxes meet this one's this step,
+    // of the pairs this trigger tests (a pair of triggers: the earlier one).
+    std::vector<Volume*> near;
     // Triggers only: found by raycasts that ask for triggers.
     std::unique_ptr<btCollisionObject> query;
 };
@@ -149,6 +154,7 @@ private:
     void SyncVolumes();
     void Prepare();
     void TrackTriggers(std::vector<TriggerReport>& reports);
+    void FindNearPairs();
     void Deliver(const std::vector<TriggerReport>& reports);
     btTransform NodePose(const Node& node) const;
     btTransform BodyPose(const Body& b) const;
@@ -162,6 +168,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
 
     std::vector<std::unique_ptr<Volume>> _volumes;  // in registration order
+    // The volumes by the low z of their swept boxes, kept sorted from step to
+    // step (the course scrolls along z), and the sweep's scratch lists.
+    std::vector<Volume*> _byZ;
+    bool _byZStale = true;
+    std::vector<Volume*> _openAll, _openTriggers;
     std::vector<std::unique_ptr<Body>> _bodies;     // in creation order
     std::vector<std::unique_ptr<Joint>> _joints;
     std::vector<Ref<Ragdoll>> _ragdolls;

@@ -51,10 +51,125 @@ std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& s, const glm::vec
     return std::make_unique<btSphereShape>(kMinExtent);
 }
 
+namespace {
+
+// Clear answers are left to GJK when within this much of touching, so that
+// the two never disagree.
+constexpr btScalar kClear = 1e-3f;
+
+enum class Answer { No, Yes, Unsure };
+
+// Box against box by their 15 separating axes: apart by more than kClear
+// with their full extents, or their cores (inside the margins) overlapping
+// by more than kClear on every axis.
+Answer BoxBox(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
+    const btVector3 coreA = a.getHalfExtentsWithoutMargin(), coreB = b.getHalfExtentsWithoutMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    bool coresMeet = true;
+    auto test = [&](const btVector3& l) {
+        btScalar gap = std::abs(d.dot(l)), full = 0, core = 0;
+        for (int k = 0; k < 3; ++k) {
+            btScalar pa = std::abs(axesA[k].dot(l)), pb = std::abs(axesB[k].dot(l));
+            full += fullA[k] * pa + fullB[k] * pb;
+            core += coreA[k] * pa + coreB[k] * pb;
+        }
+        if (gap - core > -kClear) coresMeet = false;
+        return gap - full > kClear;
+    };
+    for (int k = 0; k < 3; ++k)
+        if (test(axesA[k]) || test(axesB[k])) return Answer::No;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            btVector3 l = axesA[i].cross(axesB[j]);
+            btScalar length = l.length();
+            // Parallel edges: the faces' axes already cover them.
+            if (length < 1e-4f) continue;
+            if (test(l / length)) return Answer::No;
+        }
+    return coresMeet ? Answer::Yes : Answer::Unsure;
+}
+
+// Box against box with their full extents: no separating axis, touching included.
+bool BoxBoxTouch(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
+    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
+    auto apart = [&](const btVector3& l) {
+        btScalar full = 0;
+        for (int k = 0; k < 3; ++k) full += fullA[k] * std::abs(axesA[k].dot(l)) + fullB[k] * std::abs(axesB[k].dot(l));
+        return std::abs(d.dot(l)) > full;
+    };
+    for (int k = 0; k < 3; ++k)
+        if (apart(axesA[k]) || apart(axesB[k])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            btVector3 l = axesA[i].cross(axesB[j]);
+            btScalar length = l.length();
+            if (length < 1e-4f) continue;
+            if (apart(l / length)) return false;
+        }
+    return true;
+}
+
+// A box against a sphere or capsule: apart when the round shape's bounding
+// sphere clears the box, overlapping when its centre (a point of its core)
+// is inside the box's core.
+Answer BoxRound(const btBoxShape& box, const btTransform& tbox, btScalar reach, const btTransform& tround) {
+    const btVector3 p = tbox.invXform(tround.getOrigin());
+    const btVector3 full = box.getHalfExtentsWithMargin(), core = box.getHalfExtentsWithoutMargin();
+    btVector3 outside(0, 0, 0);
+    bool inCore = true;
+    for (int k = 0; k < 3; ++k) {
+        btScalar a = std::abs(p[k]);
+        outside[k] = std::max(btScalar(0), a - full[k]);
+        if (a > core[k] - kClear) inCore = false;
+    }
+    if (outside.length() > reach + kClear) return Answer::No;
+    return inCore ? Answer::Yes : Answer::Unsure;
+}
+
+// Half the length plus the radius: the radius of the ball around its centre.
+btScalar Reach(const btConvexShape& s) {
+    if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape&>(s).getRadius();
+    auto& c = static_cast<const btCapsuleShape&>(s);
+    return c.getHalfHeight() + c.getRadius();
+}
+
+bool IsRound(const btConvexShape& s) {
+    return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE || s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+Answer ClearAnswer(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    const bool boxA = a.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (boxA && boxB)
+        return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
+    if (boxA && IsRound(b)) return BoxRound(static_cast<const btBoxShape&>(a), ta, Reach(b), tb);
+    if (boxB && IsRound(a)) return BoxRound(static_cast<const btBoxShape&>(b), tb, Reach(a), ta);
+    return Answer::Unsure;
+}
+
+}  // namespace
+
 // GJK alone answers whether they overlap; the depth (EPA) is not needed and
 // costs far more. Without a depth solver, GJK reports nothing when the cores
-// overlap, and a negative distance when only the margins do.
+// overlap, and a negative distance when only the margins do. Boxes far apart
+// or deep in each other are answered from their faces first.
 bool Overlaps(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    switch (ClearAnswer(a, ta, b, tb)) {
+        case Answer::No: return false;
+        case Answer::Yes: return true;
+        case Answer::Unsure: break;
+    }
+    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return BoxBoxTouch(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     btVoronoiSimplexSolver simplex;
     btGjkPairDetector gjk(&a, &b, &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput input;
@@ -65,8 +180,52 @@ bool Overlaps(const btConvexShape& a, const btTransform& ta, const btConvexShape
     return !out.m_hasResult || out.m_distance < 0;
 }
 
+namespace {
+
+// Bullet's cast stops at a millimetre; clear of it by more than this, nothing is met.
+constexpr btScalar kSweptClear = 1e-2f;
+
+// Neither turned: each moves along a straight line, so along a fixed axis the
+// gap between them changes linearly and is smallest at one end. Apart on one
+// of a box's face axes at both ends, on the same side, they never met.
+bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
+                   const btTransform& b0, const btTransform& b1) {
+    if (!(a0.getBasis() == a1.getBasis()) || !(b0.getBasis() == b1.getBasis())) return false;
+    auto radius = [](const btConvexShape& s, const btMatrix3x3& basis, const btVector3& axis) -> btScalar {
+        if (s.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 h = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+            return h.x() * std::abs(basis.getColumn(0).dot(axis)) + h.y() * std::abs(basis.getColumn(1).dot(axis)) +
+                   h.z() * std::abs(basis.getColumn(2).dot(axis));
+        }
+        if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape&>(s).getRadius();
+        if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            auto& c = static_cast<const btCapsuleShape&>(s);
+            return c.getHalfHeight() + c.getRadius();
+        }
+        return -1;
+    };
+    const btVector3 d0 = b0.getOrigin() - a0.getOrigin(), d1 = b1.getOrigin() - a1.getOrigin();
+    auto apartOn = [&](const btVector3& axis) {
+        btScalar ra = radius(a, a0.getBasis(), axis), rb = radius(b, b0.getBasis(), axis);
+        if (ra < 0 || rb < 0) return false;
+        btScalar reach = ra + rb + kSweptClear;
+        btScalar p0 = d0.dot(axis), p1 = d1.dot(axis);
+        return (p0 > reach && p1 > reach) || (p0 < -reach && p1 < -reach);
+    };
+    for (const auto* box : {&a, &b}) {
+        if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
+        const btMatrix3x3& basis = box == &a ? a0.getBasis() : b0.getBasis();
+        for (int k = 0; k < 3; ++k)
+            if (apartOn(basis.getColumn(k))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TouchWhileMoving(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
                       const btTransform& b0, const btTransform& b1) {
+    if (ApartAllAlong(a, a0, a1, b, b0, b1)) return false;
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver penetration;
     btContinuousConvexCollision cast(&a, &b, &simplex, &penetration);

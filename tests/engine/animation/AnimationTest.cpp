@@ -347,6 +347,43 @@ TEST_F(AnimationTest, OverrideLayerBlendsOnlyItsMaskByWeight) {
     EXPECT_FLOAT_EQ(animator.GetLayerWeight(1), 0.5f);
 }
 
+// The pose of a layer is kept and not sampled again while its state, time and
+// weight hold; what it writes must still follow every change.
+TEST_F(AnimationTest, KeptPoseStillRestoresMovedBonesAndFollowsLayerChanges) {
+    World world;
+    Animator& animator = MakeFigure(world);
+    Node* arm = animator.GetNode().FindDescendant("Arm");
+    Node* foot = animator.GetNode().FindDescendant("Foot");
+    animator.SetSpeed(0);
+    animator.Play("Swing", 0, 0.5f);
+    animator.Play("Kick", 1, 1.0f);
+
+    // Someone else moves the arm; the same time played again puts it back.
+    arm->SetLocalRotation(glm::angleAxis(1.0f, glm::vec3(1, 0, 0)));
+    animator.Play("Swing", 0, 0.5f);
+    ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(45));
+
+    // Over the kept base, the upper layer's weight and then another base time.
+    animator.SetLayerWeight(1, 1);
+    world.Step(0.1f);
+    EXPECT_NEAR(foot->GetLocalPosition().z, 1, 1e-5f);
+    ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(45));
+    animator.Play("Swing", 0, 1.0f);
+    ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(90));
+    EXPECT_NEAR(foot->GetLocalPosition().z, 1, 1e-5f);
+    animator.SetLayerWeight(1, 0);
+    world.Step(0.1f);
+    EXPECT_EQ(foot->GetLocalPosition(), glm::vec3(0, -1, 0));
+
+    // A new controller is sampled afresh.
+    animator.Play("Steps", 0, 1.0f);
+    Node* hand = animator.GetNode().FindDescendant("Hand");
+    EXPECT_NEAR(hand->GetLocalPosition().x, -3, 1e-5f);
+    animator.controller = LoadAnimatorController(Context("controllers/fixture.json"));
+    animator.Play("Steps", 0, 0.0f);
+    EXPECT_NEAR(hand->GetLocalPosition().x, -1, 1e-5f);
+}
+
 TEST_F(AnimationTest, ParametersByIdWithDefaults) {
     World world;
     Animator& animator = MakeFigure(world);

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleSystem.h"
 
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
 #include "engine/particles/Particles.h"
 #include "engine/render/Render.h"
 #include "engine/scene/World.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace engine;
 using namespace physics_test;
 
@@ -144,6 +146,50 @@ TEST(Trigger, CreepingOutOfAScrollingTriggerIsAnExitInTime) {
     }
     EXPECT_EQ(log, (Log{"T<V", "T>V"}));
     EXPECT_NEAR(leftAt, 0.6f, 0.005f) << "the sphere's edge passes the box's face at x = 0.6";
+}
+
+// A scrolling row of triggers, passed by visitors going both ways along it
+// (they overtake each other and every trigger in z order), one of them faster
+// than the triggers are deep, and one beside the row: each trigger hears each
+// visitor of the row come and go exactly once, entry first.
+TEST(Trigger, RowPassedBothWaysHearsEveryVisitorOnceEach) {
+    Log log;
+    World world;
+    Node& course = Place(world, "Course", {0, 0, 0});
+    const int n = 15;
+    for (int i = 0; i < n; ++i) {
+        Node& t = world.CreateNode("T" + std::to_string(i), &course);
+        t.SetLocalPosition({0, 0, 3.0f * i});
+        AddBox(t, {1, 1, 1}, true);
+        t.AddComponent<Recorder>(log);
+    }
+    Node& down = Place(world, "A", {0, 0, 50});
+    AddBox(down, {0.5f, 0.5f, 0.5f});
+    Node& up = Place(world, "B", {0.2f, 0, -5});
+    AddSphere(up, 0.3f);
+    Node& fast = Place(world, "C", {0, 0.1f, -8});
+    AddBox(fast, {0.4f, 0.4f, 0.05f}, true);
+    Node& beside = Place(world, "D", {3, 0, 50});
+    AddSphere(beside, 0.5f);
+    for (int step = 1; step <= 100; ++step) {
+        course.SetPosition({0, 0, -0.05f * step});
+        down.SetPosition({0, 0, 50 - 0.7f * step});
+        beside.SetPosition({3, 0, 50 - 0.7f * step});
+        up.SetPosition({0.2f, 0, -5 + 0.7f * step});
+        fast.SetPosition({0, 0.1f, std::min(-8 + 5.0f * step, 60.0f)});
+        RunSteps(world, 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::string t = "T" + std::to_string(i);
+        for (const char* v : {"A", "B", "C"}) {
+            auto enter = std::find(log.begin(), log.end(), t + "<" + v);
+            auto exit = std::find(log.begin(), log.end(), t + ">" + v);
+            EXPECT_EQ(std::count(log.begin(), log.end(), t + "<" + v), 1) << t << " and " << v;
+            EXPECT_EQ(std::count(log.begin(), log.end(), t + ">" + v), 1) << t << " and " << v;
+            EXPECT_LT(enter, exit) << t << " and " << v;
+        }
+    }
+    EXPECT_EQ(log.size(), static_cast<size_t>(n * 3 * 2)) << "nothing else, and nothing of D";
 }
 
 TEST(Trigger, PlacedFarAwayWithoutSweepReportsNothingOnTheWay) {

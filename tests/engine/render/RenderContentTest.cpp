@@ -1,4 +1,5 @@
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

@@ -4,6 +4,7 @@
 #include "app/platform/Platform.h"
 #include "engine/animation/MeshData.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"

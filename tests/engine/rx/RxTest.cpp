@@ -73,6 +73,33 @@ TEST(Subject, SelfDisposalAndCompletion) {
     EXPECT_FALSE(s.HasObservers());
 }
 
+// Delivery walks the live list: what an observer does to the subject in the
+// middle of it must neither skip nor repeat the others, nor reach newcomers.
+TEST(Subject, ChangesDuringDeliveryReachOnlyWhoseTurnIsRight) {
+    Subject<int> s;
+    std::vector<std::string> log;
+    std::vector<Subscription> added;
+    Subscription a, b, c;
+    a = s.Subscribe([&](int v) {
+        log.push_back("a" + std::to_string(v));
+        if (v == 1) {
+            a.Dispose();  // itself, first in the list
+            added.push_back(s.Subscribe([&](int w) { log.push_back("n" + std::to_string(w)); }));
+            s.OnNext(10);  // nested: b and c hear it, not the newcomer's first turn yet
+        }
+    });
+    b = s.Subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+    c = s.Subscribe([&](int v) {
+        log.push_back("c" + std::to_string(v));
+        if (v == 2) s.OnCompleted();
+    });
+    s.OnNext(1);
+    s.OnNext(2);
+    s.OnNext(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "b10", "c10", "n10", "b1", "c1", "b2", "c2"}));
+    EXPECT_FALSE(s.HasObservers());
+}
+
 TEST(Operators, TakeCompletesAndLetsGoOfTheSource) {
     CountingSource src;
     std::vector<int> got;

@@ -1,10 +1,12 @@
 #include "engine/scene/World.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,72 @@ TEST(Transform, WorldTransformFollowsParentChanges) {
     ExpectNear(child.GetPosition(), {11, 0, -1});
     ExpectNear(child.GetRight(), {0, 0, -1});
     ExpectNear(child.InverseTransformPoint(child.GetPosition()), {0, 0, 0});
+}
+
+// World transforms are cached per node. Random edits anywhere in a tree, with
+// reads in between that leave parts of it cached: every node's world matrix,
+// rotation and scale are those worked out from the root down, bit for bit, and
+// an edit changes the transform version of the edited subtree and nothing else.
+TEST(Transform, CachedWorldTransformsMatchTheChainAfterAnyEdits) {
+    World w;
+    std::vector<Node*> nodes;
+    std::mt19937 random(7);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    auto value = [&] { return std::uniform_real_distribution<float>(-2, 2)(random); };
+    for (int i = 0; i < 12; ++i) nodes.push_back(&w.CreateNode("n" + std::to_string(i), i ? nodes[pick(i)] : nullptr));
+    std::vector<Node*> all = nodes;
+    all.push_back(&w.GetRoot());
+
+    struct Expected {
+        glm::mat4 matrix;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    auto expected = [](const Node& n) {
+        auto one = [](auto& self, const Node& x) -> Expected {
+            glm::mat4 local = glm::translate(glm::mat4(1), x.GetLocalPosition()) * glm::mat4_cast(x.GetLocalRotation()) *
+                              glm::scale(glm::mat4(1), x.GetLocalScale());
+            if (!x.GetParent()) return {local, x.GetLocalRotation(), x.GetLocalScale()};
+            Expected p = self(self, *x.GetParent());
+            return {p.matrix * local, glm::normalize(p.rotation * x.GetLocalRotation()), p.scale * x.GetLocalScale()};
+        };
+        return one(one, n);
+    };
+    auto subtree = [](const Node& n, const Node& top) { return &n == &top || n.IsDescendantOf(top); };
+
+    for (int step = 0; step < 400; ++step) {
+        std::vector<uint64_t> before;
+        for (Node* n : all) before.push_back(n->GetTransformVersion());
+        Node& x = *nodes[pick(nodes.size())];
+        bool changes = true;
+        switch (pick(6)) {
+            case 0: x.SetLocalPosition({value(), value(), value()}); break;
+            case 1: x.SetLocalEulerAngles({value() * 90, value() * 90, value() * 90}); break;
+            case 2: x.SetLocalScale({1 + value() / 4, 1 + value() / 4, 1 + value() / 4}); break;
+            case 3: x.SetPosition({value(), value(), value()}); break;
+            case 4: {
+                Node* parent = nodes[pick(nodes.size())];
+                changes = parent != x.GetParent() && parent != &x && !parent->IsDescendantOf(x);
+                x.SetParent(parent, pick(2) == 0);
+                break;
+            }
+            case 5: changes = false; break;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool changed = all[i]->GetTransformVersion() != before[i];
+            EXPECT_EQ(changed, changes && subtree(*all[i], x)) << "step " << step << ", " << all[i]->GetName();
+        }
+        // Edit once more without reading, then read a few: the rest stays stale a while.
+        nodes[pick(nodes.size())]->SetLocalPosition({value(), value(), value()});
+        for (int k = 0; k < 3; ++k) nodes[pick(nodes.size())]->GetRotation();
+        if (step % 5 != 0) continue;
+        for (Node* n : all) {
+            Expected e = expected(*n);
+            ASSERT_EQ(n->GetLocalToWorld(), e.matrix) << "step " << step << ", " << n->GetName();
+            ASSERT_EQ(n->GetRotation(), e.rotation) << "step " << step << ", " << n->GetName();
+            ASSERT_EQ(n->GetLossyScale(), e.scale) << "step " << step << ", " << n->GetName();
+        }
+    }
 }
 
 TEST(Lookup, ComponentsInChildrenWithAndWithoutInactive) {

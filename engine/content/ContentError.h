@@ -1,0 +1,52 @@
+#pragma once
+// The one error that bad content gets, and what an asset loader is told about
+// the file it loads. Light on purpose: anything that loads content may include it.
+#include "engine/core/Text.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+// One clear error on one line: the file, the place in it (line:column, or a JSON
+// path with "/" for the file's root) and what was expected. An error inside a
+// file that another one references also names the file and place of the reference.
+struct ContentError : std::runtime_error {
+    ContentError(std::string file, std::string where, std::string expected, std::string referencedFrom = "",
+                 std::string referencedAt = "")
+        : std::runtime_error(Format(file, where, expected, referencedFrom, referencedAt)),
+          file(EscapeControls(file)),
+          where(where.empty() ? "/" : EscapeControls(where)),
+          expected(EscapeControls(expected)),
+          referencedFrom(EscapeControls(referencedFrom)),
+          referencedAt(EscapeControls(referencedAt)) {}
+    // This error as seen from the file that holds the reference to `file`, once: the nearest holder is named.
+    ContentError ReferencedFrom(const std::string& holder, const std::string& at) const {
+        if (!referencedFrom.empty() || holder == file) return *this;
+        return ContentError(file, where, expected, holder, at.empty() ? "/" : at);
+    }
+    std::string file, where, expected, referencedFrom, referencedAt;
+
+private:
+    static std::string Format(const std::string& file, const std::string& where, const std::string& expected,
+                              const std::string& from, const std::string& at) {
+        std::string line = EscapeControls(file) + ": " + (where.empty() ? "/" : EscapeControls(where)) + ": " +
+                           EscapeControls(expected);
+        if (!from.empty()) line += " (referenced from " + EscapeControls(from) + " at " + EscapeControls(at) + ")";
+        return line;
+    }
+};
+
+// Where an asset is being loaded from, for its loader.
+struct AssetContext {
+    std::string contentRoot;  // the content directory
+    std::string path;         // content-relative path of the asset
+    std::string fullPath;     // contentRoot + "/" + path
+    class ContentLoader* loader = nullptr;
+    // Throws a ContentError about this asset at `where`.
+    [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
+        throw ContentError(path, where, expected);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+// Hostile and mistaken content, one kind per row: a copy of the content with
+// one thing broken, run through the executable. Each is refused before play
+// with exit status 2 and one line on standard error naming the file, the
+// place and what was expected.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+
+namespace bad_content {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+json ReadJson(const fs::path& p) { return json::parse(ReadFile(p)); }
+
+void WriteJson(const fs::path& p, const json& j) { WriteFile(p, j.dump(1)); }
+
+// Edits one JSON file of the content copy in place.
+void EditJson(const fs::path& p, const std::function<void(json&)>& edit) {
+    json j = ReadJson(p);
+    edit(j);
+    WriteJson(p, j);
+}
+
+void Replace(const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(p);
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << p;
+    WriteFile(p, text.replace(at, from.size(), to));
+}
+
+// The first component of `type` in a file's node tree, and its JSON path.
+std::pair<json*, std::string> FindComponent(json& node, const std::string& type, const std::string& where = "") {
+    if (node.contains("components"))
+        for (size_t i = 0; i < node["components"].size(); ++i)
+            if (node["components"][i]["type"] == type)
+                return {&node["components"][i], where + "/components/" + std::to_string(i)};
+    if (node.contains("children"))
+        for (size_t i = 0; i < node["children"].size(); ++i) {
+            auto found = FindComponent(node["children"][i], type, where + "/children/" + std::to_string(i));
+            if (found.first) return found;
+        }
+    return {nullptr, ""};
+}
+
+uint16_t BigEndian16(const std::string& d, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) << 8 | static_cast<uint8_t>(d[at + 1]));
+}
+
+// Where a TrueType table starts, from the file's table directory.
+size_t TableOffset(const std::string& font, const std::string& tag) {
+    for (size_t i = 0, n = BigEndian16(font, 4); i < n; ++i) {
+        size_t r = 12 + 16 * i;
+        if (font.compare(r, 4, tag) == 0)
+            return size_t(BigEndian16(font, r + 8)) << 16 | BigEndian16(font, r + 10);
+    }
+    return 0;
+}
+
+struct Row {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    bool needsGpu;  // fonts and shaders are read only by the real renderer
+    const char* file;
+    const char* place;
+    const char* expected;
+    const char* alsoNamed = "";  // the other file of a cross-file mistake
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+RunResult RunOn(const fs::path& content, bool gpu) {
+    auto out = content.parent_path() / (content.filename().string() + ".out");
+    auto err = content.parent_path() / (content.filename().string() + ".err");
+    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " --headless --frames 3 --content " + content.string();
+    if (gpu) cmd += " --screenshot " + (content.parent_path() / "shots").string() + " --screenshot-every 100";
+    cmd += " >" + out.string() + " 2>" + err.string();
+    RunResult r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+class BadContent : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("poseway-bad-" + std::to_string(::getpid()) + "-" + GetParam().name);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        content = root / "content";
+        fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root, content;
+};
+
+TEST_P(BadContent, IsRefusedWithExitTwoAndOneLine) {
+    const Row& row = GetParam();
+    row.breakIt(content);
+    RunResult r = RunOn(content, row.needsGpu);
+    EXPECT_EQ(r.status, 2) << r.err << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind(std::string(row.file) + ": " + row.place, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(row.expected), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(row.alsoNamed), std::string::npos) << r.err;
+    // Refused before anything plays; shaders compile when they are first drawn.
+    if (std::string(row.file).rfind("shaders/", 0) != 0) {
+        EXPECT_EQ(r.out.find("Ready"), std::string::npos) << r.out;
+    }
+}
+
+const fs::path kModel = "models/mannequin.gltf";
+const fs::path kScene = "scenes/game.json";
+
+// Adds an embedded buffer, a view and an accessor of `floats` to a glTF document; returns the accessor.
+int AddFloatAccessor(json& gltf, const std::vector<float>& floats, const char* type, size_t components = 4) {
+    std::string bytes(reinterpret_cast<const char*>(floats.data()), floats.size() * 4);
+    static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string enc;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
+                     (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
+        enc += b64[v >> 18 & 63];
+        enc += b64[v >> 12 & 63];
+        enc += i + 1 < bytes.size() ? b64[v >> 6 & 63] : '=';
+        enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
+    }
+    gltf["buffers"].push_back({{"byteLength", bytes.size()}, {"uri", "data:application/octet-stream;base64," + enc}});
+    gltf["bufferViews"].push_back({{"buffer", gltf["buffers"].size() - 1}, {"byteLength", bytes.size()}});
+    gltf["accessors"].push_back({{"bufferView", gltf["bufferViews"].size() - 1},
+                                 {"componentType", 5126},
+                                 {"type", type},
+                                 {"count", floats.size() / components}});
+    return static_cast<int>(gltf["accessors"].size()) - 1;
+}
+
+void EditComponent(const fs::path& file, const std::string& type, const std::function<void(json&)>& edit) {
+    EditJson(file, [&](json& j) {
+        auto [c, where] = FindComponent(j, type);
+        ASSERT_NE(c, nullptr) << type << " in " << file;
+        edit(*c);
+    });
+}
+
+void SetMaterialPath(const fs::path& content, const std::string& path) {
+    EditComponent(content / kScene, "MeshRenderer", [&](json& c) { c["material"] = path; });
+}
+
+const Row kRows[] = {
+    // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
+    {"GltfCountNear2To62", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 1ull << 62; }); },
+     false, "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfCountNear2To32", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][1]["count"] = (1ull << 32) + 1; }); },
+     false, "models/mannequin.gltf", "/accessors/1/count", "expected at most"},
+    {"GltfCountOfGigabytes", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 300000000; }); },
+     false, "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfViewOffsetWraps",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["bufferViews"][0]["byteOffset"] = ~0ull; }); },
+     false, "models/mannequin.gltf", "/bufferViews/0", "expected a buffer view inside buffer 0"},
+    {"GltfAccessorOffsetWraps",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = ~0ull - 15; }); },
+     false, "models/mannequin.gltf", "/accessors/0", "inside its buffer view"},
+    {"GltfBufferOutsideTheFolder",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["buffers"][0]["uri"] = "../models/mannequin.bin"; }); },
+     false, "models/mannequin.gltf", "/buffers/0/uri", "a relative path beside the model"},
+    {"GltfJointIndexNegative",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             size_t n = g["accessors"][g["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"].get<int>()]["count"];
+             std::vector<float> joints(n * 4, 0.0f);
+             joints[5] = -128;
+             g["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = AddFloatAccessor(g, joints, "VEC4");
+         });
+     },
+     false, "models/mannequin.gltf", "/meshes/0/primitives/0/attributes/JOINTS_0", "joint indices from 0 to 65535"},
+    {"GltfNotANumberInABuffer",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& attributes = g["meshes"][0]["primitives"][0]["attributes"];
+             size_t n = g["accessors"][attributes["NORMAL"].get<int>()]["count"];
+             std::vector<float> normals(n * 3, 0.0f);
+             normals[7] = std::numeric_limits<float>::quiet_NaN();
+             attributes["NORMAL"] = AddFloatAccessor(g, normals, "VEC3", 3);
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected finite numbers for /meshes/0/primitives/0/attributes/NORMAL"},
+    {"GltfChannelNodePast32Bits",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["node"] = 4294967307ull; }); },
+     false, "models/mannequin.gltf", "/animations/0/channels/0/target/node", "within 32 bits"},
+
+    // Fonts: the glyph reader sees only checked tables.
+    {"FontTruncated",
+     [](auto& c) { WriteFile(c / "fonts/DejaVuSans.ttf", ReadFile(c / "fonts/DejaVuSans.ttf").substr(0, 5000)); }, true,
+     "fonts/DejaVuSans.ttf", "/tables/", "inside the file"},
+    {"FontMetricsCorrupted",
+     [](auto& c) {
+         std::string font = ReadFile(c / "fonts/DejaVuSans-Bold.ttf");
+         size_t hhea = TableOffset(font, "hhea");
+         ASSERT_GT(hhea, 0u);
+         font[hhea + 34] = font[hhea + 35] = 0;  // no horizontal metrics
+         WriteFile(c / "fonts/DejaVuSans-Bold.ttf", font);
+     },
+     true, "fonts/DejaVuSans-Bold.ttf", "/hhea/numberOfHMetrics", "expected 1 to"},
+
+    // JSON nesting: refused before any recursion.
+    {"JsonNestedTooDeep", [](auto& c) { WriteFile(c / kScene, std::string(300, '[') + std::string(300, ']')); }, false,
+     "scenes/game.json", "line 1, column 257", "nested at most 256 deep"},
+    {"NodeTreeTooDeep",
+     [](auto& c) {
+         EditJson(c / kScene, [](json& j) {
+             json node = {{"name", "Leaf"}};
+             for (int i = 0; i < 200; ++i) node = {{"name", "N"}, {"children", json::array({node})}};
+             j["children"].push_back(node);
+         });
+     },
+     false, "scenes/game.json", "line ", "nested at most 256 deep"},
+
+    // Numbers out of their type's range, and negative counts and durations.
+    {"IntegerPastItsType",
+     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1ull << 32; }); },
+     false, "effects/dust_smoke.json", "", "expected an integer from -2147483648 to 2147483647"},
+    {"IntegerGivenAHugeFloat",
+     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1e300; }); },
+     false, "effects/dust_smoke.json", "", "expected an integer"},
+    {"FloatPastItsType", [](auto& c) { EditComponent(c / kScene, "Light", [](json& l) { l["intensity"] = 1e300; }); }, false,
+     "scenes/game.json", "/children/", "within the range of a float"},
+    {"NumberPastAnyType", [](auto& c) { Replace(c / kScene, "\"name\"", "\"x\": 1e400, \"name\""); }, false,
+     "scenes/game.json", "/", "number overflow"},
+    {"NegativeCount",
+     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = -5; }); },
+     false, "effects/dust_smoke.json", "", "expected a number at least 0"},
+    {"NegativeDuration",
+     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["duration"] = -1; }); },
+     false, "effects/dust_smoke.json", "", "expected a number above 0"},
+
+    // Values the game cannot play.
+    {"NegativeScrollSpeed",
+     [](auto& c) { EditJson(c / "levels/level0.json", [](json& l) { l["components"][0]["_scrollSpeed"] = -8; }); }, false,
+     "levels/level0.json", "/components/0/_scrollSpeed", "expected a number above 0"},
+    {"CourseSkipsWalls",
+     [](auto& c) { EditJson(c / "levels/level2.json", [](json& l) { l["components"][0]["_scrollSpeed"] = 400; }); }, false,
+     "levels/level2.json", "/components/0/_scrollSpeed", "expected a number at most"},
+    {"NoCompositionRoot",
+     [](auto& c) {
+         EditJson(c / kScene, [](json& j) {
+             auto& ch = j["children"];
+             for (size_t i = 0; i < ch.size(); ++i)
+                 if (ch[i].value("name", "") == "GameLifetimeScope") ch.erase(i);
+         });
+     },
+     false, "scenes/game.json", "/", "expected one GameLifetimeScope"},
+    {"EmptyScene", [](auto& c) { WriteFile(c / kScene, "{}"); }, false, "scenes/game.json", "/",
+     "expected one GameLifetimeScope"},
+    {"TemplateWithoutTheComponentItsUseNeeds",
+     [](auto& c) { EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][1] = "templates/finish.json"; }); },
+     false, "scenes/game.json", "/children/", "expected a template with a LevelPrefab component on its root"},
+    {"ReferenceOfTheWrongKind",
+     [](auto& c) { EditComponent(c / kScene, "VirtualCameraSwitcher", [](json& s) { s["finishCamera"] = "@cameraTarget"; }); },
+     false, "scenes/game.json", "/children/", "expected a reference to a node with a VirtualCamera component"},
+
+    // Paths: one refusal for every field that names a file.
+    {"PathWithNul", [](auto& c) { SetMaterialPath(c, std::string("materials/ground.json\0.png", 26)); }, false,
+     "scenes/game.json", "/children/", "\\0.png"},
+    {"PathWithNewline", [](auto& c) { SetMaterialPath(c, "materials/ground.json\nmaterials/road.json"); }, false,
+     "scenes/game.json", "/children/", "\\n"},
+    {"PathUpAndOut", [](auto& c) { SetMaterialPath(c, "../content/materials/ground.json"); }, false, "scenes/game.json",
+     "/children/", "expected a relative material path inside the content directory"},
+    {"PathAbsolute", [](auto& c) { SetMaterialPath(c, "/etc/passwd"); }, false, "scenes/game.json", "/children/",
+     "expected a relative material path inside the content directory"},
+    {"TemplatePathUpAndOut",
+     [](auto& c) { EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "../levels/level0.json"; }); },
+     false, "scenes/game.json", "/children/", "expected a template file, found \"../levels/level0.json\" which does not exist"},
+
+    // Shaders: the file that fails, at the compiler's line.
+    {"FragmentShaderDoesNotCompile", [](auto& c) { Replace(c / "shaders/toon.frag", "void main", "nonsense;\nvoid main"); },
+     true, "shaders/toon.frag", "line ", "expected GLSL ES 3.00 source that compiles"},
+    {"VertexShaderDoesNotCompile", [](auto& c) { Replace(c / "shaders/toon.vert", "void main", "nonsense;\nvoid main"); },
+     true, "shaders/toon.vert", "line ", "expected GLSL ES 3.00 source that compiles"},
+
+    // Across files, before anything is built: both files named.
+    {"RagdollBoneTheModelLacks",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["bone"] = "Pelvis"; }); }, false,
+     "templates/player_model.json", "/components/", "expected bones of models/mannequin.gltf",
+     "models/mannequin.ragdoll.json"},
+    {"ControllerOfAnotherModel",
+     [](auto& c) {
+         fs::copy_file(c / kModel, c / "models/other.gltf");
+         EditJson(c / "controllers/player.json", [](json& j) { j["model"] = "models/other.gltf"; });
+     },
+     false, "templates/player_model.json", "/components/", "expected a controller of models/mannequin.gltf",
+     "models/other.gltf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An optional field naming what the model lacks plays on, with one warning naming the file and the field.
+TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
+    auto root = fs::temp_directory_path() / ("poseway-rib-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    auto content = root / "content";
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    Replace(content / "templates/player_model.json", "\"RibMuscle.L\"", "\"RibMuscle.Left\"");
+    RunResult r = RunOn(content, false);
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    const std::string warning = "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of "
+                                "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks\n";
+    EXPECT_EQ(r.out.rfind(warning, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("ribMuscleNames", warning.size()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
+    fs::remove_all(root);
+}
+
+}  // namespace bad_content
