@@ -13,7 +13,20 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/Ui.h"
 
+#include <array>
+#include <exception>
+#include <future>
+
 namespace poseway {
+
+namespace {
+// A page built without threads checks on the one it has.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr auto kAside = std::launch::deferred;
+#else
+constexpr auto kAside = std::launch::async;
+#endif
+}  // namespace
 
 GameSession::GameSession(const SessionOptions& options)
     : _registry(std::make_unique<engine::ContentRegistry>()), _world(std::make_unique<engine::World>()) {
@@ -32,31 +45,46 @@ GameSession::GameSession(const SessionOptions& options)
     engine::StartupMark("modules");
     auto& renderer = engine::Renderer::Attach(world, options.gpu);
     engine::StartupMark("renderer");
-    if (!renderer.IsNull()) {
+    // The fonts are checked while the scene loads, on a second thread: both are
+    // pure reading. A bad font is still the error told first, and nothing is
+    // built before both are checked.
+    using Faces = std::array<std::shared_ptr<const engine::Font::File>, 2>;
+    const std::string fonts = options.contentDir + "/fonts/";
+    std::future<Faces> faces;
+    if (!renderer.IsNull())
+        faces = std::async(kAside, [fonts] {
+            Faces out;
+            for (int i = 0; i < 2; ++i) {
+                const std::string face = i == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
+                out[i] = engine::Font::ReadChecked(fonts + face, "fonts/" + face);
+            }
+            return out;
+        });
+    // Everything is checked before anything is built.
+    std::shared_ptr<const engine::Template> scene;
+    std::exception_ptr sceneError;
+    try {
+        scene = _loader->LoadTemplate(options.scene);
+        // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
+        const int roots = scene->CountComponents("GameLifetimeScope");
+        if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
+            throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
+                                                               std::to_string(roots));
+    } catch (...) {
+        sceneError = std::current_exception();
+    }
+    if (faces.valid()) {
+        Faces checked = faces.get();
         // The walls' silhouettes are drawn when their walls come into view, not all at the start.
         renderer.SetDrawOnlySeenTargets(true);
-        const std::string fonts = options.contentDir + "/fonts/";
-        // Checked once here, and these very bytes serve every size baked later.
-        std::shared_ptr<const engine::Font::File> faces[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string face = i == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
-            faces[i] = engine::Font::ReadChecked(fonts + face, "fonts/" + face);
-        }
         auto* overlay = world.GetModule<engine::Overlay>();
         overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf",
-                                                                   faces[0], faces[1]));
+                                                                   checked[0], checked[1]));
         renderer.SetOverlay([overlay]() -> const engine::DrawList2D& { return overlay->GetDrawList(); });
-        renderer.SetDefaultFontLoader([bold = faces[1]] { return engine::Font::Load(bold, 64); });
+        renderer.SetDefaultFontLoader([bold = checked[1]] { return engine::Font::Load(bold, 64); });
     }
-    engine::StartupMark("fonts");
-    // Everything is checked before anything is built.
-    auto scene = _loader->LoadTemplate(options.scene);
-    // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
-    const int roots = scene->CountComponents("GameLifetimeScope");
-    if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
-        throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
-                                                           std::to_string(roots));
-    engine::StartupMark("scene loaded");
+    if (sceneError) std::rethrow_exception(sceneError);
+    engine::StartupMark("scene and fonts loaded");
     _sceneRoot = &engine::Instantiate(world, *scene);
     engine::StartupMark("scene built");
 }
