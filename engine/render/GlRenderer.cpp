@@ -246,7 +246,7 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name)
 }
 
 // Compiles and links a program; 0 when it does not build (see ShaderFailed).
-GLuint Link(const std::string& vs, const std::string& fs, const std::string& name) {
+GLuint Link(const std::string& vs, const std::string& fs, const std::string& name, bool retrievable) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
     GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, name) : 0;
     if (!v || !f) {
@@ -254,7 +254,8 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& nam
         return 0;
     }
     GLuint id = glCreateProgram();
-    glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    // Asked only of a driver with binaries: WebGL has none and calls the hint an error.
+    if (retrievable) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(id, v);
     glAttachShader(id, f);
     glLinkProgram(id);
@@ -278,7 +279,7 @@ bool Build(Program& p, const std::string& vs, const std::string& fs, const std::
     const std::string fragment = WithPrecision(fs, precision);
     GLuint id = cache.Load(vs, fragment);
     if (!id) {
-        id = Link(vs, fragment, name);
+        id = Link(vs, fragment, name, cache.IsOn());
         if (!id) return false;
         cache.Store(id, vs, fragment);
     }

@@ -19,6 +19,8 @@ public:
     // none when it is empty. The GL context must be current.
     ProgramCache(std::string driver, std::string dir);
 
+    // False without a cache folder or when the driver has no binary format: nothing is kept.
+    bool IsOn() const { return !_dir.empty(); }
     // A linked program made from the cached binary of these sources, or 0.
     GLuint Load(const std::string& vertex, const std::string& fragment) const;
     // Keeps the binary of `program`, linked from these sources.
