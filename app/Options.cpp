@@ -215,3 +215,20 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     }
     return true;
 }
+
+app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 safeArea) {
+    app::RunOptions ro;
+    auto& so = ro.session;
+    so.contentDir = o.contentDir;
+    so.seed = o.seed;
+    so.width = size.x;
+    so.height = size.y;
+    so.safeLeft = safeArea.x;
+    so.safeTop = safeArea.y;
+    so.safeRight = safeArea.z;
+    so.safeBottom = safeArea.w;
+    ro.autoplay = o.autoplay;
+    ro.effectsPreview = o.effectsPreview;
+    ro.levels = o.levels > 0 ? o.levels : 0;
+    return ro;
+}

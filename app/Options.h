@@ -1,6 +1,8 @@
 #pragma once
 // The executable's command line: every value is checked here, so that a bad
 // one stops the program with one line naming the option, before anything loads.
+#include "app/runner/Runner.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,3 +33,6 @@ inline constexpr int kExitRefused = 2;  // bad options or bad content
 // Parses argv; returns false and sets `exitCode` when the program should stop (help, bad options).
 // Creates the screenshot directory when it is missing.
 bool ParseOptions(int argc, char** argv, AppOptions& options, int& exitCode);
+
+// What the frame driver needs of the options, for a screen of `size` pixels with the given insets.
+app::RunOptions RunOptionsFrom(const AppOptions& options, glm::ivec2 size, glm::vec4 safeArea);

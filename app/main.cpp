@@ -22,21 +22,9 @@
 
 namespace {
 
-app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size) {
-    app::RunOptions ro;
-    auto& so = ro.session;
-    so.contentDir = o.contentDir;
-    so.seed = o.seed;
-    so.width = size.x;
-    so.height = size.y;
-    so.safeLeft = static_cast<float>(o.safeLeft);
-    so.safeTop = static_cast<float>(o.safeTop);
-    so.safeRight = static_cast<float>(o.safeRight);
-    so.safeBottom = static_cast<float>(o.safeBottom);
-    ro.autoplay = o.autoplay;
-    ro.effectsPreview = o.effectsPreview;
-    ro.levels = o.levels > 0 ? o.levels : 0;
-    return ro;
+glm::vec4 SafeAreaOf(const AppOptions& o) {
+    return {static_cast<float>(o.safeLeft), static_cast<float>(o.safeTop), static_cast<float>(o.safeRight),
+            static_cast<float>(o.safeBottom)};
 }
 
 #ifdef POSEWAY_DEVELOPMENT
@@ -83,7 +71,7 @@ int RunHeadless(const AppOptions& o) {
             return kExitFailed;
         }
     }
-    auto ro = RunOptionsFrom(o, {o.width, o.height});
+    auto ro = RunOptionsFrom(o, {o.width, o.height}, SafeAreaOf(o));
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     ro.record = !o.record.empty();
     double dt = o.dt;
@@ -151,7 +139,7 @@ int RunHeadless(const AppOptions& o) {
 // The window: real time, mouse and touch.
 // A development build records every window run: R saves it (to --record, or recording.json here).
 int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
-    auto ro = RunOptionsFrom(o, platform->GetDrawableSize());
+    auto ro = RunOptionsFrom(o, platform->GetDrawableSize(), SafeAreaOf(o));
     ro.record = !o.record.empty() || kDevelopmentBuild;
     ro.liveReload = kDevelopmentBuild;
     app::Runner runner(ro, platform.get());

@@ -90,19 +90,7 @@ int Boot(const AppOptions& o) {
     game->insets = game->fixedInsets ? glm::vec4(o.safeLeft, o.safeTop, o.safeRight, o.safeBottom)
                                      : app::web::GetSafeAreaInsets();
 
-    app::RunOptions ro;
-    auto& so = ro.session;
-    so.contentDir = o.contentDir;
-    so.seed = o.seed;
-    so.width = size.x;
-    so.height = size.y;
-    so.safeLeft = game->insets.x;
-    so.safeTop = game->insets.y;
-    so.safeRight = game->insets.z;
-    so.safeBottom = game->insets.w;
-    ro.autoplay = o.autoplay;
-    ro.effectsPreview = o.effectsPreview;
-    ro.levels = o.levels > 0 ? o.levels : 0;
+    app::RunOptions ro = RunOptionsFrom(o, size, game->insets);
     ro.maxTicks = o.frames;
     game->runner = std::make_unique<app::Runner>(ro, game->platform.get());
     emscripten_set_main_loop(Frame, 0, false);

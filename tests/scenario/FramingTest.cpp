@@ -278,14 +278,7 @@ TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
         ASSERT_TRUE(log.Contains("Run"));
     }
     // Hard right into the props, through the real pointer path.
-    auto* events = World().GetModule<engine::EventSystem>();
-    events->InjectPointerDown(0, {100, 600});
-    Steps(1);
-    events->InjectPointerMove(0, {100, 620});
-    Steps(1);
-    events->InjectPointerMove(0, {500, 620});
-    Steps(1);
-    events->InjectPointerUp(0, {500, 620});
+    SwerveHardRight();
     StepUntil([&] { return log.Contains("Fail"); }, 600);
     ASSERT_TRUE(log.Contains("Fail"));
     Steps(1);

@@ -53,6 +53,18 @@ protected:
         Steps(after);
     }
 
+    // A swipe from the left to well right of the middle, past the drag threshold, through the pointer path.
+    void SwerveHardRight() {
+        auto* events = World().GetModule<engine::EventSystem>();
+        events->InjectPointerDown(0, {100, 600});
+        Steps(1);
+        events->InjectPointerMove(0, {100, 620});
+        Steps(1);
+        events->InjectPointerMove(0, {500, 620});
+        Steps(1);
+        events->InjectPointerUp(0, {500, 620});
+    }
+
     engine::LogCapture log;
     std::unique_ptr<app::Runner> runner;
     poseway::GameSession* session = nullptr;

@@ -154,14 +154,7 @@ TEST_F(StageTest, FailTriggerOutsideItsLimitsFailsOnceAndThePlayerFallsAfterward
         if (m->Type() == CycleMessageType::Fail) ragdollAtFail = !model->Animator()->IsEnabled();
     });
     // Steer hard right through the real pointer path.
-    auto* events = World().GetModule<engine::EventSystem>();
-    events->InjectPointerDown(0, {100, 600});
-    Steps(1);
-    events->InjectPointerMove(0, {100, 620});
-    Steps(1);
-    events->InjectPointerMove(0, {500, 620});
-    Steps(1);
-    events->InjectPointerUp(0, {500, 620});
+    SwerveHardRight();
     StepUntil([&] { return log.Contains("Fail"); }, 600);
     Steps(120);
     EXPECT_EQ(log.Count("Fail"), 1);
