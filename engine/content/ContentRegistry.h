@@ -50,14 +50,14 @@ public:
 // Describes one field of a registered type (a component, a timeline clip) to
 // the loader: check its JSON, then apply the value to a new object.
 template <class Base>
-struct FieldSpecOf {
+struct FieldDescOf {
     std::string name;
     bool required = true;
     using Applier = std::function<void(Base&, const ReferenceResolver&)>;
     // Checks `value` at JSON path `where` and returns an applier; throws ContentError on bad data.
     std::function<Applier(const nlohmann::json& value, const std::string& where, class ParseContext& ctx)> parse;
 };
-using FieldSpec = FieldSpecOf<Component>;
+using FieldDesc = FieldDescOf<Component>;
 
 struct ComponentTypeInfo {
     std::string name;
@@ -65,7 +65,7 @@ struct ComponentTypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     // Adds the component to a node (binding its per-frame callbacks).
     std::function<Component&(Node&)> add;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDesc> fields;
 };
 
 // What a check across the components of one node may say, naming the file and

@@ -155,9 +155,9 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
 template <class T, class Base>
 class FieldsBuilder {
 public:
-    using Spec = FieldSpecOf<Base>;
+    using Desc = FieldDescOf<Base>;
     // `reserved` names keys that belong to the file format, not to the type.
-    FieldsBuilder(std::vector<Spec>& fields, std::string owner, bool (*reserved)(const std::string&) = nullptr)
+    FieldsBuilder(std::vector<Desc>& fields, std::string owner, bool (*reserved)(const std::string&) = nullptr)
         : _fields(fields), _owner(std::move(owner)), _reserved(reserved) {}
 
     template <class F, class C>
@@ -210,10 +210,10 @@ private:
                       "only components hold Ref fields; other types name scene nodes through their own codec");
         if (_reserved && _reserved(name))
             throw std::invalid_argument("field \"" + name + "\" of " + _owner + " is a key of the file format");
-        Spec field;
+        Desc field;
         field.name = std::move(name);
         field.required = required;
-        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> typename Spec::Applier {
+        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> typename Desc::Applier {
             auto produce = ParseField<F>(v, where, ctx);
             return [member, produce](Base& object, const ReferenceResolver& r) { static_cast<T&>(object).*member = produce(r); };
         };
@@ -249,7 +249,7 @@ private:
         }
     }
 
-    std::vector<Spec>& _fields;
+    std::vector<Desc>& _fields;
     std::string _owner;
     bool (*_reserved)(const std::string&);
 };

@@ -11,7 +11,7 @@ namespace engine {
 struct ComponentDesc {
     const ComponentTypeInfo* type = nullptr;
     bool enabled = true;
-    std::vector<FieldSpec::Applier> appliers;
+    std::vector<FieldDesc::Applier> appliers;
 };
 
 struct TemplateNodeDesc {

@@ -19,7 +19,7 @@ struct ClipTypeInfo {
     std::string name;
     std::function<std::unique_ptr<PlayableAsset>()> create;
     // The parse context knows the timeline's bindings as ids.
-    std::vector<FieldSpecOf<PlayableAsset>> fields;
+    std::vector<FieldDescOf<PlayableAsset>> fields;
 };
 
 template <class T>
