@@ -1,8 +1,12 @@
 #include "engine/core/UserCache.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace engine {
 
@@ -19,6 +23,22 @@ std::string UserCacheDir(std::string_view what) {
     fs::create_directories(dir, ec);
     if (ec) return {};
     return dir.string();
+}
+
+void WriteCacheEntry(const std::string& path, std::initializer_list<std::string_view> parts) {
+    // Two processes, or two fonts of one, may write the same entry: each its own aside.
+    static int serial = 0;
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    {
+        std::ofstream out(temp, std::ios::binary);
+        for (auto part : parts) out.write(part.data(), static_cast<std::streamsize>(part.size()));
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // not at every start ($XDG_CACHE_HOME or ~/.cache, then poseway/<what>), as
 // Mesa keeps its shaders. Never among the content: recordings hash the
 // content and development runs watch it.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace engine {
 
 // The folder, made if missing; empty when there is no home or it cannot be made (then nothing is cached).
 std::string UserCacheDir(std::string_view what);
+
+// Writes a cache entry from its parts, aside and then renamed, so that another start never
+// reads half of one. Best effort: a failed write leaves no entry.
+void WriteCacheEntry(const std::string& path, std::initializer_list<std::string_view> parts);
 
 }  // namespace engine

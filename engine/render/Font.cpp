@@ -471,21 +471,10 @@ void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
     h.lineHeight = _lineHeight;
     h.scale = _scale;
     h.side = _atlas->GetWidth();
-    // Written aside and renamed, so that a reader never sees half a file.
-    std::string temp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(this));
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(_glyphs), sizeof(_glyphs));
-        out.write(reinterpret_cast<const char*>(_atlas->GetPixels().data()),
-                  static_cast<std::streamsize>(_atlas->GetPixels().size()));
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+    const auto& pixels = _atlas->GetPixels();
+    WriteCacheEntry(path, {{reinterpret_cast<const char*>(&h), sizeof h},
+                           {reinterpret_cast<const char*>(_glyphs), sizeof(_glyphs)},
+                           {reinterpret_cast<const char*>(pixels.data()), pixels.size()}});
 }
 
 void Font::Check(const std::string& path, const std::string& name) { ReadChecked(path, name); }

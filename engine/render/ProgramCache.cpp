@@ -1,12 +1,13 @@
 #include "engine/render/ProgramCache.h"
 
+#include "engine/core/UserCache.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -101,19 +102,7 @@ void ProgramCache::Store(GLuint program, const std::string& vertex, const std::s
     h.format = format;
     h.length = static_cast<uint32_t>(binary.size());
     h.check = Hash(kSeed, binary.data(), binary.size());
-    // Written aside and renamed, so that another start never reads half an entry.
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(binary.data(), static_cast<std::streamsize>(binary.size()));
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+    WriteCacheEntry(path, {{reinterpret_cast<const char*>(&h), sizeof h}, {binary.data(), binary.size()}});
 }
 
 }  // namespace engine
