@@ -43,7 +43,6 @@ Runner::Runner(const RunOptions& options, Platform* platform) : _options(options
         poseway::InputRecording header;
         const auto& so = _options.session;
         header.version = poseway::BuildVersion();
-        header.contentHash = poseway::HashContent(so.contentDir);
         header.seed = so.seed;
         header.width = so.width;
         header.height = so.height;
@@ -72,7 +71,11 @@ void Runner::Queue(const PlatformEvent& event) { _queue.push_back(event); }
 
 std::shared_ptr<poseway::InputRecording> Runner::GetRecording() const {
     if (!_inputRecorder) return nullptr;
-    return std::make_shared<poseway::InputRecording>(_inputRecorder->Snapshot());
+    auto rec = std::make_shared<poseway::InputRecording>(_inputRecorder->Snapshot());
+    // Hashed when first saved rather than at start, which a development window records always.
+    if (_contentHash.empty()) _contentHash = poseway::HashContent(_options.session.contentDir);
+    rec->contentHash = _contentHash;
+    return rec;
 }
 
 void Runner::DeliverQueued() {

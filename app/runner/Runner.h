@@ -112,6 +112,7 @@ private:
     std::unique_ptr<engine::ContentWatcher> _watcher;
     double _lastPoll = 0;
     std::string _contentError;
+    mutable std::string _contentHash;
     std::deque<PlatformEvent> _queue;
     std::function<void()> _onFrameDrawn;
     double _lastTime = 0;
