@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
         PrintReferences(app::Platform::Create(po), frames);
         return 0;
     }
-    // Simulation only: the null renderer.
+    // Simulation only: the null renderer. "simulation" stops after it.
+    bool simulationOnly = argc > 2 && std::string(argv[2]) == "simulation";
     Figures emptySim, stageSim, emptyGl, stageGl;
     {
         app::Runner empty(Options("scenes/empty.json"), nullptr);
@@ -142,6 +143,12 @@ int main(int argc, char** argv) {
         app::Runner stage(Options("scenes/game.json", "perfect"), nullptr);
         // Into the run before measuring.
         stageSim = Measure(stage, 120, frames, false);
+    }
+    if (simulationOnly) {
+        std::printf("frames per case: %d, dt 1/60 s\n", frames);
+        Print("empty scene, simulation", emptySim, emptySim);
+        Print("running stage, simulation", stageSim, emptySim);
+        return 0;
     }
     app::PlatformOptions po;
     po.offscreen = true;

@@ -578,7 +578,15 @@ void PhysicsScene::Step(float dt) {
     if (_stepping || dt <= 0) return;
     _stepping = true;
     Prepare();
-    _dynamics->stepSimulation(dt, 0, dt);
+    bool anyDynamic = std::any_of(_bodies.begin(), _bodies.end(), [](auto& b) { return b->dynamic && b->inWorld; });
+    if (anyDynamic) {
+        _dynamics->stepSimulation(dt, 0, dt);
+    } else {
+        // Nothing can be pushed: Bullet's step would only refresh its broadphase. Kinematic
+        // bodies still take their poses and velocities, as its step would give them.
+        for (auto& b : _bodies)
+            if (b->inWorld && b->body->getActivationState() != ISLAND_SLEEPING) b->body->saveKinematicState(dt);
+    }
     PullPoses();
     std::vector<TriggerReport> reports;
     TrackTriggers(reports);
