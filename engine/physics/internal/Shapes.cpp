@@ -9,6 +9,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 namespace engine::physics_detail {
@@ -119,28 +120,73 @@ bool BoxBoxTouch(const btBoxShape& a, const btTransform& ta, const btBoxShape& b
     return true;
 }
 
-// A box against a sphere or capsule: apart when the round shape's bounding
-// sphere clears the box, overlapping when its centre (a point of its core)
-// is inside the box's core.
-Answer BoxRound(const btBoxShape& box, const btTransform& tbox, btScalar reach, const btTransform& tround) {
-    const btVector3 p = tbox.invXform(tround.getOrigin());
-    const btVector3 full = box.getHalfExtentsWithMargin(), core = box.getHalfExtentsWithoutMargin();
-    btVector3 outside(0, 0, 0);
-    bool inCore = true;
+// The squared distance from the segment p + t d, t in [0, 1], to the box of
+// half extents h about the origin. The distance to the box is convex in t and
+// quadratic between the points where the segment crosses a face's plane, so
+// each of those pieces is minimised in closed form.
+btScalar SegmentBoxDistance2(const btVector3& p, const btVector3& d, const btVector3& h) {
+    btScalar cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
     for (int k = 0; k < 3; ++k) {
-        btScalar a = std::abs(p[k]);
-        outside[k] = std::max(btScalar(0), a - full[k]);
-        if (a > core[k] - kClear) inCore = false;
+        if (d[k] == 0) continue;
+        for (btScalar side : {-h[k], h[k]}) {
+            btScalar t = (side - p[k]) / d[k];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
     }
-    if (outside.length() > reach + kClear) return Answer::No;
-    return inCore ? Answer::Yes : Answer::Unsure;
+    cuts[n++] = 1;
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    btScalar best = std::numeric_limits<btScalar>::infinity();
+    for (int i = 0; i + 1 < n; ++i) {
+        btScalar t0 = cuts[i], t1 = cuts[i + 1];
+        // Which face planes the piece lies beyond, from its middle.
+        btScalar mid = (t0 + t1) / 2;
+        btScalar offset[3], slope[3];
+        btScalar num = 0, den = 0;
+        for (int k = 0; k < 3; ++k) {
+            btScalar x = p[k] + mid * d[k];
+            btScalar face = x > h[k] ? h[k] : x < -h[k] ? -h[k] : 0;
+            bool out = x > h[k] || x < -h[k];
+            offset[k] = out ? p[k] - face : 0;
+            slope[k] = out ? d[k] : 0;
+            num += offset[k] * slope[k];
+            den += slope[k] * slope[k];
+        }
+        btScalar t = den > 0 ? std::clamp(-num / den, t0, t1) : t0;
+        btScalar sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            btScalar e = offset[k] + t * slope[k];
+            sum += e * e;
+        }
+        best = std::min(best, sum);
+    }
+    return best;
 }
 
-// Half the length plus the radius: the radius of the ball around its centre.
-btScalar Reach(const btConvexShape& s) {
-    if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape&>(s).getRadius();
-    auto& c = static_cast<const btCapsuleShape&>(s);
-    return c.getHalfHeight() + c.getRadius();
+// A box against a sphere or capsule, both as Bullet sees them: a core (the
+// box inside its margin, the capsule's segment or the sphere's centre) grown
+// by its margin. Clear when the cores' distance is off the sum of the margins
+// by more than kClear either way.
+Answer BoxRound(const btBoxShape& box, const btTransform& tbox, const btConvexShape& round, const btTransform& tround) {
+    btVector3 centre = tbox.invXform(tround.getOrigin());
+    btVector3 along(0, 0, 0);
+    btScalar radius;
+    if (round.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        auto& c = static_cast<const btCapsuleShape&>(round);
+        along = (tround.getBasis().getColumn(c.getUpAxis()) * tbox.getBasis()) * c.getHalfHeight();
+        radius = c.getRadius();
+    } else {
+        radius = static_cast<const btSphereShape&>(round).getRadius();
+    }
+    btScalar reach = radius + box.getMargin();
+    btScalar d2 = SegmentBoxDistance2(centre - along, along * 2, box.getHalfExtentsWithoutMargin());
+    if (!(d2 == d2)) return Answer::Unsure;  // a broken pose: left to GJK, as before
+    btScalar near = std::max(reach - kClear, btScalar(0)), far = reach + kClear;
+    if (d2 > far * far) return Answer::No;
+    if (d2 < near * near) return Answer::Yes;
+    return Answer::Unsure;
 }
 
 bool IsRound(const btConvexShape& s) {
@@ -151,8 +197,8 @@ Answer ClearAnswer(const btConvexShape& a, const btTransform& ta, const btConvex
     const bool boxA = a.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b.getShapeType() == BOX_SHAPE_PROXYTYPE;
     if (boxA && boxB)
         return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
-    if (boxA && IsRound(b)) return BoxRound(static_cast<const btBoxShape&>(a), ta, Reach(b), tb);
-    if (boxB && IsRound(a)) return BoxRound(static_cast<const btBoxShape&>(b), tb, Reach(a), ta);
+    if (boxA && IsRound(b)) return BoxRound(static_cast<const btBoxShape&>(a), ta, b, tb);
+    if (boxB && IsRound(a)) return BoxRound(static_cast<const btBoxShape&>(b), tb, a, ta);
     return Answer::Unsure;
 }
 
