@@ -104,9 +104,19 @@ void Node::SetLocalTransform(const glm::vec3& p, const glm::quat& q, const glm::
 }
 
 const glm::mat4& Node::RefreshMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1), _localScale);
-    _localToWorld = _parent ? _parent->GetLocalToWorld() * local : local;
+    // Translation * rotation * scale, written out: the rotation's columns scaled.
+    glm::mat3 r = glm::mat3_cast(_localRotation);
+    glm::mat4 local(glm::vec4(r[0] * _localScale.x, 0), glm::vec4(r[1] * _localScale.y, 0),
+                    glm::vec4(r[2] * _localScale.z, 0), glm::vec4(_localPosition, 1));
+    if (_parent) {
+        // Both are affine: the bottom row is 0 0 0 1.
+        const glm::mat4& m = _parent->GetLocalToWorld();
+        const glm::vec3 x(m[0]), y(m[1]), z(m[2]), t(m[3]);
+        for (int c = 0; c < 3; ++c) _localToWorld[c] = glm::vec4(x * local[c].x + y * local[c].y + z * local[c].z, 0);
+        _localToWorld[3] = glm::vec4(x * local[3].x + y * local[3].y + z * local[3].z + t, 1);
+    } else {
+        _localToWorld = local;
+    }
     _stale &= ~kStaleMatrix;
     ++_version;
     return _localToWorld;

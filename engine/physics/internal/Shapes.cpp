@@ -9,6 +9,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
@@ -63,12 +64,32 @@ enum class Answer { No, Yes, Unsure };
 // Box against box by their 15 separating axes: apart by more than kClear
 // with their full extents, or their cores (inside the margins) overlapping
 // by more than kClear on every axis.
+// Unturned, finite: the box's faces are the world's axes, and the separating
+// axes come down to the three of them (their cross products are the same axes).
+bool Square(const btMatrix3x3& r, const btVector3& d) {
+    static const btMatrix3x3 identity = btMatrix3x3::getIdentity();
+    return r == identity && std::isfinite(d.x()) && std::isfinite(d.y()) && std::isfinite(d.z());
+}
+
+bool BothSquare(const btTransform& ta, const btTransform& tb, const btVector3& d) {
+    return Square(ta.getBasis(), d) && Square(tb.getBasis(), d);
+}
+
 Answer BoxBox(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
     const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
     const btVector3 coreA = a.getHalfExtentsWithoutMargin(), coreB = b.getHalfExtentsWithoutMargin();
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    if (BothSquare(ta, tb, d)) {
+        bool coresMeet = true;
+        for (int k = 0; k < 3; ++k) {
+            btScalar gap = std::abs(d[k]);
+            if (gap - (fullA[k] + fullB[k]) > kClear) return Answer::No;
+            if (gap - (coreA[k] + coreB[k]) > -kClear) coresMeet = false;
+        }
+        return coresMeet ? Answer::Yes : Answer::Unsure;
+    }
     btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
     btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
     bool coresMeet = true;
@@ -101,6 +122,11 @@ bool BoxBoxTouch(const btBoxShape& a, const btTransform& ta, const btBoxShape& b
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    if (BothSquare(ta, tb, d)) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(d[k]) > fullA[k] + fullB[k]) return false;
+        return true;
+    }
     btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
     btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
     auto apart = [&](const btVector3& l) {
