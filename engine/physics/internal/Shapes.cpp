@@ -256,6 +256,9 @@ namespace {
 
 // Bullet's cast stops at a millimetre; clear of it by more than this, nothing is met.
 constexpr btScalar kSweptClear = 1e-2f;
+// The same for a bound that holds the whole path, not only its ends: twice the
+// cast's millimetre.
+constexpr btScalar kPathClear = 2e-3f;
 
 // Neither turned: each moves along a straight line, so along a fixed axis the
 // gap between them changes linearly and is smallest at one end. Apart on one
@@ -295,9 +298,60 @@ bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransf
 
 }  // namespace
 
+// A box that does not turn, against a sphere or a capsule that may. Relative
+// to the box, the cast moves the round shape's origin along a straight line
+// and turns it about a fixed axis, so its segment's ends stray from the
+// straight lines between their end poses by at most half the segment times
+// angle^2 / 8; the shape stays within the hull of those four ends grown by
+// its radius and that stray. Beyond one of the box's faces all along, they
+// never met. Turns of more than about 50 degrees are left to the cast.
+bool RoundClearOfBox(const btConvexShape& box, const btTransform& box0, const btTransform& box1,
+                     const btConvexShape& round, const btTransform& round0, const btTransform& round1) {
+    if (box.getShapeType() != BOX_SHAPE_PROXYTYPE || !(box0.getBasis() == box1.getBasis())) return false;
+    btVector3 half(0, 0, 0);
+    btScalar radius, halfLength = 0;
+    if (round.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        radius = static_cast<const btSphereShape&>(round).getRadius();
+    } else if (round.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        auto& c = static_cast<const btCapsuleShape&>(round);
+        radius = c.getRadius();
+        halfLength = c.getHalfHeight();
+        half[c.getUpAxis()] = halfLength;
+    } else {
+        return false;
+    }
+    btScalar stray = 0;
+    if (halfLength > 0) {
+        btScalar cosHalf = std::abs(round0.getRotation().dot(round1.getRotation()));
+        if (!(cosHalf > 0.9f)) return false;
+        btScalar angle = 2 * std::acos(std::min(cosHalf, btScalar(1)));
+        stray = halfLength * angle * angle / 8 + 1e-5f;
+    }
+    const btMatrix3x3 toBox = box0.getBasis().transpose();
+    btVector3 ends[4];
+    int n = 0;
+    for (int side = 0; side < (halfLength > 0 ? 2 : 1); ++side) {
+        btVector3 offset = side ? -half : half;
+        ends[n++] = toBox * (round0.getOrigin() + round0.getBasis() * offset - box0.getOrigin());
+        ends[n++] = toBox * (round1.getOrigin() + round1.getBasis() * offset - box1.getOrigin());
+    }
+    const btVector3 core = static_cast<const btBoxShape&>(box).getHalfExtentsWithoutMargin();
+    const btScalar grow = radius + stray + box.getMargin() + kPathClear;
+    for (int k = 0; k < 3; ++k) {
+        btScalar low = ends[0][k], high = ends[0][k];
+        for (int i = 1; i < n; ++i) {
+            low = std::min(low, ends[i][k]);
+            high = std::max(high, ends[i][k]);
+        }
+        if (low - grow > core[k] || high + grow < -core[k]) return true;  // false for NaN
+    }
+    return false;
+}
+
 bool TouchWhileMoving(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
                       const btTransform& b0, const btTransform& b1) {
     if (ApartAllAlong(a, a0, a1, b, b0, b1)) return false;
+    if (RoundClearOfBox(a, a0, a1, b, b0, b1) || RoundClearOfBox(b, b0, b1, a, a0, a1)) return false;
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver penetration;
     btContinuousConvexCollision cast(&a, &b, &simplex, &penetration);

@@ -154,3 +154,50 @@ TEST(Shapes, SweptContactAnswersAsTheConvexCastDoes) {
     }
     EXPECT_GT(touched, 500);
 }
+
+// A limb that turns as it slides past a box, its nearest point a few
+// millimetres off the box's side: the shortcuts must not call a graze clear.
+TEST(Shapes, TurningCapsuleGrazingABoxAnswersAsTheCastDoes) {
+    Shapes s;
+    ColliderShape boxDesc;
+    boxDesc.kind = ColliderShape::Kind::Box;
+    boxDesc.size = {0.5f, 1.6f, 0.4f};
+    float volume;
+    auto box = BuildShape(boxDesc, glm::vec3(1), volume);
+    const btScalar side = static_cast<btBoxShape&>(*box).getHalfExtentsWithMargin().x();
+    int touched = 0, clear = 0;
+    for (int i = 0; i < 4000; ++i) {
+        ColliderShape c;
+        c.kind = ColliderShape::Kind::Capsule;
+        c.radius = s.Uniform(0.03f, 0.1f);
+        c.height = s.Uniform(0.25f, 0.6f);
+        c.direction = Axis::Y;
+        auto capsule = BuildShape(c, glm::vec3(1), volume);
+        auto& cap = static_cast<btCapsuleShape&>(*capsule);
+        btTransform box0(btQuaternion::getIdentity(), btVector3(0, 0, s.Uniform(-1, 1)));
+        btTransform box1 = box0;
+        box1.getOrigin() += btVector3(0, 0, s.Uniform(-0.1f, 0.1f));
+        // Tilted out from the box's +x side, turning a little about z and y.
+        btQuaternion tilt(btVector3(0, 0, 1), s.Uniform(-0.6f, 0.6f));
+        btQuaternion turn(btVector3(s.Uniform(-0.3f, 0.3f), s.Uniform(-1, 1), 1).normalized(), s.Uniform(-0.4f, 0.4f));
+        btTransform c0(tilt, btVector3(0, s.Uniform(-0.9f, 0.9f), box0.getOrigin().z() + s.Uniform(-0.3f, 0.3f)));
+        btTransform c1(turn * tilt, c0.getOrigin() + btVector3(0, s.Uniform(-0.05f, 0.05f), s.Uniform(-0.2f, 0.2f)));
+        // Put the nearest of both ends a chosen gap off the side.
+        auto nearestX = [&](const btTransform& t) {
+            btVector3 up = t.getBasis().getColumn(1) * cap.getHalfHeight();
+            return std::min((t.getOrigin() + up).x(), (t.getOrigin() - up).x()) - cap.getRadius();
+        };
+        const btScalar gaps[] = {0, 5e-4f, 1e-3f, 1.5e-3f, 2e-3f, 3e-3f, 5e-3f, 1e-2f};
+        btScalar gap = gaps[i % 8];
+        btScalar shift = side + gap - std::min(nearestX(c0), nearestX(c1));
+        c0.getOrigin() += btVector3(shift, 0, 0);
+        c1.getOrigin() += btVector3(shift, 0, 0);
+        bool want = CastTouches(*box, box0, box1, *capsule, c0, c1);
+        ASSERT_EQ(TouchWhileMoving(*box, box0, box1, *capsule, c0, c1), want) << "case " << i << " gap " << gap;
+        ASSERT_EQ(TouchWhileMoving(*capsule, c0, c1, *box, box0, box1), CastTouches(*capsule, c0, c1, *box, box0, box1))
+            << "case " << i << " swapped";
+        (want ? touched : clear)++;
+    }
+    EXPECT_GT(touched, 200);
+    EXPECT_GT(clear, 200);
+}
