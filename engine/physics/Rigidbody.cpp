@@ -27,7 +27,10 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 }
 
 glm::vec3 Rigidbody::GetVelocity() const {
-    if (_body && _body->body) return ToGlm(_body->body->getLinearVelocity());
+    if (_body && _body->body) {
+        physics_detail::SettleVelocity(*_body);
+        return ToGlm(_body->body->getLinearVelocity());
+    }
     return _velocity;
 }
 
@@ -40,7 +43,10 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
 }
 
 glm::vec3 Rigidbody::GetAngularVelocity() const {
-    if (_body && _body->body) return ToGlm(_body->body->getAngularVelocity());
+    if (_body && _body->body) {
+        physics_detail::SettleVelocity(*_body);
+        return ToGlm(_body->body->getAngularVelocity());
+    }
     return _angularVelocity;
 }
 

@@ -49,6 +49,17 @@ btTransform Offset(const glm::vec3& v) { return btTransform(btQuaternion::getIde
 
 }  // namespace
 
+void SettleVelocity(Body& b) {
+    if (!b.velocityDue) return;
+    b.velocityDue = false;
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(b.velocityFrom, b.body->getWorldTransform(), b.velocityStep, linear, angular);
+    b.body->setLinearVelocity(linear);
+    b.body->setAngularVelocity(angular);
+    b.body->setInterpolationLinearVelocity(linear);
+    b.body->setInterpolationAngularVelocity(angular);
+}
+
 PhysicsScene::PhysicsScene() {
     // Bullet's default pools (4096 contacts and as many pair algorithms) take 4 MB to lay out at
     // start; a stage has far fewer, and any more come from the heap.
@@ -252,6 +263,8 @@ void PhysicsScene::Refresh(Body& b) {
         want.drag = want.angularDrag = 0;
     }
     if (b.body && !b.dirty && want == b.applied) return;
+    // A kinematic body turned dynamic keeps the velocity it moved with.
+    if (b.body) SettleVelocity(b);
 
     // Take the body's own pose unless its node was moved since.
     bool fromBody = b.body && b.dynamic && b.node->GetTransformVersion() == b.seenVersion;
@@ -370,6 +383,7 @@ void PhysicsScene::PushPose(Body& b) {
             b.body->forceActivationState(DISABLE_DEACTIVATION);
         } else if (b.body->getActivationState() != ISLAND_SLEEPING) {
             // Asleep, Bullet no longer works out its velocity from its motion.
+            b.velocityDue = false;
             b.body->setLinearVelocity(btVector3(0, 0, 0));
             b.body->setAngularVelocity(btVector3(0, 0, 0));
             b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
@@ -580,12 +594,23 @@ void PhysicsScene::Step(float dt) {
     Prepare();
     bool anyDynamic = std::any_of(_bodies.begin(), _bodies.end(), [](auto& b) { return b->dynamic && b->inWorld; });
     if (anyDynamic) {
+        // Bullet works out every moving kinematic body's velocity itself.
+        for (auto& b : _bodies) b->velocityDue = false;
         _dynamics->stepSimulation(dt, 0, dt);
     } else {
-        // Nothing can be pushed: Bullet's step would only refresh its broadphase. Kinematic
-        // bodies still take their poses and velocities, as its step would give them.
-        for (auto& b : _bodies)
-            if (b->inWorld && b->body->getActivationState() != ISLAND_SLEEPING) b->body->saveKinematicState(dt);
+        // Nothing can be pushed: Bullet's step would only refresh its broadphase and give
+        // kinematic bodies their poses and velocities. The poses are taken here; a velocity
+        // is worked out only if asked for, as nothing in the world needs it.
+        for (auto& b : _bodies) {
+            if (!b->inWorld || b->body->getActivationState() == ISLAND_SLEEPING) continue;
+            btTransform pose;
+            b->motion->getWorldTransform(pose);
+            b->velocityFrom = b->body->getInterpolationWorldTransform();
+            b->velocityStep = dt;
+            b->velocityDue = true;
+            b->body->setWorldTransform(pose);
+            b->body->setInterpolationWorldTransform(pose);
+        }
     }
     PullPoses();
     std::vector<TriggerReport> reports;

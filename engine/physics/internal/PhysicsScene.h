@@ -85,7 +85,15 @@ struct Body {
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
     int group = 0, mask = 0;
+    // Kinematic, moved by a step that Bullet did not take: the pose it moved
+    // from, for its velocity when someone asks (see SettleVelocity).
+    bool velocityDue = false;
+    btTransform velocityFrom;
+    btScalar velocityStep = 0;
 };
+
+// Works out a velocity left due, as Bullet's step would have.
+void SettleVelocity(Body& b);
 
 // Radians. A cone limits the frame's x axis; a hinge turns about its z axis.
 struct JointLimits {

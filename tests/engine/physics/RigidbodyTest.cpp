@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -128,6 +130,38 @@ TEST(Rigidbody, KinematicFollowsItsNodeAndPushesDynamicBodies) {
     // The pusher's front reached x = 0.5: the box was shoved ahead of it.
     EXPECT_GT(box.GetPosition().x, 0.9f);
     EXPECT_NEAR(pusher.GetComponent<Rigidbody>()->GetVelocity().x, 0.05f / kDt, 0.01f);
+}
+
+// With nothing dynamic in the world Bullet is not stepped: the velocity a
+// kinematic body moves with must still be reported when asked, and kept when
+// it is let go (asked or not).
+TEST(Rigidbody, KinematicMotionIsItsVelocityWithNothingDynamicAround) {
+    World world;
+    AddGround(world);
+    Rigidbody* bodies[2];
+    for (int k = 0; k < 2; ++k) {
+        Node& limb = Place(world, "Limb" + std::to_string(k), {0, 2, 2.0f * k});
+        AddBox(limb, {0.2f, 0.6f, 0.2f});
+        bodies[k] = &limb.AddComponent<Rigidbody>();
+        bodies[k]->isKinematic = true;
+        bodies[k]->useGravity = false;
+    }
+    RunSteps(world, 2);
+    for (int i = 1; i <= 10; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            bodies[k]->GetNode().SetPosition({0.05f * i, 2, 2.0f * k});
+            bodies[k]->GetNode().SetRotation(glm::angleAxis(0.02f * i, glm::vec3(0, 1, 0)));
+        }
+        RunSteps(world, 1);
+    }
+    EXPECT_NEAR(bodies[0]->GetVelocity().x, 0.05f / kDt, 1e-3f);
+    EXPECT_NEAR(bodies[0]->GetAngularVelocity().y, 0.02f / kDt, 1e-3f);
+
+    for (auto* body : bodies) body->isKinematic = false;
+    RunSteps(world, 5);
+    for (auto* body : bodies)
+        EXPECT_NEAR(body->GetNode().GetPosition().x, 0.5f + 5 * 0.05f, 1e-3f)
+            << body->GetNode().GetName() << " flies on as it moved";
 }
 
 TEST(Rigidbody, StaticColliderFollowsItsNode) {
