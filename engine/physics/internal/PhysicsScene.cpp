@@ -47,6 +47,9 @@ bool AabbOverlap(const btVector3& minA, const btVector3& maxA, const btVector3& 
 
 btTransform Offset(const glm::vec3& v) { return btTransform(btQuaternion::getIdentity(), ToBt(v)); }
 
+// pose * Offset(v), without multiplying the basis by the identity.
+btTransform Shifted(const btTransform& pose, const glm::vec3& v) { return btTransform(pose.getBasis(), pose(ToBt(v))); }
+
 }  // namespace
 
 void SettleVelocity(Body& b) {
@@ -99,9 +102,9 @@ btTransform PhysicsScene::NodePose(const Node& node) const {
     return btTransform(ToBt(node.GetRotation()), ToBt(node.GetPosition()));
 }
 
-btTransform PhysicsScene::BodyPose(const Body& b) const { return NodePose(*b.node) * Offset(b.offset * b.scale); }
+btTransform PhysicsScene::BodyPose(const Body& b) const { return Shifted(NodePose(*b.node), b.offset * b.scale); }
 
-btTransform PhysicsScene::VolumePose(const Volume& v) const { return NodePose(*v.node) * Offset(v.center * v.scale); }
+btTransform PhysicsScene::VolumePose(const Volume& v) const { return Shifted(NodePose(*v.node), v.center * v.scale); }
 
 // Volumes
 
