@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     }
     // Simulation only: the null renderer. "simulation" stops after it.
     bool simulationOnly = argc > 2 && std::string(argv[2]) == "simulation";
-    Figures emptySim, stageSim, emptyGl, stageGl;
+    Figures emptySim, stageSim;
     {
         app::Runner empty(Options("scenes/empty.json"), nullptr);
         emptySim = Measure(empty, 30, frames, false);
@@ -144,18 +144,17 @@ int main(int argc, char** argv) {
         // Into the run before measuring.
         stageSim = Measure(stage, 120, frames, false);
     }
-    if (simulationOnly) {
-        std::printf("frames per case: %d, dt 1/60 s\n", frames);
-        Print("empty scene, simulation", emptySim, emptySim);
-        Print("running stage, simulation", stageSim, emptySim);
-        return 0;
-    }
+    std::printf("frames per case: %d, dt 1/60 s\n", frames);
+    Print("empty scene, simulation", emptySim, emptySim);
+    Print("running stage, simulation", stageSim, emptySim);
+    if (simulationOnly) return 0;
     app::PlatformOptions po;
     po.offscreen = true;
     po.vsync = false;
     std::string error;
     auto platform = app::Platform::Create(po, &error);
     if (platform) {
+        Figures emptyGl, stageGl;
         {
             app::Runner empty(Options("scenes/empty.json"), platform.get());
             emptyGl = Measure(empty, 30, frames, true);
@@ -167,11 +166,6 @@ int main(int argc, char** argv) {
             std::printf("last frame: %d cameras drawn, %d left as they were, %d draw calls\n", st.cameras, st.skipped,
                         st.drawCalls);
         }
-    }
-    std::printf("frames per case: %d, dt 1/60 s\n", frames);
-    Print("empty scene, simulation", emptySim, emptySim);
-    Print("running stage, simulation", stageSim, emptySim);
-    if (platform) {
         Print("empty scene, 540x1170 offscreen GL", emptyGl, emptySim);
         Print("running stage, 540x1170 offscreen GL", stageGl, emptyGl);
     } else {

@@ -460,7 +460,7 @@ bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
     return true;
 }
 
-// Best effort: a read-only content folder just bakes every time.
+// Best effort: a cache that cannot be written just bakes every time.
 void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
     AtlasHeader h{};
     std::memcpy(h.magic, kAtlasMagic, 8);

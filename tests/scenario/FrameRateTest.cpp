@@ -1,6 +1,8 @@
 // The game plays the same whatever the display's rate: the frame driver runs
 // fixed steps, so recorded drags end a stage alike at 60 and 120 Hz, and a
 // frame of many seconds drops time instead of jumping past walls.
+#include "scenario/SceneFixture.h"
+
 #include "app/runner/Runner.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerMove.h"
@@ -27,13 +29,8 @@ struct TimedEvent {
     PlatformEvent event;
 };
 
-PlatformEvent Pointer(PlatformEventType type, glm::vec2 at) {
-    PlatformEvent e;
-    e.type = type;
-    e.pointerId = 1;
-    e.screenPosition = at;
-    return e;
-}
+// One finger.
+PlatformEvent Pointer(PlatformEventType type, glm::vec2 at) { return PointerEvent(type, 1, at); }
 
 // A finger on a 90 Hz touch screen: taps start, then weaves left and right until it lets go.
 std::vector<TimedEvent> RecordedDrags(glm::vec2 startButton) {

@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 using app::PlatformEvent;
 using app::PlatformEventType;
 
-PlatformEvent Mouse(PlatformEventType type, glm::vec2 at) {
-    PlatformEvent e;
-    e.type = type;
-    e.pointerId = 0;
-    e.screenPosition = at;
-    return e;
-}
+PlatformEvent Mouse(PlatformEventType type, glm::vec2 at) { return PointerEvent(type, 0, at); }
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

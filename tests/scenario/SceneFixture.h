@@ -16,6 +16,15 @@
 
 #include <sys/wait.h>
 
+// A pointer event as the platform queues it: `id` 0 is the mouse, 1 and up are fingers.
+inline app::PlatformEvent PointerEvent(app::PlatformEventType type, int id, glm::vec2 screenPosition) {
+    app::PlatformEvent e;
+    e.type = type;
+    e.pointerId = id;
+    e.screenPosition = screenPosition;
+    return e;
+}
+
 class SceneFixture : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;

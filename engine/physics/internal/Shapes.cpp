@@ -61,20 +61,38 @@ constexpr btScalar kClear = 1e-3f;
 
 enum class Answer { No, Yes, Unsure };
 
+// A sphere or a capsule as Bullet sees it: a segment reaching `halfLength`
+// each way along the local `axis` (none for a sphere), grown by `radius`.
+struct Round {
+    btScalar radius = 0, halfLength = 0;
+    int axis = 1;
+};
+
+bool AsRound(const btConvexShape& s, Round& out) {
+    if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        out = {static_cast<const btSphereShape&>(s).getRadius(), 0, 1};
+        return true;
+    }
+    if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        auto& c = static_cast<const btCapsuleShape&>(s);
+        out = {c.getRadius(), c.getHalfHeight(), c.getUpAxis()};
+        return true;
+    }
+    return false;
+}
+
+// Both unturned, and apart by a finite offset: the boxes' faces are the
+// world's axes, and the separating axes come down to those three (their cross
+// products are the same axes).
+bool BothSquare(const btTransform& ta, const btTransform& tb, const btVector3& d) {
+    static const btMatrix3x3 identity = btMatrix3x3::getIdentity();
+    return ta.getBasis() == identity && tb.getBasis() == identity && std::isfinite(d.x()) && std::isfinite(d.y()) &&
+           std::isfinite(d.z());
+}
+
 // Box against box by their 15 separating axes: apart by more than kClear
 // with their full extents, or their cores (inside the margins) overlapping
 // by more than kClear on every axis.
-// Unturned, finite: the box's faces are the world's axes, and the separating
-// axes come down to the three of them (their cross products are the same axes).
-bool Square(const btMatrix3x3& r, const btVector3& d) {
-    static const btMatrix3x3 identity = btMatrix3x3::getIdentity();
-    return r == identity && std::isfinite(d.x()) && std::isfinite(d.y()) && std::isfinite(d.z());
-}
-
-bool BothSquare(const btTransform& ta, const btTransform& tb, const btVector3& d) {
-    return Square(ta.getBasis(), d) && Square(tb.getBasis(), d);
-}
-
 Answer BoxBox(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
     const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
     const btVector3 coreA = a.getHalfExtentsWithoutMargin(), coreB = b.getHalfExtentsWithoutMargin();
@@ -195,18 +213,11 @@ btScalar SegmentBoxDistance2(const btVector3& p, const btVector3& d, const btVec
 // box inside its margin, the capsule's segment or the sphere's centre) grown
 // by its margin. Clear when the cores' distance is off the sum of the margins
 // by more than kClear either way.
-Answer BoxRound(const btBoxShape& box, const btTransform& tbox, const btConvexShape& round, const btTransform& tround) {
+Answer BoxRound(const btBoxShape& box, const btTransform& tbox, const Round& round, const btTransform& tround) {
     btVector3 centre = tbox.invXform(tround.getOrigin());
     btVector3 along(0, 0, 0);
-    btScalar radius;
-    if (round.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-        auto& c = static_cast<const btCapsuleShape&>(round);
-        along = (tround.getBasis().getColumn(c.getUpAxis()) * tbox.getBasis()) * c.getHalfHeight();
-        radius = c.getRadius();
-    } else {
-        radius = static_cast<const btSphereShape&>(round).getRadius();
-    }
-    btScalar reach = radius + box.getMargin();
+    if (round.halfLength > 0) along = (tround.getBasis().getColumn(round.axis) * tbox.getBasis()) * round.halfLength;
+    btScalar reach = round.radius + box.getMargin();
     btScalar d2 = SegmentBoxDistance2(centre - along, along * 2, box.getHalfExtentsWithoutMargin());
     if (!(d2 == d2)) return Answer::Unsure;  // a broken pose: left to GJK, as before
     btScalar near = std::max(reach - kClear, btScalar(0)), far = reach + kClear;
@@ -215,16 +226,13 @@ Answer BoxRound(const btBoxShape& box, const btTransform& tbox, const btConvexSh
     return Answer::Unsure;
 }
 
-bool IsRound(const btConvexShape& s) {
-    return s.getShapeType() == SPHERE_SHAPE_PROXYTYPE || s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
-}
-
 Answer ClearAnswer(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
     const bool boxA = a.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b.getShapeType() == BOX_SHAPE_PROXYTYPE;
     if (boxA && boxB)
         return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
-    if (boxA && IsRound(b)) return BoxRound(static_cast<const btBoxShape&>(a), ta, b, tb);
-    if (boxB && IsRound(a)) return BoxRound(static_cast<const btBoxShape&>(b), tb, a, ta);
+    Round round;
+    if (boxA && AsRound(b, round)) return BoxRound(static_cast<const btBoxShape&>(a), ta, round, tb);
+    if (boxB && AsRound(a, round)) return BoxRound(static_cast<const btBoxShape&>(b), tb, round, ta);
     return Answer::Unsure;
 }
 
@@ -272,12 +280,8 @@ bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransf
             return h.x() * std::abs(basis.getColumn(0).dot(axis)) + h.y() * std::abs(basis.getColumn(1).dot(axis)) +
                    h.z() * std::abs(basis.getColumn(2).dot(axis));
         }
-        if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) return static_cast<const btSphereShape&>(s).getRadius();
-        if (s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-            auto& c = static_cast<const btCapsuleShape&>(s);
-            return c.getHalfHeight() + c.getRadius();
-        }
-        return -1;
+        Round round;
+        return AsRound(s, round) ? round.halfLength + round.radius : -1;
     };
     const btVector3 d0 = b0.getOrigin() - a0.getOrigin(), d1 = b1.getOrigin() - a1.getOrigin();
     auto apartOn = [&](const btVector3& axis) {
@@ -296,8 +300,6 @@ bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransf
     return false;
 }
 
-}  // namespace
-
 // A box that does not turn, against a sphere or a capsule that may. Relative
 // to the box, the cast moves the round shape's origin along a straight line
 // and turns it about a fixed axis, so its segment's ends stray from the
@@ -307,19 +309,12 @@ bool ApartAllAlong(const btConvexShape& a, const btTransform& a0, const btTransf
 // never met. Turns of more than about 50 degrees are left to the cast.
 bool RoundClearOfBox(const btConvexShape& box, const btTransform& box0, const btTransform& box1,
                      const btConvexShape& round, const btTransform& round0, const btTransform& round1) {
-    if (box.getShapeType() != BOX_SHAPE_PROXYTYPE || !(box0.getBasis() == box1.getBasis())) return false;
-    btVector3 half(0, 0, 0);
-    btScalar radius, halfLength = 0;
-    if (round.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-        radius = static_cast<const btSphereShape&>(round).getRadius();
-    } else if (round.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-        auto& c = static_cast<const btCapsuleShape&>(round);
-        radius = c.getRadius();
-        halfLength = c.getHalfHeight();
-        half[c.getUpAxis()] = halfLength;
-    } else {
+    Round shape;
+    if (box.getShapeType() != BOX_SHAPE_PROXYTYPE || !(box0.getBasis() == box1.getBasis()) || !AsRound(round, shape))
         return false;
-    }
+    const btScalar halfLength = shape.halfLength;
+    btVector3 half(0, 0, 0);
+    half[shape.axis] = halfLength;
     btScalar stray = 0;
     if (halfLength > 0) {
         btScalar cosHalf = std::abs(round0.getRotation().dot(round1.getRotation()));
@@ -336,7 +331,7 @@ bool RoundClearOfBox(const btConvexShape& box, const btTransform& box0, const bt
         ends[n++] = toBox * (round1.getOrigin() + round1.getBasis() * offset - box1.getOrigin());
     }
     const btVector3 core = static_cast<const btBoxShape&>(box).getHalfExtentsWithoutMargin();
-    const btScalar grow = radius + stray + box.getMargin() + kPathClear;
+    const btScalar grow = shape.radius + stray + box.getMargin() + kPathClear;
     for (int k = 0; k < 3; ++k) {
         btScalar low = ends[0][k], high = ends[0][k];
         for (int i = 1; i < n; ++i) {
@@ -347,6 +342,8 @@ bool RoundClearOfBox(const btConvexShape& box, const btTransform& box0, const bt
     }
     return false;
 }
+
+}  // namespace
 
 bool TouchWhileMoving(const btConvexShape& a, const btTransform& a0, const btTransform& a1, const btConvexShape& b,
                       const btTransform& b0, const btTransform& b1) {
