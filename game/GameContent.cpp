@@ -33,6 +33,7 @@
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/RagdollDesc.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -151,16 +152,16 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
             if (!m.model || !ragdoll.ragdoll) return;
             for (auto& body : ragdoll.ragdoll->bodies)
                 if (m.model->FindNode(body.bone) < 0)
-                    ctx.Fail(ragdoll, "ragdoll", "expected bones of " + m.model->path + ", the model beside it, found bone \"" +
-                                                     body.bone + "\" of " + ragdoll.ragdoll->path + " which it lacks");
+                    ctx.Fail(ragdoll, "ragdoll", "expected bones of " + m.model->path + ", the model beside it, found bone " +
+                                                     engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks");
         });
     r.CheckNode<engine::Model, PlayerModel>(
         [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
             if (!m.model) return;
             for (auto& name : player.ribMuscleNames)
                 if (m.model->FindNode(name) < 0) {
-                    ctx.Warn(player, "ribMuscleNames", "expected nodes of " + m.model->path + ", the model beside it, found \"" +
-                                                           name + "\" which it lacks");
+                    ctx.Warn(player, "ribMuscleNames", "expected nodes of " + m.model->path + ", the model beside it, found " +
+                                                           engine::Quote(name) + " which it lacks");
                     return;
                 }
         });

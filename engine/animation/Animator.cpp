@@ -91,20 +91,18 @@ bool Animator::SetUp() {
     _values.clear();
     for (auto& p : controller->parameters) _values.push_back(p.defaultValue);
     _bound = false;
-    _validLayerPoses = 0;
     _dirty = true;
     return true;
 }
 
 void Animator::Rebind() {
     _bound = false;
-    _validLayerPoses = 0;
     _dirty = true;
 }
 
 bool Animator::Bind() {
     if (_bound) return true;
-    _validLayerPoses = 0;
+    _layerPosesValid = false;
     _targets.clear();
     _bindings.clear();
     std::map<std::string, int, std::less<>> byName;
@@ -155,14 +153,14 @@ void Animator::Pose() {
     const size_t layers = _layers.size();
     if (_layerPoses.size() != layers) {
         _layerPoses.assign(layers, {});
-        _validLayerPoses = 0;
+        _layerPosesValid = false;
     }
     size_t from = 0;
     for (; from < layers; ++from) {
         const float w = from == 0 ? 1.0f : std::clamp(_layers[from].weight, 0.0f, 1.0f);
         LayerKey key;
         if (w > 0) key = {_layers[from].state, SampleTime(static_cast<int>(from)), w};
-        if (from >= _validLayerPoses || !(key == _layerPoses[from].key)) break;
+        if (!_layerPosesValid || !(key == _layerPoses[from].key)) break;
     }
     for (size_t l = from; l < layers; ++l) {
         LayerPose& out = _layerPoses[l];
@@ -207,7 +205,7 @@ void Animator::Pose() {
         _poseRotations.resize(n);
         for (size_t i = 0; i < n; ++i) _poseRotations[i] = glm::normalize(top.rotations[i]);
     }
-    _validLayerPoses = layers;
+    _layerPosesValid = true;
     for (size_t i = 0; i < n; ++i) {
         Node* node = _targets[i].node.Get();
         if (!node) continue;

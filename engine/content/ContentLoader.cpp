@@ -35,16 +35,16 @@ int CountIn(const TemplateNodeDesc& d, const std::string& typeName) {
 int Template::CountComponents(const std::string& typeName) const { return CountIn(*_root, typeName); }
 
 bool Template::HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const {
-    std::function<bool(const TemplateNodeDesc&, bool)> in = [&](const TemplateNodeDesc& d, bool root) {
+    std::function<bool(const TemplateNodeDesc&)> in = [&](const TemplateNodeDesc& d) {
         if (d.instanceOf && d.instanceOf->HasComponent(is, anywhere)) return true;
         for (auto& c : d.components)
             if (is(*c.type)) return true;
         if (anywhere)
             for (auto& ch : d.children)
-                if (in(*ch, false)) return true;
+                if (in(*ch)) return true;
         return false;
     };
-    return in(*_root, true);
+    return in(*_root);
 }
 
 struct ContentLoader::Impl {

@@ -16,7 +16,6 @@
 //   enums registered with EnumNames<E>       "Name"
 #include "engine/content/ContentError.h"
 #include "engine/core/Handle.h"
-#include "engine/core/Text.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -55,8 +55,8 @@ std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& s, const glm::vec
 
 namespace {
 
-// Clear answers are left to GJK when within this much of touching, so that
-// the two never disagree.
+// A box against a round shape is left to GJK when within this much of
+// touching, so that the two never disagree.
 constexpr btScalar kClear = 1e-3f;
 
 enum class Answer { No, Yes, Unsure };
@@ -90,51 +90,8 @@ bool BothSquare(const btTransform& ta, const btTransform& tb, const btVector3& d
            std::isfinite(d.z());
 }
 
-// Box against box by their 15 separating axes: apart by more than kClear
-// with their full extents, or their cores (inside the margins) overlapping
-// by more than kClear on every axis.
-Answer BoxBox(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
-    const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
-    const btVector3 coreA = a.getHalfExtentsWithoutMargin(), coreB = b.getHalfExtentsWithoutMargin();
-    const btMatrix3x3& ra = ta.getBasis();
-    const btMatrix3x3& rb = tb.getBasis();
-    const btVector3 d = tb.getOrigin() - ta.getOrigin();
-    if (BothSquare(ta, tb, d)) {
-        bool coresMeet = true;
-        for (int k = 0; k < 3; ++k) {
-            btScalar gap = std::abs(d[k]);
-            if (gap - (fullA[k] + fullB[k]) > kClear) return Answer::No;
-            if (gap - (coreA[k] + coreB[k]) > -kClear) coresMeet = false;
-        }
-        return coresMeet ? Answer::Yes : Answer::Unsure;
-    }
-    btVector3 axesA[3] = {ra.getColumn(0), ra.getColumn(1), ra.getColumn(2)};
-    btVector3 axesB[3] = {rb.getColumn(0), rb.getColumn(1), rb.getColumn(2)};
-    bool coresMeet = true;
-    auto test = [&](const btVector3& l) {
-        btScalar gap = std::abs(d.dot(l)), full = 0, core = 0;
-        for (int k = 0; k < 3; ++k) {
-            btScalar pa = std::abs(axesA[k].dot(l)), pb = std::abs(axesB[k].dot(l));
-            full += fullA[k] * pa + fullB[k] * pb;
-            core += coreA[k] * pa + coreB[k] * pb;
-        }
-        if (gap - core > -kClear) coresMeet = false;
-        return gap - full > kClear;
-    };
-    for (int k = 0; k < 3; ++k)
-        if (test(axesA[k]) || test(axesB[k])) return Answer::No;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            btVector3 l = axesA[i].cross(axesB[j]);
-            btScalar length = l.length();
-            // Parallel edges: the faces' axes already cover them.
-            if (length < 1e-4f) continue;
-            if (test(l / length)) return Answer::No;
-        }
-    return coresMeet ? Answer::Yes : Answer::Unsure;
-}
-
-// Box against box with their full extents: no separating axis, touching included.
+// Box against box with their full extents, as Bullet's box-box detector meets
+// them: no separating axis, touching included.
 bool BoxBoxTouch(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
     const btVector3 fullA = a.getHalfExtentsWithMargin(), fullB = b.getHalfExtentsWithMargin();
     const btMatrix3x3& ra = ta.getBasis();
@@ -228,8 +185,6 @@ Answer BoxRound(const btBoxShape& box, const btTransform& tbox, const Round& rou
 
 Answer ClearAnswer(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
     const bool boxA = a.getShapeType() == BOX_SHAPE_PROXYTYPE, boxB = b.getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if (boxA && boxB)
-        return BoxBox(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     Round round;
     if (boxA && AsRound(b, round)) return BoxRound(static_cast<const btBoxShape&>(a), ta, round, tb);
     if (boxB && AsRound(a, round)) return BoxRound(static_cast<const btBoxShape&>(b), tb, round, ta);
@@ -240,16 +195,17 @@ Answer ClearAnswer(const btConvexShape& a, const btTransform& ta, const btConvex
 
 // GJK alone answers whether they overlap; the depth (EPA) is not needed and
 // costs far more. Without a depth solver, GJK reports nothing when the cores
-// overlap, and a negative distance when only the margins do. Boxes far apart
-// or deep in each other are answered from their faces first.
+// overlap, and a negative distance when only the margins do. Two boxes are
+// answered from their faces alone, and a box and a round shape clear of the
+// touching band from their distance.
 bool Overlaps(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return BoxBoxTouch(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     switch (ClearAnswer(a, ta, b, tb)) {
         case Answer::No: return false;
         case Answer::Yes: return true;
         case Answer::Unsure: break;
     }
-    if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
-        return BoxBoxTouch(static_cast<const btBoxShape&>(a), ta, static_cast<const btBoxShape&>(b), tb);
     btVoronoiSimplexSolver simplex;
     btGjkPairDetector gjk(&a, &b, &simplex, nullptr);
     btGjkPairDetector::ClosestPointInput input;

@@ -34,11 +34,6 @@ std::shared_ptr<const engine::MeshData> GroundRing::GetMesh(float width) {
         // Counter-clockwise seen from above: cross(b - a, c - a) points down, into the ground.
         m->indices.insert(m->indices.end(), {a, b, c, a, c, d});
     }
-    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
-        auto& i = m->indices;
-        glm::vec3 n = glm::cross(m->positions[i[t + 1]] - m->positions[i[t]], m->positions[i[t + 2]] - m->positions[i[t]]);
-        if (n.y > 0) std::swap(i[t + 1], i[t + 2]);
-    }
     m->boundsMin = {-outer, 0, -outer};
     m->boundsMax = {outer, 0, outer};
     mesh = std::move(m);

@@ -60,7 +60,7 @@ engine::Task<> PlayerAnimation::Begin(engine::CancellationToken token) {
     playerFacade->Collision()
         .OnReachFinish()
         .Subscribe([this](const ReachFinishInfo& r) {
-            if (r.BodyPanelIndex() == FinishMessage::kFinishLineIndex) StartWinAnimation();
+            if (r.IsFinishLine()) StartWinAnimation();
         })
         .AddTo(_disposable);
     auto moves = playerFacade->Move().OnMove();

@@ -31,7 +31,7 @@ void PlayerCollision::Judge(engine::Node& other) {
     if (auto* judge = FindTag<IPoseJudge>(other); judge && !judge->IsInCorrectPosition(PlayerPosition()))
         _reachFinish.OnNext(ReachFinishInfo(judge->PanelIndex()));
     if (!guard) return;
-    if (other.CompareTag("Finish")) _reachFinish.OnNext(ReachFinishInfo(10));
+    if (other.CompareTag("Finish")) _reachFinish.OnNext(ReachFinishInfo(ReachFinishInfo::kFinishLineIndex));
     if (!guard || _failed) return;
     if (auto* fail = FindTag<IFailTrigger>(other); fail && !fail->IsInCorrectPosition(PlayerPosition())) {
         _failed = true;

@@ -1,5 +1,7 @@
 #pragma once
 // The cycle messages: a fresh one for every publication; receivers only read.
+#include "game/actors/player/PlayerEndInfos.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +41,7 @@ public:
 // The end of a run: at the finish line, or at the wall the player stopped at.
 class FinishMessage final : public IChangeCycleMessage {
 public:
-    // The index the finish line reports: one past the last of the level's walls.
-    static constexpr int kFinishLineIndex = 10;
+    static constexpr int kFinishLineIndex = ReachFinishInfo::kFinishLineIndex;
 
     explicit FinishMessage(int bodyPanelIndex = kFinishLineIndex) : _bodyPanelIndex(bodyPanelIndex) {}
     CycleMessageType Type() const override { return CycleMessageType::Finish; }
