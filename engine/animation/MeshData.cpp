@@ -6,6 +6,14 @@
 
 namespace engine {
 
+void MeshData::ComputeBounds() {
+    boundsMin = boundsMax = positions.empty() ? glm::vec3(0) : positions[0];
+    for (const glm::vec3& p : positions) {
+        boundsMin = glm::min(boundsMin, p);
+        boundsMax = glm::max(boundsMax, p);
+    }
+}
+
 void MeshSource::OnEnable() {
     if (auto* list = GetWorld().GetModule<MeshSourceList>()) list->Add(*this);
 }

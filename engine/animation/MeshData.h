@@ -29,6 +29,8 @@ struct MeshData {
     // Bumped when the data changes, so that the renderer re-uploads.
     uint64_t version = 1;
     bool IsSkinned() const { return !joints.empty(); }
+    // Sets boundsMin/boundsMax around the positions; zero without any.
+    void ComputeBounds();
 };
 
 // A mesh on a node. For a skinned mesh, `joints` are the bone nodes and

@@ -363,13 +363,7 @@ private:
                 const auto& f = _gltf.materials[prim.material].pbrMetallicRoughness.baseColorFactor;
                 if (f.size() == 4) mesh->baseColor = glm::vec4(f[0], f[1], f[2], f[3]);
             }
-            if (!mesh->positions.empty()) {
-                mesh->boundsMin = mesh->boundsMax = mesh->positions[0];
-                for (auto& q : mesh->positions) {
-                    mesh->boundsMin = glm::min(mesh->boundsMin, q);
-                    mesh->boundsMax = glm::max(mesh->boundsMax, q);
-                }
-            }
+            mesh->ComputeBounds();
             out.push_back(static_cast<int>(_model->meshes.size()));
             _model->meshes.push_back(std::move(mesh));
         }

@@ -10,12 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -371,7 +368,6 @@ private:
     uint32_t _glyphs = 0;
 };
 
-// Reads and checks a font file; the glyph reader is then safe on the code points drawn.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
@@ -382,6 +378,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
+// Reads and checks a font file; the glyph reader is then safe on the code points drawn.
 std::vector<uint8_t> ReadChecked(const std::string& path, const std::string& name, stbtt_fontinfo& info) {
     std::vector<uint8_t> data;
     if (!ReadFile(path, data)) throw ContentError(name, "/", "expected an existing TrueType font file");
@@ -533,7 +530,6 @@ std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHe
     float scale = stbtt_ScaleForPixelHeight(info.get(), pixelHeight);
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(info.get(), &ascent, &descent, &lineGap);
-    font->_pixelHeight = pixelHeight;
     font->_scale = scale;
     font->_ascent = ascent * scale;
     font->_descent = descent * scale;

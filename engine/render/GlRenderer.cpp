@@ -371,7 +371,7 @@ private:
         bool ok = false;
     };
     struct SlotOrder {
-        uint64_t version = 0;
+        uint64_t version = 0;  // the frame it was made in: sources come and go without telling the renderers
         std::vector<const MeshSource*> sources;
     };
     struct MeshItem {
@@ -387,8 +387,7 @@ private:
     };
     struct TextItem {
         TextMesh* text;
-        int boxState = 0;
-        glm::vec3 boxMin{0}, boxMax{0};  // the label's own space
+        int boxState = 0;  // 0 not yet, 1 its laid-out bounds, -1 none
     };
     struct BillboardItem {
         BillboardRenderer* renderer;
@@ -457,7 +456,6 @@ private:
     std::unordered_map<const Node*, MeshRenderer*> _owners;  // every mesh renderer by its node
     uint64_t _ownersVersion = ~0ull;
     std::unordered_map<const MeshRenderer*, SlotOrder> _slotOrders;
-    uint64_t _slotVersion = 0;
     std::vector<MeshItem> _items;
     std::vector<TextItem> _texts;
     std::deque<BillboardItem> _billboards;
@@ -558,8 +556,8 @@ GlRenderer::~GlRenderer() {
 // than one slot needs the order, and then its subtree is walked.
 size_t GlRenderer::SlotOf(MeshRenderer& owner, const MeshSource& source) {
     auto& cached = _slotOrders[&owner];
-    if (cached.version != _slotVersion) {
-        cached.version = _slotVersion;
+    if (cached.version != static_cast<uint64_t>(_frame)) {
+        cached.version = static_cast<uint64_t>(_frame);
         cached.sources.clear();
         auto walk = [&](auto& self, const Node& node) -> void {
             if (!node.IsActiveInHierarchy()) return;
@@ -582,8 +580,6 @@ void GlRenderer::Collect() {
         _slotOrders.clear();
         for (MeshRenderer* r : _meshRendererList) _owners[&r->GetNode()] = r;
     }
-    // What the slot orders were made from may have changed: sources come and go without telling the renderers.
-    ++_slotVersion;
     const auto& sources = _sources->Get();
     for (MeshSource* s : sources) {
         if (!s->mesh || s->mesh->indices.empty()) continue;
@@ -774,16 +770,11 @@ bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
         item.boxState = -1;
         const Font* font = item.text->font ? item.text->font.get() : GetDefaultFont().get();
         if (font && font->GetAtlas()) {
-            const auto& quads = item.text->GetQuads(*font);
-            for (size_t i = 0; i < quads.size(); ++i) {
-                glm::vec3 lo(quads[i].min, 0), hi(quads[i].max, 0);
-                item.boxMin = i == 0 ? lo : glm::min(item.boxMin, lo);
-                item.boxMax = i == 0 ? hi : glm::max(item.boxMax, hi);
-            }
-            if (!quads.empty()) item.boxState = 1;
+            if (!item.text->GetQuads(*font).empty()) item.boxState = 1;
         }
     }
-    return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj * item.text->GetNode().GetLocalToWorld());
+    return item.boxState > 0 && IsOutsideView(glm::vec3(item.text->GetBoundsMin(), 0), glm::vec3(item.text->GetBoundsMax(), 0),
+                                              viewProj * item.text->GetNode().GetLocalToWorld());
 }
 
 // The screen's cameras film what DrawCamera would draw; every texture their

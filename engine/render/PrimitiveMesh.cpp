@@ -22,11 +22,7 @@ void FixWinding(MeshData& m) {
 
 void Finish(MeshData& m) {
     FixWinding(m);
-    m.boundsMin = m.boundsMax = m.positions.empty() ? glm::vec3(0) : m.positions[0];
-    for (auto& p : m.positions) {
-        m.boundsMin = glm::min(m.boundsMin, p);
-        m.boundsMax = glm::max(m.boundsMax, p);
-    }
+    m.ComputeBounds();
 }
 
 // One face: centre c, outward normal n, up u; right follows from them.

@@ -50,22 +50,26 @@ uint64_t ProgramCache::KeyOf(const std::string& vertex, const std::string& fragm
 
 std::string ProgramCache::PathOf(const std::string& vertex, const std::string& fragment) const {
     if (_dir.empty()) return {};
+    return EntryPath(KeyOf(vertex, fragment));
+}
+
+std::string ProgramCache::EntryPath(uint64_t key) const {
     char name[32];
-    std::snprintf(name, sizeof name, "/%016llx.program", static_cast<unsigned long long>(KeyOf(vertex, fragment)));
+    std::snprintf(name, sizeof name, "/%016llx.program", static_cast<unsigned long long>(key));
     return _dir + name;
 }
 
 GLuint ProgramCache::Load(const std::string& vertex, const std::string& fragment) const {
-    std::string path = PathOf(vertex, fragment);
-    if (path.empty()) return 0;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (_dir.empty()) return 0;
+    const uint64_t key = KeyOf(vertex, fragment);
+    std::ifstream in(EntryPath(key), std::ios::binary | std::ios::ate);
     if (!in) return 0;
     auto size = static_cast<std::streamoff>(in.tellg());
     EntryHeader h;
     if (size < static_cast<std::streamoff>(sizeof h)) return 0;
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return 0;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.key != KeyOf(vertex, fragment) || h.length == 0 ||
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.key != key || h.length == 0 ||
         static_cast<uint64_t>(size) != sizeof h + h.length)
         return 0;
     std::vector<char> binary(h.length);
@@ -85,8 +89,8 @@ GLuint ProgramCache::Load(const std::string& vertex, const std::string& fragment
 }
 
 void ProgramCache::Store(GLuint program, const std::string& vertex, const std::string& fragment) const {
-    std::string path = PathOf(vertex, fragment);
-    if (path.empty()) return;
+    if (_dir.empty()) return;
+    const uint64_t key = KeyOf(vertex, fragment);
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0) return;
@@ -98,11 +102,11 @@ void ProgramCache::Store(GLuint program, const std::string& vertex, const std::s
     binary.resize(static_cast<size_t>(written));
     EntryHeader h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
-    h.key = KeyOf(vertex, fragment);
+    h.key = key;
     h.format = format;
     h.length = static_cast<uint32_t>(binary.size());
     h.check = Hash(kSeed, binary.data(), binary.size());
-    WriteCacheEntry(path, {{reinterpret_cast<const char*>(&h), sizeof h}, {binary.data(), binary.size()}});
+    WriteCacheEntry(EntryPath(key), {{reinterpret_cast<const char*>(&h), sizeof h}, {binary.data(), binary.size()}});
 }
 
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
 
 private:
     uint64_t KeyOf(const std::string& vertex, const std::string& fragment) const;
+    // The entry for a key made by KeyOf; needs a cache folder.
+    std::string EntryPath(uint64_t key) const;
     std::string _driver;
     std::string _dir;
     std::vector<GLint> _formats;  // the binary formats the driver takes

@@ -206,8 +206,7 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
 }
 
 std::shared_ptr<const Font> LoadFont(const AssetContext& ctx) {
-    Font::Check(ctx.fullPath, ctx.path);
-    auto font = Font::Load(ctx.fullPath, kFontPixelHeight);
+    auto font = Font::Load(Font::ReadChecked(ctx.fullPath, ctx.path), kFontPixelHeight);
     if (!font) ctx.Fail("/", "expected a TrueType font");
     return font;
 }

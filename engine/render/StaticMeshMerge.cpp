@@ -92,11 +92,7 @@ int MergeStaticMeshes(Node& root) {
         auto mesh = std::make_shared<MeshData>();
         mesh->name = "Merged";
         for (const Piece& p : group) Append(*mesh, *p.source->mesh, fromWorld * p.source->GetNode().GetLocalToWorld());
-        mesh->boundsMin = mesh->boundsMax = mesh->positions[0];
-        for (const glm::vec3& v : mesh->positions) {
-            mesh->boundsMin = glm::min(mesh->boundsMin, v);
-            mesh->boundsMax = glm::max(mesh->boundsMax, v);
-        }
+        mesh->ComputeBounds();
         Node& merged = root.GetWorld().CreateNode("Merged", &root);
         merged.SetLayer(key.second);
         merged.AddComponent<MeshSource>().mesh = std::move(mesh);
