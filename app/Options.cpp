@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "game/autoplay/InputRecording.h"
+
 #include "engine/core/Text.h"
 
 #include <CLI/CLI.hpp>
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Large enough for any screen, small enough for a GL surface and for int arithmetic on it.
-constexpr int kMaxPixels = 16384;
+constexpr int kMaxPixels = poseway::kMaxScreenPixels;
 
 // Thrown for a bad value; ParseOptions prints it as the one line.
 struct BadOption {

@@ -4,13 +4,14 @@
 #include "app/runner/Runner.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct AppOptions {
     bool headless = false;
     long long frames = -1;     // headless: frames to run; -1 runs until the stages are done (or 600 frames)
     long long maxFrames = -1;  // headless with levels: give up after this many frames; -1 never
-    double dt = 1.0 / 60.0;
+    std::optional<double> dt;  // a fixed frame time; without it, 1/60 s headless and the real clock on the web
     uint64_t seed = 1;
     std::string contentDir;
     std::string screenshotDir;

@@ -33,21 +33,24 @@ constexpr bool kDevelopmentBuild = true;
 constexpr bool kDevelopmentBuild = false;
 #endif
 
-bool WriteRecording(const std::string& path, const app::Runner& runner) {
-    auto rec = runner.GetRecording();
-    if (!rec) return true;
+// One line naming the option when the file cannot be written.
+bool WriteOutput(const char* option, const std::string& path, const std::string& text) {
     std::string error;
-    if (app::WriteOutputFile(path, rec->ToJson() + "\n", &error)) return true;
-    std::cerr << "--record: cannot write " << engine::Quote(path) << ": " << error << "\n";
+    if (app::WriteOutputFile(path, text + "\n", &error)) return true;
+    std::cerr << option << ": cannot write " << engine::Quote(path) << ": " << error << "\n";
     return false;
 }
 
-bool WriteSummary(const AppOptions& o, const poseway::StageRecorder& recorder) {
-    if (o.summary.empty()) return true;
-    std::string error;
-    if (app::WriteOutputFile(o.summary, recorder.ToJson() + "\n", &error)) return true;
-    std::cerr << "--summary: cannot write " << engine::Quote(o.summary) << ": " << error << "\n";
-    return false;
+bool WriteRecording(const std::string& path, const app::Runner& runner) {
+    auto rec = runner.GetRecording();
+    return !rec || WriteOutput("--record", path, rec->ToJson());
+}
+
+// What the run was asked to leave behind: the summary and the recording, each tried.
+bool WriteOutputs(const AppOptions& o, const app::Runner& runner) {
+    bool written = o.summary.empty() || WriteOutput("--summary", o.summary, runner.GetRecorder().ToJson());
+    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    return written;
 }
 
 // Runs the scene on a clock that advances `--dt` a frame, with scripted input;
@@ -74,16 +77,10 @@ int RunHeadless(const AppOptions& o) {
     auto ro = RunOptionsFrom(o, {o.width, o.height}, SafeAreaOf(o));
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     ro.record = !o.record.empty();
-    double dt = o.dt;
+    double dt = o.dt.value_or(app::Runner::kStep);
     if (!o.replay.empty()) {
         auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
-        std::string hash = poseway::HashContent(o.contentDir);
-        if (rec->version != poseway::BuildVersion() || rec->contentHash != hash) {
-            std::cerr << o.replay << ": /: expected a recording of this build (" << poseway::BuildVersion()
-                      << ") and content (" << hash << "), found one of build " << rec->version << " and content "
-                      << rec->contentHash << "\n";
-            return kExitRefused;
-        }
+        rec->CheckMadeBy(o.replay, o.contentDir);
         ro.session.seed = rec->seed;
         ro.session.width = rec->width;
         ro.session.height = rec->height;
@@ -117,9 +114,7 @@ int RunHeadless(const AppOptions& o) {
         std::cerr << failedShot << "\n";
         return kExitFailed;
     }
-    bool written = WriteSummary(o, runner.GetRecorder());
-    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
-    if (!written) return kExitFailed;
+    if (!WriteOutputs(o, runner)) return kExitFailed;
     if (auto* replayer = runner.GetReplayer()) {
         std::string diverged = replayer->CompareEnd();
         if (!diverged.empty()) {
@@ -151,9 +146,7 @@ int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
     }
     while (runner.Tick(app::GetTime())) {
     }
-    bool written = WriteSummary(o, runner.GetRecorder());
-    if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
-    return written ? kExitOk : kExitFailed;
+    return WriteOutputs(o, runner) ? kExitOk : kExitFailed;
 }
 
 bool HasDisplay() {
@@ -195,9 +188,9 @@ int main(int argc, char** argv) {
         return CheckLogWritten(Run(options));
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";
-        return 2;
+        return kExitRefused;
     }
 }

@@ -13,7 +13,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 
-#include <cmath>
 #include <iostream>
 
 namespace app {
@@ -132,7 +131,7 @@ bool Runner::ShouldStop() const {
     if (_quit) return true;
     if (_options.maxTicks >= 0 && _ticks >= _options.maxTicks) return true;
     if (_preview && _preview->IsDone()) return true;
-    if (_replayer && _session->GetWorld().GetFrameCount() >= _options.replay->frames) return true;
+    if (_replayer && _session->GetWorld().GetFrameCount() >= _replayer->GetRecording().frames) return true;
     return _stopAtFrame >= 0 && _session->GetWorld().GetFrameCount() >= _stopAtFrame;
 }
 
@@ -169,7 +168,6 @@ bool Runner::Tick(double now) {
         ++steps;
     }
     if (_accumulator + kStepSlack >= kStep) _accumulator = 0;
-    _lastSteps = steps;
 
     auto& world = _session->GetWorld();
     for (int i = 0; i < steps; ++i) {

@@ -9,7 +9,6 @@
 #include "app/platform/Platform.h"
 #include "game/GameSession.h"
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,9 +78,6 @@ public:
     poseway::GameSession& GetSession() { return *_session; }
     const poseway::StageRecorder& GetRecorder() const { return *_recorder; }
     long long GetTickCount() const { return _ticks; }
-    // Simulation steps run by the last Tick.
-    int GetLastSteps() const { return _lastSteps; }
-    bool IsQuitRequested() const { return _quit; }
     // What was recorded so far, ended with the world as it stands; empty without `record`.
     std::shared_ptr<poseway::InputRecording> GetRecording() const;
     // Null without `replay`.
@@ -119,7 +115,6 @@ private:
     bool _started = false;
     double _accumulator = 0;
     long long _ticks = 0;
-    int _lastSteps = 0;
     long long _stopAtFrame = -1;
     bool _quit = false;
 };

@@ -52,7 +52,7 @@ void FollowSafeArea() {
 
 void Stop() {
     emscripten_cancel_main_loop();
-    Report("onEnded", game->runner->GetRecorder().ToJson());
+    Report("onEnded", "");
 }
 
 void Frame() {
@@ -83,7 +83,7 @@ int Boot(const AppOptions& o) {
     if (!game->platform) {
         std::cerr << error << "\n";
         Report("onError", error);
-        return 1;
+        return kExitFailed;
     }
     glm::ivec2 size = game->platform->GetDrawableSize();
     game->fixedInsets = o.safeLeft || o.safeTop || o.safeRight || o.safeBottom;
@@ -125,18 +125,17 @@ int main(int argc, char** argv) {
     }
     // The game outlives main: the browser calls Frame from its animation loop.
     game = new WebGame;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--dt") game->fixedDt = options.dt;
+    game->fixedDt = options.dt.value_or(0);
     try {
         return Boot(options);
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
         Report("onError", e.what());
-        return 2;
+        return kExitRefused;
     } catch (const engine::di::ResolveError& e) {
-        std::string text = std::string("scenes/game.json: /: ") + e.what();
+        std::string text = poseway::SessionOptions().scene + ": /: " + e.what();
         std::cerr << text << "\n";
         Report("onError", text);
-        return 2;
+        return kExitRefused;
     }
 }

@@ -32,15 +32,8 @@ using nlohmann::json;
 
 constexpr const char* kFormat = "poseway input";
 
-const char* KindName(RecordedInput::Kind k) {
-    switch (k) {
-        case RecordedInput::Kind::Down: return "down";
-        case RecordedInput::Kind::Move: return "move";
-        case RecordedInput::Kind::Up: return "up";
-        case RecordedInput::Kind::Resize: return "resize";
-    }
-    return "move";
-}
+// By RecordedInput::Kind.
+constexpr const char* kKindNames[] = {"down", "move", "up", "resize"};
 
 // Reads typed values out of a recording, naming the place of anything unexpected.
 struct Reader {
@@ -129,7 +122,7 @@ std::vector<glm::vec3> WorldPositions(GameSession& session) {
 std::string InputRecording::ToJson() const {
     json inputsJson = json::array();
     for (auto& in : inputs)
-        inputsJson.push_back({in.frame, KindName(in.kind), in.pointerId, in.value.x, in.value.y});
+        inputsJson.push_back({in.frame, kKindNames[static_cast<size_t>(in.kind)], in.pointerId, in.value.x, in.value.y});
     json finalJson = json::array();
     for (auto& p : finalPositions) finalJson.push_back({p.x, p.y, p.z});
     json j = {{"format", kFormat},
@@ -158,8 +151,8 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
         r.Fail("/seed", "expected a whole number from 0 to 2^64-1");
     rec.seed = seed.get<uint64_t>();
     const json& screen = r.Array(r.Field(doc, "", "screen"), "/screen", 2);
-    rec.width = static_cast<int>(r.Integer(screen[0], "/screen/0", 1, 16384));
-    rec.height = static_cast<int>(r.Integer(screen[1], "/screen/1", 1, 16384));
+    rec.width = static_cast<int>(r.Integer(screen[0], "/screen/0", 1, kMaxScreenPixels));
+    rec.height = static_cast<int>(r.Integer(screen[1], "/screen/1", 1, kMaxScreenPixels));
     const json& safe = r.Array(r.Field(doc, "", "safeArea"), "/safeArea", 4);
     for (int i = 0; i < 4; ++i) rec.safeArea[i] = r.Number(safe[static_cast<size_t>(i)], "/safeArea/" + std::to_string(i));
     rec.frames = r.Integer(r.Field(doc, "", "frames"), "/frames", 0, int64_t(1) << 40);
@@ -175,11 +168,10 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
         in.frame = r.Integer(e[0], at + "/0", last, rec.frames);
         last = in.frame;
         std::string kind = r.String(e[1], at + "/1");
-        if (kind == "down") in.kind = RecordedInput::Kind::Down;
-        else if (kind == "move") in.kind = RecordedInput::Kind::Move;
-        else if (kind == "up") in.kind = RecordedInput::Kind::Up;
-        else if (kind == "resize") in.kind = RecordedInput::Kind::Resize;
-        else r.Fail(at + "/1", "expected down, move, up or resize, found \"" + kind + "\"");
+        auto named = std::find(std::begin(kKindNames), std::end(kKindNames), kind);
+        if (named == std::end(kKindNames))
+            r.Fail(at + "/1", "expected down, move, up or resize, found \"" + kind + "\"");
+        in.kind = static_cast<RecordedInput::Kind>(named - std::begin(kKindNames));
         in.pointerId = static_cast<int>(r.Integer(e[2], at + "/2", 0, 1 << 20));
         in.value = {r.Number(e[3], at + "/3"), r.Number(e[4], at + "/4")};
         if (in.kind == RecordedInput::Kind::Resize && (in.value.x < 1 || in.value.y < 1))
@@ -195,6 +187,14 @@ InputRecording InputRecording::Load(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return Parse(ss.str(), path);
+}
+
+void InputRecording::CheckMadeBy(const std::string& path, const std::string& contentDir) const {
+    std::string hash = HashContent(contentDir);
+    if (version == BuildVersion() && contentHash == hash) return;
+    throw engine::ContentError(path, "/",
+                               std::string("expected a recording of this build (") + BuildVersion() + ") and content (" +
+                                   hash + "), found one of build " + version + " and content " + contentHash);
 }
 
 InputRecorder::InputRecorder(GameSession& session, InputRecording header)

@@ -22,6 +22,9 @@ struct RecordedInput {
     glm::vec2 value{0};
 };
 
+// The largest screen side, in pixels, a run or a recording may have.
+inline constexpr int kMaxScreenPixels = 16384;
+
 struct InputRecording {
     std::string version;
     std::string contentHash;
@@ -37,6 +40,9 @@ struct InputRecording {
     // Throws engine::ContentError naming `path`, the place and what was expected.
     static InputRecording Parse(const std::string& text, const std::string& path);
     static InputRecording Load(const std::string& path);
+    // Throws engine::ContentError naming `path` unless this build and the content
+    // under `contentDir` made the recording.
+    void CheckMadeBy(const std::string& path, const std::string& contentDir) const;
 };
 
 // The build's version as recordings carry it.
