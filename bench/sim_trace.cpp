@@ -4,6 +4,7 @@
 //   bench_sim_trace MODE SEED FRAMES   (MODE: perfect, miss, idle)
 #include "app/runner/Runner.h"
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 
 #include <cstdint>
@@ -14,11 +15,8 @@
 namespace {
 
 struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Add(const void* p, size_t n) {
-        auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
+    uint64_t h = engine::kHashSeed;
+    void Add(const void* p, size_t n) { h = engine::HashMore(h, p, n); }
 };
 
 void Visit(const engine::Node& n, Digest& d, size_t& count) {

@@ -1,5 +1,6 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/Hash.h"
 #include "engine/core/UserCache.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -394,16 +395,15 @@ std::vector<uint8_t> ReadChecked(const std::string& path, const std::string& nam
 
 // Eight bytes a step: every start hashes each font it bakes a size of.
 uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+    uint64_t h = kHashSeed ^ bytes.size();
     size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
         uint64_t w;
         std::memcpy(&w, bytes.data() + i, 8);
-        h = (h ^ w) * 0x100000001b3ull;
+        h = (h ^ w) * kHashPrime;
         h ^= h >> 29;
     }
-    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
-    return h;
+    return HashMore(h, bytes.data() + i, bytes.size() - i);
 }
 
 // A baked atlas beside its font, so that later starts skip the baking: the

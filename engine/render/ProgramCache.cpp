@@ -1,5 +1,6 @@
 #include "engine/render/ProgramCache.h"
 
+#include "engine/core/Hash.h"
 #include "engine/core/UserCache.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ struct EntryHeader {
 };
 constexpr char kMagic[8] = {'P', 'W', 'P', 'R', 'O', 'G', '0', '1'};
 
-uint64_t Hash(uint64_t h, const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-    return h;
-}
-constexpr uint64_t kSeed = 0xcbf29ce484222325ull;
 
 }  // namespace
 
@@ -42,10 +37,10 @@ ProgramCache::ProgramCache(std::string driver, std::string dir) : _driver(std::m
 uint64_t ProgramCache::KeyOf(const std::string& vertex, const std::string& fragment) const {
     // The lengths keep "ab"+"c" apart from "a"+"bc".
     uint64_t sizes[3] = {_driver.size(), vertex.size(), fragment.size()};
-    uint64_t h = Hash(kSeed, sizes, sizeof sizes);
-    h = Hash(h, _driver.data(), _driver.size());
-    h = Hash(h, vertex.data(), vertex.size());
-    return Hash(h, fragment.data(), fragment.size());
+    uint64_t h = HashMore(kHashSeed, sizes, sizeof sizes);
+    h = HashMore(h, _driver.data(), _driver.size());
+    h = HashMore(h, vertex.data(), vertex.size());
+    return HashMore(h, fragment.data(), fragment.size());
 }
 
 std::string ProgramCache::PathOf(const std::string& vertex, const std::string& fragment) const {
@@ -74,7 +69,7 @@ GLuint ProgramCache::Load(const std::string& vertex, const std::string& fragment
         return 0;
     std::vector<char> binary(h.length);
     if (!in.read(binary.data(), static_cast<std::streamsize>(binary.size()))) return 0;
-    if (Hash(kSeed, binary.data(), binary.size()) != h.check) return 0;
+    if (HashMore(kHashSeed, binary.data(), binary.size()) != h.check) return 0;
     // A format this driver does not take would be a GL error, not just a refusal.
     if (std::find(_formats.begin(), _formats.end(), static_cast<GLint>(h.format)) == _formats.end()) return 0;
     GLuint id = glCreateProgram();
@@ -105,7 +100,7 @@ void ProgramCache::Store(GLuint program, const std::string& vertex, const std::s
     h.key = key;
     h.format = format;
     h.length = static_cast<uint32_t>(binary.size());
-    h.check = Hash(kSeed, binary.data(), binary.size());
+    h.check = HashMore(kHashSeed, binary.data(), binary.size());
     WriteCacheEntry(EntryPath(key), {{reinterpret_cast<const char*>(&h), sizeof h}, {binary.data(), binary.size()}});
 }
 

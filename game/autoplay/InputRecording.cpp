@@ -9,6 +9,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Hash.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 
@@ -89,19 +90,12 @@ std::string HashContent(const std::string& contentDir) {
          it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), contentDir, ec).generic_string());
     std::sort(files.begin(), files.end());
-    // FNV-1a, 64 bits: enough to tell content apart, not a guard against forgery.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const char* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= static_cast<unsigned char>(p[i]);
-            h *= 1099511628211ull;
-        }
-    };
+    uint64_t h = engine::kHashSeed;
     for (auto& f : files) {
-        mix(f.c_str(), f.size() + 1);
+        h = engine::HashMore(h, f.c_str(), f.size() + 1);
         std::ifstream in(fs::path(contentDir) / f, std::ios::binary);
         char buf[1 << 14];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) mix(buf, static_cast<size_t>(in.gcount()));
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) h = engine::HashMore(h, buf, static_cast<size_t>(in.gcount()));
     }
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
