@@ -120,6 +120,7 @@ protected:
     long long ticks = 0;
 };
 
+#ifdef POSEWAY_EXECUTABLE  // known only to the tests that run the executable
 // Runs the real executable with `args`; returns what it printed (both streams) and sets its exit status.
 inline std::string RunPoseway(const std::string& args, int& status) {
     std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
@@ -130,3 +131,4 @@ inline std::string RunPoseway(const std::string& args, int& status) {
     status = p ? WEXITSTATUS(pclose(p)) : -1;
     return out;
 }
+#endif
