@@ -45,36 +45,23 @@ protected:
         }
         autoplay = std::make_unique<Autoplay>(*session, mode);
     }
+    // Steps with the autoplay until `until` holds; says whether it did.
     template <class F>
     bool PlayUntil(F until, int maxFrames = 4000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (until()) return true;
-            Frame();
-        }
-        return until();
+        bool held = false;
+        StepUntil([&] { return held = until(); }, maxFrames);
+        return held;
     }
     // One drag through the real pointer path; `dx` pixels to the right move the player towards +x
     // (the touch area is the screen's 540 pixels: 135 pixels to a metre).
     void CrowdDrag(float dx) {
-        auto* events = World().GetModule<engine::EventSystem>();
-        glm::vec2 p{dx > 0 ? 100.0f : 500.0f, 600};
-        events->InjectPointerDown(0, p);
-        Steps(1);
-        p.y += 20;
-        events->InjectPointerMove(0, p);
-        Steps(1);
-        p.x += dx;
-        events->InjectPointerMove(0, p);
-        Steps(1);
-        events->InjectPointerUp(0, p);
+        float x = dx > 0 ? 100.0f : 500.0f;
+        Drag({x, 600}, {x + dx, 600});
     }
-    LevelPrefabDev* Level() { return dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel()); }
-    PlayerFacade* Player() { return World().FindComponent<PlayerPool>()->GetPlayer(); }
     float PlayerX() { return Player()->Move().Transform().GetPosition().x; }
     DoppelPool& Doppels() { return *World().FindComponent<DoppelPool>(); }
     MateView& Mates() { return *World().FindComponent<MateView>(); }
     ShadowView& Shadow() { return *World().FindComponent<ShadowView>(); }
-    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
     size_t FollowerCount() { return Doppels().GetInstances().size(); }
     // The mates of the current level in marker order, touched or not.
     std::vector<MatePrefab*> LevelMates() {

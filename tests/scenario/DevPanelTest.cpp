@@ -22,10 +22,6 @@ protected:
         Steps(3);
     }
     void TearDown() override { GameLifetimeScope::SetDevelopmentOverride(-1); }
-    std::string LiveCamera() {
-        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
-        return live ? live->GetNode().GetName() : "";
-    }
 };
 
 TEST_F(DevPanelScene, DevelopmentBuildShowsThePanelAndItsButtonSwapsTheRunCameras) {

@@ -45,39 +45,20 @@ struct ScreenBox {
 class FramingTest : public SceneFixture {
 protected:
     void StartRun(int width, int height) {
-        Boot();
-        World().GetModule<engine::Screen>()->SetSize(width, height);
-        {
-            Autoplay idle(*session, Autoplay::Mode::Idle);
-            StepUntil([&] { return log.Contains("Run"); }, 600);
-        }
+        BootToRun(glm::ivec2(width, height));
         ASSERT_TRUE(log.Contains("Run"));
         // The course holds still: only the lateral place matters here.
-        auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+        auto* level = Level();
         ASSERT_NE(level, nullptr);
         level->SetScrollEnabled(false);
         _size = {static_cast<float>(width), static_cast<float>(height)};
     }
-    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
-    PlayerFacade& Player() { return *World().FindComponent<PlayerPool>()->GetPlayer(); }
-    float Ratio() {
-        auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
-        return level->GetLevelHorizontal().HorizontalRatio(Player().Move().Transform().GetPosition());
-    }
+    float Ratio() { return Level()->GetLevelHorizontal().HorizontalRatio(Player()->Move().Transform().GetPosition()); }
     // One drag across the whole screen, then time to settle.
     void DragAcross(bool toRight) {
-        auto* events = World().GetModule<engine::EventSystem>();
         glm::vec2 a{_size.x * 0.02f, _size.y * 0.5f}, b{_size.x * 0.98f, _size.y * 0.5f};
         if (!toRight) std::swap(a, b);
-        events->InjectPointerDown(0, a);
-        Steps(1);
-        a.y += 20;
-        b.y += 20;
-        events->InjectPointerMove(0, a);
-        Steps(1);
-        events->InjectPointerMove(0, b);
-        Steps(1);
-        events->InjectPointerUp(0, b);
+        Drag(a, b);
         Steps(40);
     }
     // Against one edge of the course (ratio 0 or 1), whichever way the runner is turned.
@@ -116,7 +97,7 @@ protected:
     }
     ScreenBox RunnerOnScreen() {
         ScreenBox box;
-        auto* model = Player().playerModelSelector->GetSelected();
+        auto* model = Player()->playerModelSelector->GetSelected();
         EXPECT_NE(model, nullptr);
         if (model) AddBody(model->GetNode(), box);
         return box;
@@ -154,10 +135,6 @@ protected:
     }
     // Fireworks on screen now, through the world effects' pool.
     size_t FireworksPlaying() { return World().FindComponents<Fireworks>(false).size(); }
-    std::string LiveCamera() {
-        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
-        return live ? live->GetNode().GetName() : "";
-    }
     static std::string TextOf(const engine::Node* node) {
         auto* t = node ? node->GetComponent<engine::Text>() : nullptr;
         return t ? t->GetText() : "?";
@@ -227,7 +204,7 @@ TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>();
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
-    float wallDepth = camera->WorldToScreenPoint(Player().Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
+    float wallDepth = camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
     EXPECT_LT(box.nearest, wallDepth);
     auto* result = World().FindComponent<ResultPanel>();
     EXPECT_EQ(TextOf(result->text1.Get()), "Level 1");
@@ -241,7 +218,7 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     PlayToResult(Autoplay::Mode::Perfect, GetParam().width, GetParam().height);
     ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
     EXPECT_EQ(LiveCamera(), "FinishCamera");
-    EXPECT_TRUE(Player().playerAnimation->IsDancing());
+    EXPECT_TRUE(Player()->playerAnimation->IsDancing());
     size_t followers = 0;
     ScreenBox box = GroupOnScreen(followers);
     EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
@@ -272,7 +249,7 @@ TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
     {
         Autoplay play(*session, Autoplay::Mode::Perfect);
         StepUntil([&] {
-            auto* l = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+            auto* l = Level();
             return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
         }, 3000);
         ASSERT_TRUE(log.Contains("Run"));

@@ -47,11 +47,9 @@ protected:
         s.replace(s.find(key), key.size(), "\"_scrollSpeed\": " + speed + ",");
         return s;
     }
-    float Speed() {
-        return dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel())->GetScrollSpeed();
-    }
+    float Speed() { return Level()->GetScrollSpeed(); }
     void Retry() {
-        session->Resolve<IGameStateDirector>().RetryStage();
+        Director().RetryStage();
         Steps(3);
     }
     const engine::Text* ErrorText() { return World().FindComponent<DevPanel>()->contentErrorText.Get(); }

@@ -3,15 +3,25 @@
 // frames through the frame driver on a 60 Hz clock.
 #include "app/runner/Runner.h"
 #include "game/GameSession.h"
+#include "game/actors/player/PlayerFacade.h"
+#include "game/actors/player/PlayerPool.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/directors/IGameStateDirector.h"
+#include "game/levels/LevelPool.h"
+#include "game/levels/LevelPrefab.h"
 
+#include "engine/camera_rig/CameraBrain.h"
+#include "engine/camera_rig/VirtualCamera.h"
 #include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/wait.h>
@@ -62,16 +72,46 @@ protected:
         Steps(after);
     }
 
-    // A swipe from the left to well right of the middle, past the drag threshold, through the pointer path.
-    void SwerveHardRight() {
+    // Presses at `from`, passes the drag threshold 20 pixels upwards, moves on to `to` (as far up) in
+    // `moves` equal moves spread over `frames` frames, and lifts, through the pointer path. A single
+    // move goes straight to `to`; spread moves end where their sum does.
+    void Drag(glm::vec2 from, glm::vec2 to, int moves = 1, int frames = 1) {
         auto* events = World().GetModule<engine::EventSystem>();
-        events->InjectPointerDown(0, {100, 600});
+        glm::vec2 a = from, b = to;
+        events->InjectPointerDown(0, a);
         Steps(1);
-        events->InjectPointerMove(0, {100, 620});
+        a.y += 20;
+        b.y += 20;
+        events->InjectPointerMove(0, a);
         Steps(1);
-        events->InjectPointerMove(0, {500, 620});
-        Steps(1);
-        events->InjectPointerUp(0, {500, 620});
+        int sent = 0;
+        for (int f = 1; f <= frames; ++f) {
+            for (int upTo = moves * f / frames; sent < upTo; ++sent)
+                events->InjectPointerMove(
+                    0, moves == 1 ? b : a + (b - a) * (static_cast<float>(sent + 1) / static_cast<float>(moves)));
+            Steps(1);
+        }
+        events->InjectPointerUp(0, b);
+    }
+    // A swipe from the left to well right of the middle, past the drag threshold, through the pointer path.
+    void SwerveHardRight() { Drag({100, 600}, {500, 600}); }
+
+    // Boots (at `screen` pixels, when given) and lets the idle autoplay tap start until the run begins.
+    void BootToRun(std::optional<glm::ivec2> screen = {}) {
+        Boot();
+        if (screen) World().GetModule<engine::Screen>()->SetSize(screen->x, screen->y);
+        poseway::Autoplay idle(*session, poseway::Autoplay::Mode::Idle);
+        StepUntil([&] { return log.Contains("Run"); }, 600);
+    }
+    poseway::LevelPrefabDev* Level() {
+        return dynamic_cast<poseway::LevelPrefabDev*>(World().FindComponent<poseway::LevelPool>()->GetCurrentLevel());
+    }
+    poseway::PlayerFacade* Player() { return World().FindComponent<poseway::PlayerPool>()->GetPlayer(); }
+    poseway::IGameStateDirector& Director() { return session->Resolve<poseway::IGameStateDirector>(); }
+    // The name of the virtual camera the brain follows, or "" for none.
+    std::string LiveCamera() {
+        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
+        return live ? live->GetNode().GetName() : "";
     }
 
     engine::LogCapture log;
@@ -80,6 +120,7 @@ protected:
     long long ticks = 0;
 };
 
+#ifdef POSEWAY_EXECUTABLE  // known only to the tests that run the executable
 // Runs the real executable with `args`; returns what it printed (both streams) and sets its exit status.
 inline std::string RunPoseway(const std::string& args, int& status) {
     std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
@@ -90,3 +131,4 @@ inline std::string RunPoseway(const std::string& args, int& status) {
     status = p ? WEXITSTATUS(pclose(p)) : -1;
     return out;
 }
+#endif

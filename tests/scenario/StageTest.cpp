@@ -37,20 +37,15 @@ protected:
         recorder = std::make_unique<StageRecorder>(*session);
         autoplay = std::make_unique<Autoplay>(*session, mode);
     }
-    // Steps with the autoplay until `stages` stages have ended (or `until` holds).
+    // Steps with the autoplay until `until` holds, for at most a few stages' worth of frames.
     template <class F>
     void PlayUntil(F until, int maxFrames = 20000) {
-        for (int i = 0; i < maxFrames && !until(); ++i) {
-            Frame();
-        }
+        StepUntil(until, maxFrames);
     }
     void PlayStages(size_t stages) {
         PlayUntil([&] { return recorder->GetStages().size() >= stages; });
         ASSERT_EQ(recorder->GetStages().size(), stages);
     }
-    LevelPrefabDev* Level() { return dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel()); }
-    PlayerFacade* Player() { return World().FindComponent<PlayerPool>()->GetPlayer(); }
-    IGameStateDirector& Director() { return session->Resolve<IGameStateDirector>(); }
 
     std::unique_ptr<StageRecorder> recorder;
     std::unique_ptr<Autoplay> autoplay;

@@ -20,40 +20,20 @@ using namespace poseway;
 class SteeringTest : public SceneFixture {
 protected:
     void StartRun() {
-        Boot();
-        {
-            Autoplay idle(*session, Autoplay::Mode::Idle);
-            StepUntil([&] { return log.Contains("Run"); }, 600);
-        }
+        BootToRun();
         ASSERT_TRUE(log.Contains("Run"));
         Steps(2);
     }
-    PlayerMove& Move() { return World().FindComponent<PlayerPool>()->GetPlayer()->Move(); }
+    PlayerMove& Move() { return Player()->Move(); }
     float X() { return Move().Transform().GetPosition().x; }
-    engine::EventSystem& Events() { return *World().GetModule<engine::EventSystem>(); }
     glm::vec2 ScreenSize() {
         auto* s = World().GetModule<engine::Screen>();
         return {static_cast<float>(s->GetWidth()), static_cast<float>(s->GetHeight())};
     }
-    // Presses at `from` (fractions of the screen), passes the drag threshold upwards, then moves to
-    // `to` in `moves` equal moves spread over `frames` frames, and lifts.
-    void Drag(glm::vec2 from, glm::vec2 to, int moves, int frames) {
+    // A drag from `from` to `to`, as fractions of the screen, then a frame.
+    void DragOnScreen(glm::vec2 from, glm::vec2 to, int moves, int frames) {
         glm::vec2 size = ScreenSize();
-        glm::vec2 a = from * size, b = to * size;
-        Events().InjectPointerDown(0, a);
-        Steps(1);
-        a.y += 20;
-        b.y += 20;
-        Events().InjectPointerMove(0, a);
-        Steps(1);
-        int sent = 0;
-        for (int f = 1; f <= frames; ++f) {
-            int upTo = moves * f / frames;
-            for (; sent < upTo; ++sent)
-                Events().InjectPointerMove(0, a + (b - a) * (static_cast<float>(sent + 1) / static_cast<float>(moves)));
-            Steps(1);
-        }
-        Events().InjectPointerUp(0, b);
+        Drag(from * size, to * size, moves, frames);
         Steps(1);
     }
 };
@@ -71,7 +51,7 @@ TEST_P(SwipeSpeed, QuarterWidthMovesOneMetreAtAnySpeed) {
     StartRun();
     float x0 = X();
     ASSERT_NEAR(x0, 0, 1e-3);
-    Drag({0.4f, 0.5f}, {0.65f, 0.5f}, c.moves, c.frames);
+    DragOnScreen({0.4f, 0.5f}, {0.65f, 0.5f}, c.moves, c.frames);
     Steps(40);
     ASSERT_FALSE(log.Contains("Finish")) << "the run went on throughout";
     // An unrotated runner goes left for a drag to the right; whatever its turn, one metre.
@@ -88,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Swipes, SwipeSpeed,
 TEST_F(SteeringTest, ResizedScreenIsMeasuredAgainAndSteersAcrossItsWholeWidth) {
     StartRun();
     // The course holds still, so that no wall ends the run during the long steering.
-    auto* level = dynamic_cast<LevelPrefabDev*>(World().FindComponent<LevelPool>()->GetCurrentLevel());
+    auto* level = Level();
     ASSERT_NE(level, nullptr);
     level->SetScrollEnabled(false);
     float x0 = X();
     World().GetModule<engine::Screen>()->SetSize(1080, 2340);
     Steps(1);
-    Drag({0.4f, 0.5f}, {0.65f, 0.5f}, 10, 10);
+    DragOnScreen({0.4f, 0.5f}, {0.65f, 0.5f}, 10, 10);
     // Measured at the old size, a quarter of the new width would have been half the area.
     Steps(40);
     EXPECT_NEAR(std::abs(X() - x0), 1.0f, 0.01f) << "a quarter of the new width";
@@ -105,16 +85,16 @@ TEST_F(SteeringTest, ResizedScreenIsMeasuredAgainAndSteersAcrossItsWholeWidth) {
     glm::vec2 left{0.01f, 0.5f}, right{0.99f, 0.5f};
     // Which way a drag to the right goes depends on the runner's turn.
     bool rightIsPlus = X() > x0;
-    Drag(rightIsPlus ? right : left, rightIsPlus ? left : right, 20, 10);
+    DragOnScreen(rightIsPlus ? right : left, rightIsPlus ? left : right, 20, 10);
     Steps(40);
-    Drag(rightIsPlus ? right : left, rightIsPlus ? left : right, 20, 10);
+    DragOnScreen(rightIsPlus ? right : left, rightIsPlus ? left : right, 20, 10);
     Steps(40);
     EXPECT_NEAR(ratio(), 0, 1e-3) << "pushed against the left edge";
     float xLeft = X();
-    Drag(rightIsPlus ? left : right, rightIsPlus ? right : left, 20, 10);
+    DragOnScreen(rightIsPlus ? left : right, rightIsPlus ? right : left, 20, 10);
     Steps(40);
     EXPECT_NEAR(X() - xLeft, 4 * 0.98f, 0.01f);
-    Drag(rightIsPlus ? left : right, rightIsPlus ? right : left, 20, 10);
+    DragOnScreen(rightIsPlus ? left : right, rightIsPlus ? right : left, 20, 10);
     Steps(40);
     EXPECT_NEAR(ratio(), 1, 1e-3) << "and then against the right one";
     ASSERT_FALSE(log.Contains("Finish")) << "the run went on throughout";

@@ -39,9 +39,8 @@ async function OpenPage(browser, query = '', scale = 1, size = {width: 390, heig
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
   const url = 'file://' + pagePath + query;
-  const started = Date.now();
   await page.goto(url, {waitUntil: 'domcontentloaded'});
-  return {page, lines, errors, started};
+  return {page, lines, errors};
 }
 
 async function WaitForLine(session, text, timeout = 60000) {

@@ -22,6 +22,14 @@ async function FirstFrame(s) {
   await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
 }
 
+// A new page that has drawn its first frame and announced the first level.
+async function OpenLevel(browser, scale = 1) {
+  const s = await OpenPage(browser, '', scale);
+  await FirstFrame(s);
+  await WaitForLine(s, 'LevelIndex 0');
+  return s;
+}
+
 // Real touch input through the DevTools protocol, one finger; a touch lives in one protocol session.
 const sessions = new WeakMap();
 async function Touch(page, type, x, y) {
@@ -116,9 +124,7 @@ describe('web page', {timeout: 600000}, () => {
 
   for (const how of ['touch', 'mouse']) {
     it(`a ${how} tap on "Tap to start" starts the run`, async () => {
-      const s = await OpenPage(browser);
-      await FirstFrame(s);
-      await WaitForLine(s, 'LevelIndex 0');
+      const s = await OpenLevel(browser);
       await Sleep(300);
       assert.ok(!s.lines.includes('Run'));
       const x = 390 * startButton.x, y = 844 * startButton.y;
@@ -132,9 +138,7 @@ describe('web page', {timeout: 600000}, () => {
   }
 
   it('a touch drag to the right moves the runner right on screen, without scrolling or selecting', async () => {
-    const s = await OpenPage(browser);
-    await FirstFrame(s);
-    await WaitForLine(s, 'LevelIndex 0');
+    const s = await OpenLevel(browser);
     await Sleep(300);
     await Tap(s.page, 390 * startButton.x, 844 * startButton.y);
     await WaitForLine(s, 'Run', 5000);
@@ -203,9 +207,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('draws at the device pixel ratio of a phone (390x844 at 3), saved as a picture', async () => {
-    const s = await OpenPage(browser, '', 3);
-    await FirstFrame(s);
-    await WaitForLine(s, 'LevelIndex 0');
+    const s = await OpenLevel(browser, 3);
     await Sleep(800);
     const size = await s.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     assert.deepEqual(size, [1170, 2532]);

@@ -1,3 +1,5 @@
+#include "RenderFixture.h"
+
 #include "engine/render/Font.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +102,7 @@ TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
     fs::path dir = fs::path(::testing::TempDir()) / "font-atlas";
     fs::remove_all(dir);
     fs::create_directories(dir / "fonts");
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    render_test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
     fs::copy_file(FontPath(), dir / "fonts" / "a.ttf");
     fs::copy_file(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans-Bold.ttf", dir / "fonts" / "b.ttf");
     auto atlases = [&] {
@@ -139,5 +141,4 @@ TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
     size_t besideTheFonts = 0;
     for (auto& e : fs::directory_iterator(dir / "fonts")) besideTheFonts += e.path().extension() != ".ttf";
     EXPECT_EQ(besideTheFonts, 0u);
-    unsetenv("XDG_CACHE_HOME");
 }

@@ -8,7 +8,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,7 +142,7 @@ TEST_F(RenderFixture, ProgramCacheGivesBackWhatItKeptAndRefusesAnyOtherOrDamaged
 
 TEST_F(RenderFixture, RendererDrawsTheSameFromSourceFromItsCacheAndAfterABrokenEntry) {
     fs::path dir = FreshDir("renderer-program-cache");
-    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+    ScopedEnv cache("XDG_CACHE_HOME", dir.string());
     auto entries = [&] {
         std::map<fs::path, fs::file_time_type> out;
         if (fs::exists(dir / "poseway" / "programs"))
@@ -176,5 +175,4 @@ TEST_F(RenderFixture, RendererDrawsTheSameFromSourceFromItsCacheAndAfterABrokenE
     EXPECT_EQ(draw(), fromSource);
     for (auto& [path, time] : entries()) EXPECT_GT(fs::file_size(path), 20u) << path;
     EXPECT_EQ(draw(), fromSource);
-    unsetenv("XDG_CACHE_HOME");
 }

@@ -1,38 +1,25 @@
 // The world effects through the real scene's controller: pooling, return after
 // the particle system's duration, and the warning for an unknown kind.
-#include "app/runner/Runner.h"
-#include "game/GameSession.h"
+#include "scenario/SceneFixture.h"
+
 #include "game/effects/IWorldEffectController.h"
 #include "game/effects/WorldEffect.h"
 
-#include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Node.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
 using poseway::EffectPlayInfo;
 using poseway::EffectType;
 
-class WorldEffectTest : public ::testing::TestWithParam<EffectType> {
+class WorldEffectTest : public SceneFixture, public ::testing::WithParamInterface<EffectType> {
 protected:
-    static constexpr float kDt = 1.0f / 60.0f;
-
     void SetUp() override {
-        app::RunOptions o;
-        o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
-        runner = std::make_unique<app::Runner>(o, nullptr);
-        session = &runner->GetSession();
+        Boot();
         Steps(2);
-        effects = session->GetWorld().FindComponent<poseway::WorldEffect>();
+        effects = World().FindComponent<poseway::WorldEffect>();
         ASSERT_NE(effects, nullptr);
-    }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) runner->Tick(static_cast<double>(++ticks) * app::Runner::kStep);
     }
     void Play(EffectType type, glm::vec3 at = {0, 1.5f, 6}) {
         session->Resolve<poseway::IWorldEffectController>().PlayStageEffect().OnNext(EffectPlayInfo(at, type));
@@ -47,10 +34,6 @@ protected:
     // Frames that cover the longest effect's duration with margin.
     static constexpr int kPastDuration = 150;
 
-    engine::LogCapture log;
-    std::unique_ptr<app::Runner> runner;
-    poseway::GameSession* session = nullptr;
-    long long ticks = 0;
     poseway::WorldEffect* effects = nullptr;
 };
 

@@ -73,7 +73,6 @@ private:
     engine::rx::Subject<CycleMessagePtr> _cycle;
 };
 
-// Announces every level it is told to, also one equal to the last.
 // Says either kind of build, but relays camera changes in both, so that a
 // release panel that wired its buttons would show it.
 class FakeDevDirector final : public IDevDirector {
@@ -87,6 +86,7 @@ private:
     engine::rx::Subject<engine::rx::Unit> _changes;
 };
 
+// Announces every level it is told to, also one equal to the last.
 class FakeLevelService final : public ILevelService {
 public:
     engine::rx::Observable<LevelCreatedInfo> OnLevelCreated() const override { return _created.AsObservable(); }
