@@ -2,6 +2,8 @@
 // one thing broken, run through the executable. Each is refused before play
 // with exit status 2 and one line on standard error naming the file, the
 // place and what was expected.
+#include "scenario/Executable.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,12 +20,6 @@ namespace bad_content {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -83,23 +79,10 @@ struct Row {
     const char* alsoNamed = "";  // the other file of a cross-file mistake
 };
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
 RunResult RunOn(const fs::path& content, bool gpu) {
-    auto out = content.parent_path() / (content.filename().string() + ".out");
-    auto err = content.parent_path() / (content.filename().string() + ".err");
-    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " --headless --frames 3 --content " + content.string();
-    if (gpu) cmd += " --screenshot " + (content.parent_path() / "shots").string() + " --screenshot-every 100";
-    cmd += " >" + out.string() + " 2>" + err.string();
-    RunResult r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    std::string args = "--headless --frames 3 --content " + content.string();
+    if (gpu) args += " --screenshot " + (content.parent_path() / "shots").string() + " --screenshot-every 100";
+    return RunExecutable(args, content.parent_path() / content.filename());
 }
 
 class BadContent : public ::testing::TestWithParam<Row> {

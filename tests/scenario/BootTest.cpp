@@ -37,13 +37,7 @@ TEST(Executable, BrokenContentCopyIsRefusedWithOneClearLine) {
     fs::remove_all(dir);
     fs::copy(POSEWAY_TEST_CONTENT_DIR, dir, fs::copy_options::recursive);
     auto scene = dir / "scenes/game.json";
-    std::string text;
-    {
-        std::ifstream in(scene);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    }
+    std::string text = ReadFile(scene);
     std::ofstream(scene) << text.substr(0, text.size() / 2);  // cut in half: unparsable
     int status = 0;
     auto out = RunPoseway("--headless --frames 10 --content " + dir.string(), status);

@@ -25,10 +25,7 @@ protected:
         dir = fs::temp_directory_path() / ("poseway-reload-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::copy(POSEWAY_TEST_CONTENT_DIR, dir, fs::copy_options::recursive);
-        std::ifstream in(dir / "levels/level0.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        level0 = ss.str();
+        level0 = ReadFile(dir / "levels/level0.json");
         app::RunOptions o;
         o.session.contentDir = dir.string();
         o.liveReload = true;

@@ -22,12 +22,6 @@ using app::PlatformEventType;
 
 PlatformEvent Mouse(PlatformEventType type, glm::vec2 at) { return PointerEvent(type, 0, at); }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class ReplayTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 #pragma once
 // Boots the real game scene from the build's content, headless, and steps
 // frames through the frame driver on a 60 Hz clock.
+#include "scenario/Executable.h"
+
 #include "app/runner/Runner.h"
 #include "game/GameSession.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -19,12 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <sys/wait.h>
 
 // A pointer event as the platform queues it: `id` 0 is the mouse, 1 and up are fingers.
 inline app::PlatformEvent PointerEvent(app::PlatformEventType type, int id, glm::vec2 screenPosition) {
@@ -120,15 +120,3 @@ protected:
     long long ticks = 0;
 };
 
-#ifdef POSEWAY_EXECUTABLE  // known only to the tests that run the executable
-// Runs the real executable with `args`; returns what it printed (both streams) and sets its exit status.
-inline std::string RunPoseway(const std::string& args, int& status) {
-    std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    status = p ? WEXITSTATUS(pclose(p)) : -1;
-    return out;
-}
-#endif

@@ -3,6 +3,8 @@
 // rest frames and its own ragdoll file. With the templates and controllers
 // pointed at it, stages play as they do with the mannequin; the cross-file
 // checks still hold it to the files that name it.
+#include "scenario/Executable.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,13 +19,6 @@ namespace second_model {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The figure's name for a mannequin bone.
 std::string FigureBone(std::string name) {
@@ -46,7 +41,7 @@ protected:
     int SwapInFigure() {
         int changed = 0;
         auto edit = [&](const fs::path& p, auto&& f) {
-            json j = json::parse(Read(p));
+            json j = json::parse(ReadFile(p));
             f(j);
             std::ofstream(p) << j.dump(1);
             ++changed;
@@ -79,20 +74,19 @@ protected:
     };
     Result Play(const fs::path& dir, const std::string& mode, int seed) {
         auto tag = dir.filename().string() + "-" + mode;
-        auto summary = root / (tag + ".json"), log = root / (tag + ".log"), err = root / (tag + ".err");
-        std::string cmd = std::string(POSEWAY_EXECUTABLE) + " --headless --autoplay " + mode + " --levels 2 --seed " +
-                          std::to_string(seed) + " --content " + dir.string() + " --summary " + summary.string() + " >" +
-                          log.string() + " 2>" + err.string();
-        int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(log), Read(summary), Read(err)};
+        auto summary = root / (tag + ".json");
+        RunResult run = RunExecutable("--headless --autoplay " + mode + " --levels 2 --seed " + std::to_string(seed) +
+                                          " --content " + dir.string() + " --summary " + summary.string(),
+                                      root / tag);
+        return {run.status, run.out, ReadFile(summary), run.err};
     }
 
     fs::path root, content;
 };
 
 TEST_F(SecondModel, IsAnotherModelWithTheSameBody) {
-    json figure = json::parse(Read(content / "models/figure.gltf"));
-    json mannequin = json::parse(Read(content / "models/mannequin.gltf"));
+    json figure = json::parse(ReadFile(content / "models/figure.gltf"));
+    json mannequin = json::parse(ReadFile(content / "models/mannequin.gltf"));
     ASSERT_EQ(figure["nodes"].size(), mannequin["nodes"].size());
     int turned = 0;
     for (int joint : figure["skins"][0]["joints"]) {
@@ -101,7 +95,7 @@ TEST_F(SecondModel, IsAnotherModelWithTheSameBody) {
         turned += figure["nodes"][joint].contains("rotation");
     }
     EXPECT_GT(turned, 10);  // its bones rest turned, the mannequin's do not
-    EXPECT_NE(Read(content / "models/figure.ragdoll.json").find("fig_hips"), std::string::npos);
+    EXPECT_NE(ReadFile(content / "models/figure.ragdoll.json").find("fig_hips"), std::string::npos);
 }
 
 // Every mode: the judge, the followers and the ragdoll of a miss see the same body.
