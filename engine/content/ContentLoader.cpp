@@ -388,29 +388,16 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
             auto& c = comps[i];
             ComponentDesc cd;
             cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
-            std::set<std::string> seen;
-            for (auto& item : c.items()) {
-                const std::string& key = item.key();
-                const auto& value = item.value();
-                if (key == "type") continue;
-                if (key == "enabled") {
+            ParseFields(
+                c, cw, cd.type->name, cd.type->fields, ctx,
+                [&](const std::string& key, const json& value) {
+                    if (key == "type") return true;
+                    if (key != "enabled") return false;
                     if (!value.is_boolean()) ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
                     cd.enabled = value.get<bool>();
-                    continue;
-                }
-                auto it = std::find_if(cd.type->fields.begin(), cd.type->fields.end(), [&k = key](auto& f) { return f.name == k; });
-                if (it == cd.type->fields.end()) {
-                    std::string known;
-                    for (auto& f : cd.type->fields) known += (known.empty() ? "" : ", ") + f.name;
-                    ctx.Fail(cw + "/" + key, "expected a field of " + cd.type->name + " (" + (known.empty() ? "none" : known) +
-                                                 "), found unknown field " + Quote(key));
-                }
-                cd.appliers.push_back(it->parse(value, cw + "/" + key, ctx));
-                seen.insert(key);
-            }
-            for (auto& f : cd.type->fields)
-                if (f.required && !seen.count(f.name))
-                    ctx.Fail(cw, "expected field \"" + f.name + "\" of " + cd.type->name + ", which is missing");
+                    return true;
+                },
+                [&](FieldDesc::Applier applier) { cd.appliers.push_back(std::move(applier)); });
             d->components.push_back(std::move(cd));
         }
         CheckNode(*d, where, ctx);

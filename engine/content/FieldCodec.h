@@ -3,13 +3,16 @@
 // content loader and the registrations; include ContentRegistry.h instead.
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Text.h"
 #include "engine/scene/Node.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <set>
 #include <type_traits>
 
 namespace engine {
@@ -146,6 +149,33 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
     } else {
         static_assert(sizeof(F) == 0, "field type not supported by the content loader");
     }
+}
+
+// Reads the fields of one object of the registered type `owner`: every key that
+// `other` does not take (it returns true for the file format's own keys) must
+// name one of `fields`, and every required one must be there. `use` gets each
+// field's applier in the order of the object's keys.
+template <class Base, class Other, class Use>
+void ParseFields(const nlohmann::json& object, const std::string& where, const std::string& owner,
+                 const std::vector<FieldDescOf<Base>>& fields, ParseContext& ctx, Other other, Use use) {
+    std::set<std::string> seen;
+    for (auto& item : object.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
+        if (other(key, value)) continue;
+        auto it = std::find_if(fields.begin(), fields.end(), [&k = key](auto& f) { return f.name == k; });
+        if (it == fields.end()) {
+            std::string known;
+            for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+            ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
+                                            "), found unknown field " + Quote(key));
+        }
+        use(it->parse(value, where + "/" + key, ctx));
+        seen.insert(key);
+    }
+    for (auto& f : fields)
+        if (f.required && !seen.count(f.name))
+            ctx.Fail(where, "expected field \"" + f.name + "\" of " + owner + ", which is missing");
 }
 
 // Adds the fields of a registered type T (deriving from Base) one by one:

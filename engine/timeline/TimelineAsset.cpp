@@ -1,6 +1,7 @@
 #include "engine/timeline/TimelineAsset.h"
 
 #include "engine/content/ContentLoader.h"
+#include "engine/core/Text.h"
 #include "engine/timeline/ClipRegistry.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ void CheckKeys(const json& object, const std::string& where, const std::set<std:
         if (keys.count(key)) continue;
         std::string known;
         for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-        ctx.Fail(where + "/" + key, std::string("expected a field of ") + what + " (" + known + "), found unknown field \"" + key + "\"");
+        ctx.Fail(where + "/" + key, std::string("expected a field of ") + what + " (" + known + "), found unknown field " + Quote(key));
     }
 }
 
@@ -71,24 +72,9 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
     if (c.contains("hold")) clip.hold = ParseField<bool>(c["hold"], where + "/hold", ctx)(timeline_detail::NoReferences{});
 
     auto asset = info->create();
-    std::set<std::string> seen;
-    for (auto& item : c.items()) {
-        const std::string& key = item.key();
-        const auto& value = item.value();
-        if (ClipRegistry::IsReservedKey(key)) continue;
-        auto it = std::find_if(info->fields.begin(), info->fields.end(), [&k = key](auto& f) { return f.name == k; });
-        if (it == info->fields.end()) {
-            std::string known;
-            for (auto& f : info->fields) known += (known.empty() ? "" : ", ") + f.name;
-            ctx.Fail(where + "/" + key, "expected a field of " + info->name + " (" + (known.empty() ? "none" : known) +
-                                            "), found unknown field \"" + key + "\"");
-        }
-        it->parse(value, where + "/" + key, ctx)(*asset, timeline_detail::NoReferences{});
-        seen.insert(key);
-    }
-    for (auto& f : info->fields)
-        if (f.required && !seen.count(f.name))
-            ctx.Fail(where, "expected field \"" + f.name + "\" of " + info->name + ", which is missing");
+    ParseFields(
+        c, where, info->name, info->fields, ctx, [](const std::string& key, const json&) { return ClipRegistry::IsReservedKey(key); },
+        [&](const FieldDescOf<PlayableAsset>::Applier& apply) { apply(*asset, timeline_detail::NoReferences{}); });
     clip.asset = std::move(asset);
     return clip;
 }
