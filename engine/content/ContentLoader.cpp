@@ -323,6 +323,9 @@ public:
 void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext& ctx) {
     const auto& checks = ctx.registry.GetNodeChecks();
     if (checks.empty() || d.components.size() < 2) return;
+    std::vector<const ComponentTypeInfo*> types;
+    for (auto& cd : d.components) types.push_back(cd.type);
+    if (std::none_of(checks.begin(), checks.end(), [&](auto& c) { return c.finds(ctx.registry, types); })) return;
     std::vector<std::unique_ptr<Component>> probes;
     std::vector<const Component*> on;
     std::vector<std::pair<const Component*, std::string>> places;
@@ -335,7 +338,7 @@ void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext
         probes.push_back(std::move(probe));
     }
     NodeCheckContext check(ctx.file, std::move(places));
-    for (auto& c : checks) c(on, check);
+    for (auto& c : checks) c.run(on, check);
 }
 
 std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {

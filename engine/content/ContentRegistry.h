@@ -116,7 +116,16 @@ public:
     // references to other nodes are null.
     template <class A, class B>
     void CheckNode(std::function<void(const A&, const B&, const NodeCheckContext&)> check) {
-        _nodeChecks.push_back([check](const std::vector<const engine::Component*>& on, const NodeCheckContext& ctx) {
+        NodeCheck entry;
+        entry.finds = [](const ContentRegistry& r, const std::vector<const ComponentTypeInfo*>& types) {
+            bool a = false, b = false;
+            for (auto* t : types) {
+                a = a || r.IsA<A>(*t);
+                b = b || r.IsA<B>(*t);
+            }
+            return a && b;
+        };
+        entry.run = [check](const std::vector<const engine::Component*>& on, const NodeCheckContext& ctx) {
             const A* a = nullptr;
             const B* b = nullptr;
             for (auto* c : on) {
@@ -124,9 +133,15 @@ public:
                 if (!b) b = dynamic_cast<const B*>(c);
             }
             if (a && b) check(*a, *b, ctx);
-        });
+        };
+        _nodeChecks.push_back(std::move(entry));
     }
-    using NodeCheck = std::function<void(const std::vector<const engine::Component*>&, const NodeCheckContext&)>;
+    struct NodeCheck {
+        // Whether a node with components of these types holds an A and a B: only then
+        // are stand-ins worth making.
+        std::function<bool(const ContentRegistry&, const std::vector<const ComponentTypeInfo*>&)> finds;
+        std::function<void(const std::vector<const engine::Component*>&, const NodeCheckContext&)> run;
+    };
     const std::vector<NodeCheck>& GetNodeChecks() const { return _nodeChecks; }
 
     const ComponentTypeInfo* FindComponent(const std::string& name) const;
