@@ -1,12 +1,10 @@
 #include "engine/core/UserCache.h"
 
-#include <cstdio>
+#include "engine/core/OutputFile.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace engine {
 
@@ -26,19 +24,10 @@ std::string UserCacheDir(std::string_view what) {
 }
 
 void WriteCacheEntry(const std::string& path, std::initializer_list<std::string_view> parts) {
-    // Two processes, or two fonts of one, may write the same entry: each its own aside.
-    static int serial = 0;
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    {
-        std::ofstream out(temp, std::ios::binary);
-        for (auto part : parts) out.write(part.data(), static_cast<std::streamsize>(part.size()));
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+    std::string bytes;
+    for (auto part : parts) bytes += part;
+    // A crash loses at most an entry, made again at the next start: no need to wait for the disk.
+    WriteOutputFile(path, bytes, nullptr, false);
 }
 
 }  // namespace engine

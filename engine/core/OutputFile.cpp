@@ -1,4 +1,4 @@
-#include "app/platform/OutputFile.h"
+#include "engine/core/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace app {
+namespace engine {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string TemporaryNameFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* error, bool sync) {
     if (path.empty()) return Fail(error, ENOENT);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
@@ -55,7 +55,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     std::string temp = TemporaryNameFor(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(error, errno);
-    if (int err = WriteAll(fd, bytes, true)) {
+    if (int err = WriteAll(fd, bytes, sync)) {
         ::unlink(temp.c_str());
         return Fail(error, err);
     }
@@ -67,4 +67,4 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
     return true;
 }
 
-}  // namespace app
+}  // namespace engine
