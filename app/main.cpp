@@ -1,6 +1,5 @@
 // Poseway: the phone-shaped window, or the headless runner with scripted input.
 #include "Options.h"
-#include "platform/OutputFile.h"
 #include "platform/Platform.h"
 
 #include "runner/Runner.h"
@@ -9,6 +8,7 @@
 #include "game/autoplay/StageRecorder.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Text.h"
 #include "engine/di/Container.h"
 
@@ -36,7 +36,7 @@ constexpr bool kDevelopmentBuild = false;
 // One line naming the option when the file cannot be written.
 bool WriteOutput(const char* option, const std::string& path, const std::string& text) {
     std::string error;
-    if (app::WriteOutputFile(path, text + "\n", &error)) return true;
+    if (engine::WriteOutputFile(path, text + "\n", &error)) return true;
     std::cerr << option << ": cannot write " << engine::Quote(path) << ": " << error << "\n";
     return false;
 }

@@ -1,5 +1,6 @@
-#include "app/platform/OutputFile.h"
 #include "app/platform/Platform.h"
+
+#include "engine/core/OutputFile.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -20,7 +21,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         if (error) *error = "PNG encoding failed";
         return false;
     }
-    return WriteOutputFile(path, png, error);
+    return engine::WriteOutputFile(path, png, error);
 }
 
 }  // namespace app

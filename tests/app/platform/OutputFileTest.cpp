@@ -1,4 +1,4 @@
-#include "app/platform/OutputFile.h"
+#include "engine/core/OutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,9 @@ protected:
 
 TEST_F(OutputFileTest, ReplacesAFileWholeAndLeavesNothingElse) {
     std::string big(3 << 20, 'z');
-    ASSERT_TRUE(app::WriteOutputFile((dir / "plain").string(), big));
+    ASSERT_TRUE(engine::WriteOutputFile((dir / "plain").string(), big));
     EXPECT_EQ(Read(dir / "plain"), big);
-    ASSERT_TRUE(app::WriteOutputFile((dir / "new.json").string(), "{}\n"));
+    ASSERT_TRUE(engine::WriteOutputFile((dir / "new.json").string(), "{}\n"));
     EXPECT_EQ(Read(dir / "new.json"), "{}\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "new.json", "plain"}));
 }
@@ -56,7 +56,7 @@ class OutputFileRefusalTest : public OutputFileTest, public ::testing::WithParam
 TEST_P(OutputFileRefusalTest, FailsWithTheReasonAndLeavesTheFolderAsItWas) {
     std::string path = GetParam().path[0] == '/' ? GetParam().path : (dir / GetParam().path).string();
     std::string error;
-    EXPECT_FALSE(app::WriteOutputFile(path, "data", &error));
+    EXPECT_FALSE(engine::WriteOutputFile(path, "data", &error));
     EXPECT_EQ(error, GetParam().reason);
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "plain"}));
     EXPECT_EQ(Read(dir / "plain"), "old");
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefusalTest,
 
 TEST_F(OutputFileTest, WritesDevicesAndLinksInPlace) {
     // Neither can be replaced by a rename; the bytes go through them.
-    EXPECT_TRUE(app::WriteOutputFile("/dev/null", "data"));
+    EXPECT_TRUE(engine::WriteOutputFile("/dev/null", "data"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     fs::create_symlink(dir / "plain", dir / "link");
-    ASSERT_TRUE(app::WriteOutputFile((dir / "link").string(), "new"));
+    ASSERT_TRUE(engine::WriteOutputFile((dir / "link").string(), "new"));
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(Read(dir / "plain"), "new");
 }
