@@ -595,7 +595,7 @@ void GlRenderer::Collect() {
         _ownersVersion = _meshRenderersVersion;
         _owners.clear();
         _slotOrders.clear();
-        for (MeshRenderer* r : _meshRendererList) _owners[&r->GetNode()] = r;
+        for (MeshRenderer* r : _meshRendererList.Get()) _owners[&r->GetNode()] = r;
     }
     const auto& sources = _sources->Get();
     for (MeshSource* s : sources) {
@@ -607,15 +607,15 @@ void GlRenderer::Collect() {
         size_t slot = owner->GetSharedMaterials().size() > 1 ? SlotOf(*owner, *s) : 0;
         _items.push_back({s, owner->GetDrawMaterial(slot), &owner->GetNode(), _items.size()});
     }
-    for (TextMesh* t : _textList)
+    for (TextMesh* t : _textList.Get())
         if (!t->text.empty()) _texts.push_back({t});
-    for (BillboardRenderer* b : _billboardList) {
+    for (BillboardRenderer* b : _billboardList.Get()) {
         BillboardItem item{b, {}};
         b->GetBillboards(item.quads);
         if (!item.quads.empty()) _billboards.push_back(std::move(item));
     }
-    _cameras = _cameraList;
-    _light = _lightList.empty() ? nullptr : _lightList.front();
+    _cameras = _cameraList.Get();
+    _light = _lightList.Get().empty() ? nullptr : _lightList.Get().front();
 }
 
 std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
