@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -39,6 +40,19 @@ void WriteCacheEntry(const std::string& path, std::initializer_list<std::string_
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
+
+bool ReadCacheEntry(std::ifstream& in, const std::string& path, const char* magic, void* header, size_t headerSize,
+                    size_t minSize, uint64_t& size) {
+    in.open(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    auto end = static_cast<std::streamoff>(in.tellg());
+    if (end < static_cast<std::streamoff>(minSize)) return false;
+    in.seekg(0);
+    if (!in.read(static_cast<char*>(header), static_cast<std::streamsize>(headerSize))) return false;
+    if (std::memcmp(header, magic, 8) != 0) return false;
+    size = static_cast<uint64_t>(end);
+    return true;
 }
 
 }  // namespace engine
