@@ -2,8 +2,6 @@
 
 #include "engine/scene/Node.h"
 
-#include <algorithm>
-
 namespace engine {
 
 void MeshData::ComputeBounds() {
@@ -25,17 +23,8 @@ void MeshSource::OnDisable() {
 MeshSourceList& MeshSourceList::Attach(World& world) {
     if (auto* list = world.GetModule<MeshSourceList>()) return *list;
     auto& list = world.SetModule<MeshSourceList>(std::make_unique<MeshSourceList>());
-    for (MeshSource* s : world.FindComponents<MeshSource>(false))
-        if (s->IsActiveAndEnabled()) list.Add(*s);
+    list.Fill(world, [](const MeshSource& s) { return s.IsActiveAndEnabled(); });
     return list;
-}
-
-void MeshSourceList::Add(MeshSource& source) {
-    if (std::find(_sources.begin(), _sources.end(), &source) == _sources.end()) _sources.push_back(&source);
-}
-
-void MeshSourceList::Remove(MeshSource& source) {
-    if (auto it = std::find(_sources.begin(), _sources.end(), &source); it != _sources.end()) _sources.erase(it);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // CPU-side mesh data as models bring it, and the component that puts a mesh
 // on a node. The renderer uploads and draws it; animation poses its joints.
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/scene/World.h"
 
 #include <glm/glm.hpp>
@@ -51,16 +52,10 @@ protected:
 // The world's enabled MeshSources in the order they were enabled, kept when a
 // renderer asks for it (MeshSourceList::Attach), so that it walks a list
 // each frame instead of the scene tree.
-class MeshSourceList : public WorldModule {
+class MeshSourceList : public WorldModule, public ComponentList<MeshSource> {
 public:
     // Attaches the list (or finds it) and fills it with the sources enabled so far.
     static MeshSourceList& Attach(World& world);
-    const std::vector<MeshSource*>& Get() const { return _sources; }
-    void Add(MeshSource& source);
-    void Remove(MeshSource& source);
-
-private:
-    std::vector<MeshSource*> _sources;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/OutputFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +29,19 @@ void WriteCacheEntry(const std::string& path, std::initializer_list<std::string_
     for (auto part : parts) bytes += part;
     // A crash loses at most an entry, made again at the next start: no need to wait for the disk.
     WriteOutputFile(path, bytes, nullptr, false);
+}
+
+bool ReadCacheEntry(std::ifstream& in, const std::string& path, const char* magic, void* header, size_t headerSize,
+                    size_t minSize, uint64_t& size) {
+    in.open(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    auto end = static_cast<std::streamoff>(in.tellg());
+    if (end < static_cast<std::streamoff>(minSize)) return false;
+    in.seekg(0);
+    if (!in.read(static_cast<char*>(header), static_cast<std::streamsize>(headerSize))) return false;
+    if (std::memcmp(header, magic, 8) != 0) return false;
+    size = static_cast<uint64_t>(end);
+    return true;
 }
 
 }  // namespace engine

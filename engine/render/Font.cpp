@@ -431,16 +431,11 @@ std::string AtlasPath(uint64_t fontHash, float pixelHeight) {
 
 // Read in place: the pixels go straight into the atlas's own buffer.
 bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    auto size = static_cast<std::streamoff>(in.tellg());
+    std::ifstream in;
     AtlasHeader h;
-    if (size < static_cast<std::streamoff>(sizeof h + sizeof(_glyphs))) return false;
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (std::memcmp(h.magic, kAtlasMagic, 8) != 0 || h.fontHash != fontHash || h.pixelHeight != _pixelHeight ||
-        h.side <= 0 || h.side > 4096)
-        return false;
+    uint64_t size = 0;
+    if (!ReadCacheEntry(in, path, kAtlasMagic, &h, sizeof h, sizeof h + sizeof(_glyphs), size)) return false;
+    if (h.fontHash != fontHash || h.pixelHeight != _pixelHeight || h.side <= 0 || h.side > 4096) return false;
     size_t pixels = static_cast<size_t>(h.side) * h.side;
     if (static_cast<size_t>(size) != sizeof h + sizeof(_glyphs) + pixels) return false;
     Glyph glyphs[kCount];

@@ -384,10 +384,22 @@ private:
         glm::vec3 boxMin{0}, boxMax{0};  // world space
         bool hashed = false;
         uint64_t hash = 0;
+        // The last view it was culled for: seen-target search, signature and draw ask the same.
+        uint64_t cullView = 0;
+        bool outside = false;
     };
     struct TextItem {
         TextMesh* text;
         int boxState = 0;  // 0 not yet, 1 its laid-out bounds, -1 none
+        uint64_t cullView = 0;
+        bool outside = false;
+    };
+    // A camera's view-projection for a frame and size, built once however often asked.
+    struct View {
+        const Camera* camera;
+        glm::ivec2 size;
+        glm::mat4 viewProj;
+        uint64_t id;  // never 0, never reused
     };
     struct BillboardItem {
         BillboardRenderer* renderer;
@@ -402,13 +414,16 @@ private:
     void Collect();
     size_t SlotOf(MeshRenderer& owner, const MeshSource& source);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
-    uint64_t Signature(const Camera& camera, const glm::mat4& viewProj);
-    bool IsOutside(MeshItem& item, const glm::mat4& viewProj);
-    bool IsOutside(TextItem& item, const glm::mat4& viewProj);
+    uint64_t Signature(const Camera& camera, const View& view);
+    bool IsOutside(MeshItem& item, const View& view);
+    bool IsOutside(TextItem& item, const View& view);
+    bool IsOutsideNow(MeshItem& item, const glm::mat4& viewProj);
+    bool IsOutsideNow(TextItem& item, const glm::mat4& viewProj);
     void FindSeenTargets(glm::ivec2 screen, const DrawList2D* overlay);
     uint64_t Hash(MeshItem& item);
     void UseProgram(GLuint id);
     glm::mat4 ViewProjection(const Camera& camera, glm::ivec2 size) const;
+    View ViewOf(const Camera& camera, glm::ivec2 size);
     void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
@@ -460,6 +475,8 @@ private:
     std::vector<TextItem> _texts;
     std::deque<BillboardItem> _billboards;
     std::vector<Camera*> _cameras;
+    std::vector<View> _views;  // this frame's
+    uint64_t _viewCount = 0;
     std::unordered_set<const Texture*> _seenTargets;  // sampled by what is on screen this frame
     Light* _light = nullptr;
     LightState _lightState;
@@ -578,7 +595,7 @@ void GlRenderer::Collect() {
         _ownersVersion = _meshRenderersVersion;
         _owners.clear();
         _slotOrders.clear();
-        for (MeshRenderer* r : _meshRendererList) _owners[&r->GetNode()] = r;
+        for (MeshRenderer* r : _meshRendererList.Get()) _owners[&r->GetNode()] = r;
     }
     const auto& sources = _sources->Get();
     for (MeshSource* s : sources) {
@@ -590,15 +607,15 @@ void GlRenderer::Collect() {
         size_t slot = owner->GetSharedMaterials().size() > 1 ? SlotOf(*owner, *s) : 0;
         _items.push_back({s, owner->GetDrawMaterial(slot), &owner->GetNode(), _items.size()});
     }
-    for (TextMesh* t : _textList)
+    for (TextMesh* t : _textList.Get())
         if (!t->text.empty()) _texts.push_back({t});
-    for (BillboardRenderer* b : _billboardList) {
+    for (BillboardRenderer* b : _billboardList.Get()) {
         BillboardItem item{b, {}};
         b->GetBillboards(item.quads);
         if (!item.quads.empty()) _billboards.push_back(std::move(item));
     }
-    _cameras = _cameraList;
-    _light = _lightList.empty() ? nullptr : _lightList.front();
+    _cameras = _cameraList.Get();
+    _light = _lightList.Get().empty() ? nullptr : _lightList.Get().front();
 }
 
 std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
@@ -634,6 +651,7 @@ void GlRenderer::Render() {
     _items.clear();
     _texts.clear();
     _billboards.clear();
+    _views.clear();
     Collect();
 
     _lightState = LightState{};
@@ -663,7 +681,7 @@ void GlRenderer::Render() {
             }
             TextureGpu* t = GetTarget(cam->targetTexture);
             if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty
-                                             ? Signature(*cam, ViewProjection(*cam, {t->width, t->height}))
+                                             ? Signature(*cam, ViewOf(*cam, {t->width, t->height}))
                                              : 0)) {
                 ++_stats.skipped;
                 continue;
@@ -671,7 +689,7 @@ void GlRenderer::Render() {
             DrawCamera(*cam, t->framebuffer, {t->width, t->height});
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
-            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewProjection(*cam, screen)) : 0)) {
+            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewOf(*cam, screen)) : 0)) {
                 ++_stats.skipped;
                 continue;
             }
@@ -734,10 +752,33 @@ glm::mat4 GlRenderer::ViewProjection(const Camera& camera, glm::ivec2 size) cons
     return camera.GetProjectionMatrix(aspect) * camera.GetViewMatrix();
 }
 
+GlRenderer::View GlRenderer::ViewOf(const Camera& camera, glm::ivec2 size) {
+    for (const View& v : _views)
+        if (v.camera == &camera && v.size == size) return v;
+    _views.push_back({&camera, size, ViewProjection(camera, size), ++_viewCount});
+    return _views.back();
+}
+
+bool GlRenderer::IsOutside(MeshItem& item, const View& view) {
+    if (item.cullView != view.id) {
+        item.cullView = view.id;
+        item.outside = IsOutsideNow(item, view.viewProj);
+    }
+    return item.outside;
+}
+
+bool GlRenderer::IsOutside(TextItem& item, const View& view) {
+    if (item.cullView != view.id) {
+        item.cullView = view.id;
+        item.outside = IsOutsideNow(item, view.viewProj);
+    }
+    return item.outside;
+}
+
 // Static meshes by their bounds. A skinned mesh moves away from its bind-pose
 // bounds, so it goes by where its joints are, grown by half its bind size
 // (the flesh around the bones).
-bool GlRenderer::IsOutside(MeshItem& item, const glm::mat4& viewProj) {
+bool GlRenderer::IsOutsideNow(MeshItem& item, const glm::mat4& viewProj) {
     const MeshData& d = *item.source->mesh;
     const Node& node = item.source->GetNode();
     if (!d.IsSkinned() || item.source->joints.empty()) return IsOutsideView(d.boundsMin, d.boundsMax, viewProj * node.GetLocalToWorld());
@@ -765,7 +806,7 @@ bool GlRenderer::IsOutside(MeshItem& item, const glm::mat4& viewProj) {
     return item.boxState > 0 && IsOutsideView(item.boxMin, item.boxMax, viewProj);
 }
 
-bool GlRenderer::IsOutside(TextItem& item, const glm::mat4& viewProj) {
+bool GlRenderer::IsOutsideNow(TextItem& item, const glm::mat4& viewProj) {
     if (item.boxState == 0) {
         item.boxState = -1;
         const Font* font = item.text->font ? item.text->font.get() : GetDefaultFont().get();
@@ -788,9 +829,9 @@ void GlRenderer::FindSeenTargets(glm::ivec2 screen, const DrawList2D* overlay) {
             if (p.type == Material::PropertyType::Texture && p.texture) _seenTargets.insert(p.texture.get());
     };
     auto films = [&](const Camera& cam, glm::ivec2 size) {
-        glm::mat4 viewProj = ViewProjection(cam, size);
+        View view = ViewOf(cam, size);
         for (MeshItem& it : _items)
-            if (cam.FilmsLayer(it.node->GetLayer()) && !IsOutside(it, viewProj)) sampled(it.material);
+            if (cam.FilmsLayer(it.node->GetLayer()) && !IsOutside(it, view)) sampled(it.material);
         for (const BillboardItem& b : _billboards)
             if (cam.FilmsLayer(b.renderer->GetNode().GetLayer())) sampled(b.renderer->material.get());
     };
@@ -826,7 +867,7 @@ uint64_t GlRenderer::Hash(MeshItem& it) {
 }
 
 // Only what the camera can see counts: a silhouette's camera is not woken by another slot's pose.
-uint64_t GlRenderer::Signature(const Camera& camera, const glm::mat4& viewProj) {
+uint64_t GlRenderer::Signature(const Camera& camera, const View& view) {
     const Node& cn = camera.GetNode();
     uint64_t h = Mix(cn.GetTransformVersion(), Ptr(&cn));
     h = Mix(h, Bits(camera.fieldOfView) ^ (Bits(camera.orthographicSize) << 32));
@@ -834,12 +875,12 @@ uint64_t GlRenderer::Signature(const Camera& camera, const glm::mat4& viewProj) 
     h = Mix(h, static_cast<uint64_t>(camera.projection) | static_cast<uint64_t>(camera.clearFlags) << 8);
     h = Mix(h, Bits(_lightState.direction.x) ^ (Bits(_lightState.direction.y) << 32));
     for (MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, view)) continue;
         h = Mix(h, Hash(it));
     }
     for (TextItem& t : _texts) {
         const Node& n = t.text->GetNode();
-        if (!camera.FilmsLayer(n.GetLayer()) || IsOutside(t, viewProj)) continue;
+        if (!camera.FilmsLayer(n.GetLayer()) || IsOutside(t, view)) continue;
         h = Mix(h, Ptr(&n) ^ n.GetTransformVersion());
         h = Mix(h, std::hash<std::string>()(t.text->text));
         h = Mix(h, Bits(t.text->color.w) ^ (Bits(t.text->color.x) << 32) ^ Bits(t.text->fontSize));
@@ -865,7 +906,8 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glm::mat4 view = camera.GetViewMatrix();
-    glm::mat4 viewProj = ViewProjection(camera, size);
+    View cull = ViewOf(camera, size);
+    const glm::mat4& viewProj = cull.viewProj;
     glm::vec3 cameraPos = camera.GetNode().GetPosition();
 
     struct Transparent {
@@ -885,7 +927,7 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     std::vector<Transparent> later;
     std::vector<Opaque> opaque;
     for (MeshItem& it : _items) {
-        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, viewProj)) continue;
+        if (!camera.FilmsLayer(it.node->GetLayer()) || IsOutside(it, cull)) continue;
         const MeshData& d = *it.source->mesh;
         const Material* m = it.material ? it.material : &_defaultMaterial;
         glm::vec3 centre = it.source->GetNode().TransformPoint((d.boundsMin + d.boundsMax) * 0.5f);
@@ -908,7 +950,7 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     });
     for (const Opaque& o : opaque) DrawMesh(*o.mesh, viewProj, cameraPos);
     for (TextItem& t : _texts) {
-        if (!camera.FilmsLayer(t.text->GetNode().GetLayer()) || IsOutside(t, viewProj)) continue;
+        if (!camera.FilmsLayer(t.text->GetNode().GetLayer()) || IsOutside(t, cull)) continue;
         glm::vec3 p = t.text->GetNode().GetPosition();
         later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, t.text, nullptr});
     }

@@ -57,16 +57,11 @@ std::string ProgramCache::EntryPath(uint64_t key) const {
 GLuint ProgramCache::Load(const std::string& vertex, const std::string& fragment) const {
     if (_dir.empty()) return 0;
     const uint64_t key = KeyOf(vertex, fragment);
-    std::ifstream in(EntryPath(key), std::ios::binary | std::ios::ate);
-    if (!in) return 0;
-    auto size = static_cast<std::streamoff>(in.tellg());
+    std::ifstream in;
     EntryHeader h;
-    if (size < static_cast<std::streamoff>(sizeof h)) return 0;
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return 0;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.key != key || h.length == 0 ||
-        static_cast<uint64_t>(size) != sizeof h + h.length)
-        return 0;
+    uint64_t size = 0;
+    if (!ReadCacheEntry(in, EntryPath(key), kMagic, &h, sizeof h, sizeof h, size)) return 0;
+    if (h.key != key || h.length == 0 || size != sizeof h + h.length) return 0;
     std::vector<char> binary(h.length);
     if (!in.read(binary.data(), static_cast<std::streamsize>(binary.size()))) return 0;
     if (HashMore(kHashSeed, binary.data(), binary.size()) != h.check) return 0;

@@ -12,6 +12,7 @@
 // mediump everywhere else (a phone's GPU, where mediump is the fast one).
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Font.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/scene/World.h"
 
 #include <cstdint>
@@ -92,15 +93,16 @@ protected:
     mutable std::function<std::shared_ptr<const Font>()> _loadDefaultFont;
     Stats _stats;
     bool _onlySeenTargets = false;
-    std::vector<Camera*> _cameraList;
-    std::vector<Light*> _lightList;
-    std::vector<TextMesh*> _textList;
-    std::vector<BillboardRenderer*> _billboardList;
-    std::vector<MeshRenderer*> _meshRendererList;
+    ComponentList<Camera> _cameraList;
+    ComponentList<Light> _lightList;
+    ComponentList<TextMesh> _textList;
+    ComponentList<BillboardRenderer> _billboardList;
+    ComponentList<MeshRenderer> _meshRendererList;
     // Bumped when the mesh renderers change, so that what is cached by them is redone.
     uint64_t _meshRenderersVersion = 0;
 
 private:
+    void Gather();
     int _hook = 0;
 };
 
