@@ -1,0 +1,239 @@
+#include "engine/render/GlResourceCache.h"
+
+#include "engine/animation/MeshData.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlShaderSources.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+
+namespace engine {
+
+GlResourceCache::GlResourceCache(std::string precision, std::string cacheDir)
+    : _precision(std::move(precision)),
+      _programCache(GetDriverName(), std::move(cacheDir)),
+      _builtins{{&kOverlayShader, {}}, {&kTextShader, {}}, {&kFallbackShader, {}}, {&kBillboardShader, {}},
+                {&kRimShader, {}}} {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GlResourceCache::~GlResourceCache() {
+    for (auto& [k, m] : _meshes) Free(m);
+    for (auto& [k, t] : _textures) Free(t);
+    for (auto& [k, p] : _programs)
+        if (p.program.id) glDeleteProgram(p.program.id);
+    for (BuiltinProgram& b : _builtins)
+        if (b.program.id) glDeleteProgram(b.program.id);
+    glDeleteTextures(1, &_white);
+}
+
+void GlResourceCache::Free(MeshGpu& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(7, m.buffers);
+}
+
+void GlResourceCache::Free(TextureGpu& t) {
+    if (t.texture) glDeleteTextures(1, &t.texture);
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.spare) glDeleteTextures(1, &t.spare);
+    if (t.spareFramebuffer) glDeleteFramebuffers(1, &t.spareFramebuffer);
+    t = TextureGpu{};
+}
+
+GlResourceCache::MeshGpu* GlResourceCache::GetMesh(const std::shared_ptr<const MeshData>& mesh) {
+    if (!mesh) return nullptr;
+    auto it = _meshes.find(mesh.get());
+    if (it != _meshes.end() && (it->second.source.expired() || it->second.version != mesh->version)) {
+        Free(it->second);
+        _meshes.erase(it);
+        it = _meshes.end();
+    }
+    if (it != _meshes.end()) return &it->second;
+
+    const MeshData& d = *mesh;
+    size_t n = d.positions.size();
+    MeshGpu g;
+    g.source = mesh;
+    g.version = d.version;
+    g.count = static_cast<GLsizei>(d.indices.size());
+    g.hasNormals = d.normals.size() == n;
+    g.hasUVs = d.uvs.size() == n;
+    g.hasColors = d.colors.size() == n;
+    g.skinned = d.joints.size() == n && d.weights.size() == n;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(7, g.buffers);
+    glBindVertexArray(g.vao);
+    auto upload = [&](int slot, const void* data, size_t bytes, GLint components, bool integer) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.buffers[slot]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(static_cast<GLuint>(slot));
+        if (integer)
+            glVertexAttribIPointer(static_cast<GLuint>(slot), components, GL_UNSIGNED_INT, 0, nullptr);
+        else
+            glVertexAttribPointer(static_cast<GLuint>(slot), components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    };
+    upload(0, d.positions.data(), n * sizeof(glm::vec3), 3, false);
+    if (g.hasNormals) upload(1, d.normals.data(), n * sizeof(glm::vec3), 3, false);
+    if (g.hasUVs) upload(2, d.uvs.data(), n * sizeof(glm::vec2), 2, false);
+    if (g.hasColors) upload(3, d.colors.data(), n * sizeof(glm::vec4), 4, false);
+    if (g.skinned) {
+        upload(4, d.joints.data(), n * sizeof(glm::uvec4), 4, true);
+        upload(5, d.weights.data(), n * sizeof(glm::vec4), 4, false);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[6]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return &_meshes.emplace(mesh.get(), g).first->second;
+}
+
+GLuint GlResourceCache::GetTextureId(const std::shared_ptr<const Texture>& texture) {
+    if (!texture) return _white;
+    TextureGpu* t = texture->IsRenderTarget()
+                        ? GetTarget(std::static_pointer_cast<const RenderTexture>(texture))
+                        : GetTexture(texture);
+    return t ? t->texture : _white;
+}
+
+GlResourceCache::TextureGpu* GlResourceCache::GetTexture(const std::shared_ptr<const Texture>& texture) {
+    auto it = _textures.find(texture.get());
+    if (it != _textures.end() && it->second.source.expired()) {
+        // Another texture now lives where a freed one was.
+        Free(it->second);
+        _textures.erase(it);
+        it = _textures.end();
+    }
+    if (it != _textures.end() && it->second.version == texture->GetVersion()) return &it->second;
+    if (it == _textures.end()) {
+        TextureGpu t;
+        t.source = texture;
+        glGenTextures(1, &t.texture);
+        it = _textures.emplace(texture.get(), t).first;
+    }
+    TextureGpu& t = it->second;
+    t.version = texture->GetVersion();
+    t.width = texture->GetWidth();
+    t.height = texture->GetHeight();
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bool r8 = texture->GetFormat() == Texture::Format::R8;
+    size_t need = static_cast<size_t>(t.width) * t.height * (r8 ? 1 : 4);
+    const void* data = texture->GetPixels().size() >= need ? texture->GetPixels().data() : nullptr;
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t.width, t.height, 0, r8 ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return &t;
+}
+
+GlResourceCache::TextureGpu* GlResourceCache::GetTarget(const std::shared_ptr<const RenderTexture>& target) {
+    auto it = _textures.find(target.get());
+    if (it != _textures.end() && !it->second.source.expired() && it->second.framebuffer &&
+        it->second.width == target->GetWidth() && it->second.height == target->GetHeight())
+        return &it->second;
+    if (it != _textures.end()) {
+        Free(it->second);
+        _textures.erase(it);
+    }
+    if (target->GetWidth() <= 0 || target->GetHeight() <= 0) return nullptr;
+    TextureGpu t;
+    t.source = target;
+    t.width = target->GetWidth();
+    t.height = target->GetHeight();
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+    auto colour = [&](GLuint& texture, GLuint& framebuffer) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Both framebuffers share the depth buffer, so that either can be drawn into after a swap.
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
+        // A new target starts transparent, whether or not a camera draws into it this frame.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    colour(t.texture, t.framebuffer);
+    if (target->GetRim() > 0) colour(t.spare, t.spareFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return &_textures.emplace(target.get(), t).first->second;
+}
+
+const GlProgram* GlResourceCache::GetProgram(const Material* material) {
+    const auto& shader = material ? material->GetShader() : nullptr;
+    if (!shader) return GetBuiltin(Builtin::Fallback);
+    auto it = _programs.find(shader.get());
+    if (it != _programs.end() && it->second.source.expired()) {
+        if (it->second.program.id) glDeleteProgram(it->second.program.id);
+        _programs.erase(it);
+        it = _programs.end();
+    }
+    if (it == _programs.end()) {
+        ProgramGpu p;
+        p.source = shader;
+        const std::string& name = shader->GetPath().empty() ? shader->GetName() : shader->GetPath();
+        p.ok = BuildProgram(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), name, _precision,
+                            _programCache);
+        p.program.order = ++_programsBuilt;
+        it = _programs.emplace(shader.get(), std::move(p)).first;
+    }
+    return it->second.ok ? &it->second.program : GetBuiltin(Builtin::Fallback);
+}
+
+const GlProgram* GlResourceCache::GetBuiltin(Builtin which) {
+    BuiltinProgram& b = _builtins[static_cast<int>(which)];
+    if (b.state == 0) {
+        const GlShaderSource& s = *b.source;
+        b.state = BuildProgram(b.program, s.vertex, s.fragment, s.name, _precision, _programCache) ? 1 : -1;
+        b.program.order = ++_programsBuilt;
+        if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", s.name);
+    }
+    return b.state > 0 ? &b.program : nullptr;
+}
+
+void GlResourceCache::Sweep() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.source.expired()) {
+            Free(it->second);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.source.expired()) {
+            Free(it->second);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _programs.begin(); it != _programs.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.program.id) glDeleteProgram(it->second.program.id);
+            it = _programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Internal to the GL renderer: the GPU copies of what it draws with - mesh
+// buffers, textures, render targets, and programs for content shaders and for
+// its own built-in ones - made when first drawn with, remade when their source
+// changes and freed by Sweep once nobody holds the source. Needs the GL context
+// current for its whole life. Not a loader: the sources come from content.
+#include "engine/render/GlProgram.h"
+#include "engine/render/ProgramCache.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct GlShaderSource;
+struct MeshData;
+class Material;
+class RenderTexture;
+class Shader;
+class Texture;
+
+class GlResourceCache {
+public:
+    struct MeshGpu {
+        std::weak_ptr<const MeshData> source;
+        uint64_t version = 0;
+        GLuint vao = 0, buffers[7] = {0};
+        GLsizei count = 0;
+        bool hasNormals = false, hasUVs = false, hasColors = false, skinned = false;
+    };
+    struct TextureGpu {
+        std::weak_ptr<const Texture> source;
+        uint64_t version = 0;
+        GLuint texture = 0, framebuffer = 0, depth = 0;
+        // A target with a rim bakes into its spare and then swaps the two.
+        GLuint spare = 0, spareFramebuffer = 0;
+        int width = 0, height = 0;
+    };
+    // The renderer's own programs, built when first drawn with: a start-up compiles only what
+    // its first frame needs.
+    enum class Builtin { Overlay, Text, Fallback, Billboard, Rim };
+
+    // `precision` is the fragment stages' precision statement; `cacheDir` where program binaries
+    // are kept (none when empty).
+    GlResourceCache(std::string precision, std::string cacheDir);
+    ~GlResourceCache();
+    GlResourceCache(const GlResourceCache&) = delete;
+    GlResourceCache& operator=(const GlResourceCache&) = delete;
+
+    MeshGpu* GetMesh(const std::shared_ptr<const MeshData>& mesh);
+    TextureGpu* GetTexture(const std::shared_ptr<const Texture>& texture);
+    // Null for a target of no size.
+    TextureGpu* GetTarget(const std::shared_ptr<const RenderTexture>& target);
+    // The texture to sample for `texture`, white when there is none.
+    GLuint GetTextureId(const std::shared_ptr<const Texture>& texture);
+    GLuint GetWhite() const { return _white; }
+    // The material's program, or the fallback when it has no shader or it does not build;
+    // null only when neither builds.
+    const GlProgram* GetProgram(const Material* material);
+    // Null when it does not build (warned once).
+    const GlProgram* GetBuiltin(Builtin which);
+    // Frees the GPU copies of meshes, textures and shaders nobody holds any more.
+    void Sweep();
+
+private:
+    struct ProgramGpu {
+        std::weak_ptr<const Shader> source;
+        GlProgram program;
+        bool ok = false;
+    };
+    struct BuiltinProgram {
+        const GlShaderSource* source;
+        GlProgram program;
+        int state = 0;  // 0 not built yet, 1 built, -1 does not build
+    };
+    static void Free(MeshGpu& m);
+    static void Free(TextureGpu& t);
+
+    std::string _precision;
+    ProgramCache _programCache;
+    GLuint _white = 0;
+    std::map<const MeshData*, MeshGpu> _meshes;
+    std::map<const Texture*, TextureGpu> _textures;
+    std::map<const Shader*, ProgramGpu> _programs;
+    BuiltinProgram _builtins[5];  // by Builtin
+    int _programsBuilt = 0;
+};
+
+}  // namespace engine
