@@ -240,27 +240,18 @@ void GlRenderer::Render() {
                 continue;
             }
             // A first camera that clears to its colour is the frame's only full-screen clear.
-            if (!screenCleared && cam->clearFlags != ClearFlags::Color) {
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                glViewport(0, 0, screen.x, screen.y);
-                glDisable(GL_SCISSOR_TEST);
-                glDepthMask(GL_TRUE);
-                glClearColor(0, 0, 0, 1);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            }
+            if (!screenCleared && cam->clearFlags != ClearFlags::Color) ClearScreen(screen);
             screenCleared = true;
             DrawCamera(*cam, 0, screen);
         }
         ++_stats.cameras;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, screen.x, screen.y);
+    // With no camera on the screen, the overlay still draws over a cleared one.
     if (!screenCleared) {
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        _state.known = false;
+        ClearScreen(screen);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screen.x, screen.y);
     }
     if (overlay) DrawOverlay(*overlay, screen);
     glBindVertexArray(0);

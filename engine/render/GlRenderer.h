@@ -99,6 +99,7 @@ private:
     View ViewOf(const Camera& camera, glm::ivec2 size);
 
     // The passes (GlPasses.cpp).
+    void ClearScreen(glm::ivec2 screen);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
     void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
