@@ -257,8 +257,7 @@ void GlRenderer::Render() {
     glBindVertexArray(0);
 
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
-        static int reported = 0;
-        if (reported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
+        if (_glErrorsReported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
     }
     if (_frame == 1) StartupMark("rendered");
     if (_frame % 120 == 0) _resources.Sweep();

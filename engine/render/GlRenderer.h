@@ -142,6 +142,7 @@ private:
     } _state;
     uint64_t _pass = 0;  // counts camera passes, for the per-pass uniforms
     bool _warnedJoints = false;
+    int _glErrorsReported = 0;  // a driver that keeps failing warns a few times, not every frame
 };
 
 }  // namespace engine
