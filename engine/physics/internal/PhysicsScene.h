@@ -145,28 +145,37 @@ public:
 
 private:
     enum Group { kSolid = 1, kTrigger = 2, kQuery = 4 };
+    // A Bullet object's user index: what its user pointer is, a Body or a trigger's Volume.
+    enum ObjectKind { kBodyObject = 1, kQueryObject = 2 };
 
+    // Volumes and the step (PhysicsScene.cpp).
     void RefreshVolumeShape(Volume& v);
-    Body& CreateBody(Rigidbody* rb, Node& node);
-    void DestroyBody(Body& b);
     void AttachSolid(Volume& v);
     void DetachSolid(Volume& v);
+    void SyncVolumes();
+    void Prepare();
+    btTransform NodePose(const Node& node) const;
+    btTransform BodyPose(const Body& b) const;
+    btTransform VolumePose(const Volume& v) const;
+
+    // Bodies (PhysicsSceneBodies.cpp).
+    Body& CreateBody(Rigidbody* rb, Node& node);
+    void DestroyBody(Body& b);
     void Refresh(Body& b);
     void RemoveFromWorld(Body& b);
-    void DropConstraints(Body& b);
     void PushPose(Body& b);
     void WakeAround(const Body& gone);
     void ApplyPending(Body& b);
     void PullPoses();
+
+    // Joints (PhysicsSceneJoints.cpp).
+    void DropConstraints(Body& b);
     void UpdateJoints();
-    void SyncVolumes();
-    void Prepare();
+
+    // Triggers (PhysicsSceneTriggers.cpp).
     void TrackTriggers(std::vector<TriggerReport>& reports);
     void FindNearPairs();
     void Deliver(const std::vector<TriggerReport>& reports);
-    btTransform NodePose(const Node& node) const;
-    btTransform BodyPose(const Body& b) const;
-    btTransform VolumePose(const Volume& v) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
