@@ -162,6 +162,10 @@ private:
     Body& CreateBody(Rigidbody* rb, Node& node);
     void DestroyBody(Body& b);
     void Refresh(Body& b);
+    static BodySettings WantedSettings(const Body& b);
+    static btCollisionShape& BuildBodyShape(Body& b, float mass);
+    static void PlaceBody(Body& b, btCollisionShape& shape, const btTransform& pose, float mass, bool dynamic);
+    void ApplySettings(Body& b, const btCollisionShape& shape, const BodySettings& want, bool dynamic);
     void RemoveFromWorld(Body& b);
     void PushPose(Body& b);
     void WakeAround(const Body& gone);

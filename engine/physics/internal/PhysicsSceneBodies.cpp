@@ -87,8 +87,8 @@ void PhysicsScene::RemoveFromWorld(Body& b) {
     b.inWorld = false;
 }
 
-// Builds the Bullet body, or rebuilds it when its shape or settings changed.
-void PhysicsScene::Refresh(Body& b) {
+// What a body's Rigidbody asks for now; a collider without one is a fixed kinematic body.
+BodySettings PhysicsScene::WantedSettings(const Body& b) {
     BodySettings want;
     if (Rigidbody* rb = b.rigidbody) {
         want.mass = std::max(rb->mass, 1e-4f);
@@ -101,6 +101,12 @@ void PhysicsScene::Refresh(Body& b) {
         want.mass = 0;
         want.drag = want.angularDrag = 0;
     }
+    return want;
+}
+
+// Builds the Bullet body, or rebuilds it when its shape or settings changed.
+void PhysicsScene::Refresh(Body& b) {
+    BodySettings want = WantedSettings(b);
     if (b.body && !b.dirty && want == b.applied) return;
     // A kinematic body turned dynamic keeps the velocity it moved with.
     if (b.body) SettleVelocity(b);
@@ -113,51 +119,69 @@ void PhysicsScene::Refresh(Body& b) {
     RemoveFromWorld(b);
 
     glm::vec3 oldOffset = b.offset;
+    // The old compound lives until the body has taken its new shape.
     auto oldCompound = std::move(b.compound);
-    btCollisionShape* shape = nullptr;
+    btCollisionShape& shape = BuildBodyShape(b, want.mass);
+    bool dynamic = b.rigidbody && !want.kinematic;
+    PlaceBody(b, shape, nodePose * Offset(b.offset * b.scale), dynamic ? want.mass : 0, dynamic);
+    ApplySettings(b, shape, want, dynamic);
+    _dynamics->addRigidBody(b.body.get(), b.group, b.mask);
+    b.inWorld = true;
+
+    // Joint frames are kept relative to the body's centre; a new centre needs new joints.
+    if (!Close(oldOffset, b.offset)) DropConstraints(b);
+    b.dynamic = dynamic;
+    b.applied = want;
+    b.dirty = false;
+    b.seenVersion = b.node->GetTransformVersion();
+}
+
+// The body's shape, with its centre (offset) and inertia for `mass`: its one collider's shape
+// without a Rigidbody, a small placeholder for a Rigidbody without colliders, else a compound.
+btCollisionShape& PhysicsScene::BuildBodyShape(Body& b, float mass) {
     b.scale = b.node->GetLossyScale();
     if (!b.rigidbody) {
         Volume& v = *b.volumes.front();
-        shape = v.shape.get();
         b.offset = v.center;
         b.inertia = btVector3(0, 0, 0);
-    } else if (b.volumes.empty()) {
-        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
-        shape = b.placeholder.get();
-        b.offset = glm::vec3(0);
-        float i = 0.4f * want.mass * 0.25f * 0.25f;
-        b.inertia = btVector3(i, i, i);
-    } else {
-        // The centre of mass is the colliders' centres weighted by their volumes.
-        float total = 0;
-        glm::vec3 com(0);
-        for (Volume* v : b.volumes) {
-            total += v->volume;
-            com += v->volume * v->center;
-        }
-        com = total > 0 ? com / total : b.volumes.front()->center;
-        b.offset = com;
-        b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.volumes.size()));
-        btVector3 inertia(0, 0, 0);
-        for (Volume* v : b.volumes) {
-            glm::vec3 d = (v->center - com) * b.scale;
-            b.compound->addChildShape(Offset(d), v->shape.get());
-            float m = want.mass * (total > 0 ? v->volume / total : 1.0f / b.volumes.size());
-            btVector3 own;
-            v->shape->calculateLocalInertia(m, own);
-            inertia += own + m * btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y);
-        }
-        b.inertia = inertia;
-        shape = b.compound.get();
+        return *v.shape;
     }
+    if (b.volumes.empty()) {
+        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
+        b.offset = glm::vec3(0);
+        float i = 0.4f * mass * 0.25f * 0.25f;
+        b.inertia = btVector3(i, i, i);
+        return *b.placeholder;
+    }
+    // The centre of mass is the colliders' centres weighted by their volumes.
+    float total = 0;
+    glm::vec3 com(0);
+    for (Volume* v : b.volumes) {
+        total += v->volume;
+        com += v->volume * v->center;
+    }
+    com = total > 0 ? com / total : b.volumes.front()->center;
+    b.offset = com;
+    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.volumes.size()));
+    btVector3 inertia(0, 0, 0);
+    for (Volume* v : b.volumes) {
+        glm::vec3 d = (v->center - com) * b.scale;
+        b.compound->addChildShape(Offset(d), v->shape.get());
+        float m = mass * (total > 0 ? v->volume / total : 1.0f / b.volumes.size());
+        btVector3 own;
+        v->shape->calculateLocalInertia(m, own);
+        inertia += own + m * btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y);
+    }
+    b.inertia = inertia;
+    return *b.compound;
+}
 
-    bool dynamic = b.rigidbody && !want.kinematic;
-    float mass = dynamic ? want.mass : 0;
+// Makes the Bullet body, or gives it its new shape and mass, and puts it at `pose`.
+void PhysicsScene::PlaceBody(Body& b, btCollisionShape& shape, const btTransform& pose, float mass, bool dynamic) {
     btVector3 inertia = dynamic ? b.inertia : btVector3(0, 0, 0);
-    btTransform pose = nodePose * Offset(b.offset * b.scale);
     if (!b.body) {
         b.motion = std::make_unique<btDefaultMotionState>(pose);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), &shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserIndex(kBodyObject);
         b.body->setUserPointer(&b);
@@ -166,13 +190,16 @@ void PhysicsScene::Refresh(Body& b) {
             b.body->setAngularVelocity(ToBt(b.rigidbody->_angularVelocity));
         }
     } else {
-        b.body->setCollisionShape(shape);
+        b.body->setCollisionShape(&shape);
         b.body->setMassProps(mass, inertia);
     }
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.motion->setWorldTransform(pose);
+}
 
+// How the body moves and meets others: kinematic or dynamic, its drag, gravity and groups.
+void PhysicsScene::ApplySettings(Body& b, const btCollisionShape& shape, const BodySettings& want, bool dynamic) {
     int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     b.body->setCollisionFlags(flags);
@@ -181,7 +208,7 @@ void PhysicsScene::Refresh(Body& b) {
         b.body->setDeactivationTime(0);
         // Fast small limbs must not pass through the ground.
         btVector3 mn, mx;
-        shape->getAabb(btTransform::getIdentity(), mn, mx);
+        shape.getAabb(btTransform::getIdentity(), mn, mx);
         btVector3 extent = mx - mn;
         float smallest = std::min({extent.x(), extent.y(), extent.z()});
         b.body->setCcdMotionThreshold(smallest * 0.5f);
@@ -198,15 +225,6 @@ void PhysicsScene::Refresh(Body& b) {
     bool solid = !(b.rigidbody && b.volumes.empty());
     b.group = solid ? kSolid : 0;
     b.mask = solid ? (kSolid | kQuery) : 0;
-    _dynamics->addRigidBody(b.body.get(), b.group, b.mask);
-    b.inWorld = true;
-
-    // Joint frames are kept relative to the body's centre; a new centre needs new joints.
-    if (!Close(oldOffset, b.offset)) DropConstraints(b);
-    b.dynamic = dynamic;
-    b.applied = want;
-    b.dirty = false;
-    b.seenVersion = b.node->GetTransformVersion();
 }
 
 // Kinematic bodies and static colliders follow their nodes; a dynamic body
