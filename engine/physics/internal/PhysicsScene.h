@@ -178,7 +178,13 @@ private:
 
     // Triggers (PhysicsSceneTriggers.cpp).
     void TrackTriggers(std::vector<TriggerReport>& reports);
+    void UpdateVolumePoses();
     void FindNearPairs();
+    void TrackTrigger(Volume& t, std::vector<TriggerReport>& reports);
+    bool TestPair(Volume& t, Volume& o, bool near, uint64_t mark, std::vector<TriggerReport>& reports);
+    static void AddReports(std::vector<TriggerReport>& reports, Volume& a, Volume& b, bool enter);
+    void AdvanceVolumePoses();
+    static void SortReports(std::vector<TriggerReport>& reports);
     void Deliver(const std::vector<TriggerReport>& reports);
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;

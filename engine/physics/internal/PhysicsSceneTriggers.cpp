@@ -15,6 +15,16 @@ namespace engine::physics_detail {
 // way, so it is swept from the last pose to this one: a thin or fast volume
 // then reports its entry (and its exit) even though it passed right through.
 void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
+    UpdateVolumePoses();
+    FindNearPairs();
+    for (auto& owned : _volumes)
+        if (owned->isTrigger) TrackTrigger(*owned, reports);
+    AdvanceVolumePoses();
+    SortReports(reports);
+}
+
+// Every volume's pose and box now, and the box swept from its last pose to this one.
+void PhysicsScene::UpdateVolumePoses() {
     for (size_t i = 0; i < _volumes.size(); ++i) {
         Volume& v = *_volumes[i];
         v.index = i;
@@ -36,67 +46,72 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
         v.sweptMin.setMin(v.currentMin);
         v.sweptMax.setMax(v.currentMax);
     }
+}
 
-    auto report = [&reports](Volume& a, Volume& b, bool enter) {
-        uint64_t sa = a.collider->_serial, sb = b.collider->_serial;
-        if (a.isTrigger) reports.push_back({a.ref, b.ref, sa, sb, enter});
-        if (b.isTrigger) reports.push_back({b.ref, a.ref, sb, sa, enter});
-    };
-
-    auto forget = [](Volume& a, Volume& b) {
-        std::erase_if(a.inside, [&b](const Volume::Touch& x) { return x.other == &b; });
-    };
-    FindNearPairs();
-    for (size_t i = 0; i < _volumes.size(); ++i) {
-        Volume& t = *_volumes[i];
-        if (!t.isTrigger) continue;
-        uint64_t mark = ++_lastMark;
-        for (size_t n = 0; n < t.inside.size(); ++n) {
-            t.inside[n].other->mark = mark;
-            t.inside[n].other->markIndex = n;
-        }
-        bool left = false;
-        // A pair is tested when their swept boxes meet, or when it was inside.
-        auto test = [&](Volume& o, bool near) {
-            o.seen = mark;
-            Volume::Touch* touch = o.mark == mark ? &t.inside[o.markIndex] : nullptr;
-            if (!near && !touch) return;
-            btTransform relative = t.current.inverseTimes(o.current);
-            // Within a millimetre of where they were when last found overlapping:
-            // still overlapping. (Props that scroll with their course stay put.)
-            if (touch && !t.shapeChanged && !o.shapeChanged &&
-                (relative.getOrigin() - touch->relative.getOrigin()).length2() < 1e-6f &&
-                std::abs(relative.getRotation().dot(touch->relative.getRotation())) > 1 - 1e-7f)
-                return;
-            bool now = near && AabbOverlap(t.currentMin, t.currentMax, o.currentMin, o.currentMax) &&
-                       Overlaps(*t.shape, t.current, *o.shape, o.current);
-            if (now && touch) {
-                touch->relative = relative;
-            } else if (now) {
-                t.inside.push_back({&o, relative});
-                o.inside.push_back({&t, relative.inverse()});
-                report(t, o, true);
-            } else if (touch) {
-                touch->other = nullptr;  // dropped below: positions in the list must hold until then
-                left = true;
-                forget(o, t);
-                report(t, o, false);
-            } else if (!t.fresh && !o.fresh &&
-                       TouchWhileMoving(*t.shape, t.previous, t.current, *o.shape, o.previous, o.current)) {
-                report(t, o, true);
-                report(t, o, false);
-            }
-        };
-        for (Volume* o : t.near) test(*o, true);
-        // Those inside whose swept boxes no longer meet this one's.
-        for (size_t n = 0, count = t.inside.size(); n < count; ++n) {
-            Volume* o = t.inside[n].other;
-            if (!o || o->seen == mark || (o->isTrigger && o->index < t.index) || (!t.moved && !o->moved)) continue;
-            test(*o, false);
-        }
-        if (left) std::erase_if(t.inside, [](const Volume::Touch& x) { return !x.other; });
+// One trigger's pairs: those whose swept boxes meet its own, then those it
+// had inside that no longer come near.
+void PhysicsScene::TrackTrigger(Volume& t, std::vector<TriggerReport>& reports) {
+    uint64_t mark = ++_lastMark;
+    for (size_t n = 0; n < t.inside.size(); ++n) {
+        t.inside[n].other->mark = mark;
+        t.inside[n].other->markIndex = n;
     }
+    bool left = false;
+    for (Volume* o : t.near)
+        if (TestPair(t, *o, true, mark, reports)) left = true;
+    // Those inside whose swept boxes no longer meet this one's.
+    for (size_t n = 0, count = t.inside.size(); n < count; ++n) {
+        Volume* o = t.inside[n].other;
+        if (!o || o->seen == mark || (o->isTrigger && o->index < t.index) || (!t.moved && !o->moved)) continue;
+        if (TestPair(t, *o, false, mark, reports)) left = true;
+    }
+    if (left) std::erase_if(t.inside, [](const Volume::Touch& x) { return !x.other; });
+}
 
+// A pair is tested when their swept boxes meet (`near`), or when it was inside.
+// True when it has just left: its touch in `t.inside` is then cleared, for the
+// caller to drop, as positions in that list must hold until then.
+bool PhysicsScene::TestPair(Volume& t, Volume& o, bool near, uint64_t mark, std::vector<TriggerReport>& reports) {
+    o.seen = mark;
+    Volume::Touch* touch = o.mark == mark ? &t.inside[o.markIndex] : nullptr;
+    if (!near && !touch) return false;
+    btTransform relative = t.current.inverseTimes(o.current);
+    // Within a millimetre of where they were when last found overlapping:
+    // still overlapping. (Props that scroll with their course stay put.)
+    if (touch && !t.shapeChanged && !o.shapeChanged &&
+        (relative.getOrigin() - touch->relative.getOrigin()).length2() < 1e-6f &&
+        std::abs(relative.getRotation().dot(touch->relative.getRotation())) > 1 - 1e-7f)
+        return false;
+    bool now = near && AabbOverlap(t.currentMin, t.currentMax, o.currentMin, o.currentMax) &&
+               Overlaps(*t.shape, t.current, *o.shape, o.current);
+    if (now && touch) {
+        touch->relative = relative;
+    } else if (now) {
+        t.inside.push_back({&o, relative});
+        o.inside.push_back({&t, relative.inverse()});
+        AddReports(reports, t, o, true);
+    } else if (touch) {
+        touch->other = nullptr;
+        std::erase_if(o.inside, [&t](const Volume::Touch& x) { return x.other == &t; });
+        AddReports(reports, t, o, false);
+        return true;
+    } else if (!t.fresh && !o.fresh &&
+               TouchWhileMoving(*t.shape, t.previous, t.current, *o.shape, o.previous, o.current)) {
+        AddReports(reports, t, o, true);
+        AddReports(reports, t, o, false);
+    }
+    return false;
+}
+
+// What each trigger of the pair hears.
+void PhysicsScene::AddReports(std::vector<TriggerReport>& reports, Volume& a, Volume& b, bool enter) {
+    uint64_t sa = a.collider->_serial, sb = b.collider->_serial;
+    if (a.isTrigger) reports.push_back({a.ref, b.ref, sa, sb, enter});
+    if (b.isTrigger) reports.push_back({b.ref, a.ref, sb, sa, enter});
+}
+
+// This step's end is where the next one sweeps from.
+void PhysicsScene::AdvanceVolumePoses() {
     for (auto& owned : _volumes) {
         Volume& v = *owned;
         v.previous = v.current;
@@ -105,7 +120,10 @@ void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
         v.fresh = false;
         v.shapeChanged = false;
     }
+}
 
+// By trigger, then by the other volume, in registration order; an entry before an exit.
+void PhysicsScene::SortReports(std::vector<TriggerReport>& reports) {
     std::stable_sort(reports.begin(), reports.end(), [](const TriggerReport& x, const TriggerReport& y) {
         if (x.triggerSerial != y.triggerSerial) return x.triggerSerial < y.triggerSerial;
         if (x.otherSerial != y.otherSerial) return x.otherSerial < y.otherSerial;
