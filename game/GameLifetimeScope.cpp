@@ -40,7 +40,7 @@ namespace poseway {
 using engine::di::Container;
 using engine::di::ContainerBuilder;
 
-void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentBuild) {
+void GameLifetimeScope::ConfigureActors(ContainerBuilder& builder) {
     builder.RegisterEntryPoint<ActorPresenter, PlayerPool, DoppelPool, MateView, ShadowView, VirtualCameraTargets>();
     builder.Register<ActorService, ILevelService, IGameStateDirector>().As<IActorService>();
     builder.RegisterEntryPoint<MatePresenter, MateView, IActorService>();
@@ -52,6 +52,10 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<DoppelPool>();
     builder.RegisterEntryPoint<ShadowPresenter, IActorService, ShadowView>();
     builder.RegisterComponentInHierarchy<ShadowView>();
+}
+
+void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentBuild) {
+    ConfigureActors(builder);
     builder.RegisterComponentInHierarchy<VirtualCameraSwitcher>([](VirtualCameraSwitcher& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>());
     });

@@ -19,6 +19,8 @@ class GameLifetimeScope : public engine::Component {
 public:
     // The registrations, in the order of the game's list.
     static void Configure(engine::di::ContainerBuilder& builder, bool isDevelopmentBuild);
+    // The head of that list: the actors' presenters, services and scene views.
+    static void ConfigureActors(engine::di::ContainerBuilder& builder);
 
     engine::di::Container* GetContainer() const { return _container.get(); }
     // Overrides the development flag for the next build (tests of both kinds of build).

@@ -2,7 +2,7 @@
 // one thing broken, run through the executable. Each is refused before play
 // with exit status 2 and one line on standard error naming the file, the
 // place and what was expected.
-#include "scenario/Executable.h"
+#include "tests/scenario/Executable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include <cstdio>
 #include <filesystem>

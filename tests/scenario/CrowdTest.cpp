@@ -1,4 +1,4 @@
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/actors/doppel/DoppelModel.h"
 #include "game/actors/doppel/DoppelPool.h"

@@ -1,4 +1,4 @@
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/GameLifetimeScope.h"
 #include "game/directors/dev/DevPanel.h"

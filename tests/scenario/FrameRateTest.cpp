@@ -1,7 +1,7 @@
 // The game plays the same whatever the display's rate: the frame driver runs
 // fixed steps, so recorded drags end a stage alike at 60 and 120 Hz, and a
 // frame of many seconds drops time instead of jumping past walls.
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "app/runner/Runner.h"
 #include "game/actors/player/PlayerFacade.h"

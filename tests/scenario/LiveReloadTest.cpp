@@ -1,7 +1,7 @@
 // Content edited while the game runs shows at the next stage; a bad edit
 // keeps the running content, says why on the developer panel, and recovers
 // once the file is fixed.
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/directors/IGameStateDirector.h"
 #include "game/directors/dev/DevPanel.h"

@@ -2,7 +2,7 @@
 // times, mouse drags as xplay makes them) recorded in process replays headless
 // through the executable to the same summary and the same final positions,
 // every time; broken recordings are refused like bad content.
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/autoplay/InputRecording.h"
 #include "game/autoplay/StageRecorder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Boots the real game scene from the build's content, headless, and steps
 // frames through the frame driver on a 60 Hz clock.
-#include "scenario/Executable.h"
+#include "tests/scenario/Executable.h"
 
 #include "app/runner/Runner.h"
 #include "game/GameSession.h"

@@ -3,7 +3,7 @@
 // rest frames and its own ragdoll file. With the templates and controllers
 // pointed at it, stages play as they do with the mannequin; the cross-file
 // checks still hold it to the files that name it.
-#include "scenario/Executable.h"
+#include "tests/scenario/Executable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

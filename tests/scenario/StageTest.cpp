@@ -1,4 +1,4 @@
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerModel.h"

@@ -170,6 +170,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownNodeField", R"({"nmae": "x"})", "/nmae", "unknown field \"nmae\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Content may nest arrays and objects 256 deep; the first bracket past that
+// is refused by its place, before the parser would recurse into it.
+TEST(JsonDepth, TheLimitIsAcceptedAndOneMoreIsRefusedAtItsBracket) {
+    auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](int depth) {
+        std::string text;
+        for (int i = 1; i < depth; ++i) text += "{\"a\": ";
+        return text + "{}" + std::string(depth - 1, '}');
+    };
+    const std::string strings = std::string(256, '[') + R"("[{\"[{")" + std::string(256, ']');
+    const struct {
+        const char* name;
+        std::string text;
+        const char* where;  // null: accepted
+    } cases[] = {
+        {"arrays at the limit", arrays(256), nullptr},
+        {"arrays past the limit", arrays(257), "line 1, column 257"},
+        {"objects at the limit", objects(256), nullptr},
+        {"objects past the limit", objects(257), "line 1, column 1537"},  // after 256 times {"a": 
+        {"brackets in a string do not count", strings, nullptr},
+        {"past the limit on a later line", "[\n" + arrays(256) + "]", "line 2, column 256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ParseJsonText(c.text, "deep.json");
+            EXPECT_EQ(c.where, nullptr) << "accepted";
+        } catch (const ContentError& e) {
+            ASSERT_NE(c.where, nullptr) << e.what();
+            EXPECT_EQ(e.file, "deep.json");
+            EXPECT_EQ(e.where, c.where);
+            EXPECT_EQ(e.expected, "expected arrays and objects nested at most 256 deep");
+        }
+    }
+}
+
 TEST_F(ContentLoaderTest, BadTemplateBuildsNothing) {
     Write("ok.json", R"({"name": "Ok"})");
     Write("bad.json", R"({"children": [{"template": "ok.json"}, {"components": [{"type": "Probe"}]}]})");

@@ -2,7 +2,7 @@
 // and driver, refused when anything differs or the entry is damaged, and a
 // renderer draws the same picture whether its programs come from source, from
 // the cache or from source again after a broken entry.
-#include "RenderFixture.h"
+#include "tests/engine/render/RenderFixture.h"
 
 #include "engine/render/ProgramCache.h"
 

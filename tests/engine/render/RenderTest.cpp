@@ -1,4 +1,4 @@
-#include "RenderFixture.h"
+#include "tests/engine/render/RenderFixture.h"
 
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/DrawList2D.h"

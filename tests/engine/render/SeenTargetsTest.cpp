@@ -2,7 +2,7 @@
 // on screen samples its texture, directly or through another target, and
 // draws (dirty or not) in the first frame something does, so the picture is
 // the one every camera drawing every frame gives.
-#include "RenderFixture.h"
+#include "tests/engine/render/RenderFixture.h"
 
 #include "engine/render/RenderTexture.h"
 

@@ -1,4 +1,4 @@
-#include "UiTestWorld.h"
+#include "tests/engine/ui/UiTestWorld.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"

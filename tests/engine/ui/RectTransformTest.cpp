@@ -1,4 +1,4 @@
-#include "UiTestWorld.h"
+#include "tests/engine/ui/UiTestWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UiTestWorld.h"
+#include "tests/engine/ui/UiTestWorld.h"
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"

@@ -1,6 +1,6 @@
 // The world effects through the real scene's controller: pooling, return after
 // the particle system's duration, and the warning for an unknown kind.
-#include "scenario/SceneFixture.h"
+#include "tests/scenario/SceneFixture.h"
 
 #include "game/effects/IWorldEffectController.h"
 #include "game/effects/WorldEffect.h"

@@ -1,4 +1,4 @@
-#include "game/gamestatepanels/ScreensTestWorld.h"
+#include "tests/game/gamestatepanels/ScreensTestWorld.h"
 
 #include "engine/ui/Text.h"
 

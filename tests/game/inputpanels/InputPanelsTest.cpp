@@ -1,4 +1,4 @@
-#include "game/gamestatepanels/ScreensTestWorld.h"
+#include "tests/game/gamestatepanels/ScreensTestWorld.h"
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -28,18 +28,34 @@ TEST(LevelHorizontalInfo, FrameFromEdges) {
     EXPECT_FLOAT_EQ(h.LerpX(0.25f), -1);
 }
 
-TEST(LevelCreatedInfo, EmptyMarkersAndEquality) {
+// The level service holds the last level in a reactive value, which drops a
+// record equal to the one it has: a retry rebuilds the same index in the same
+// frame, so only the fresh nodes may tell the two builds apart.
+TEST(LevelCreatedInfo, EveryFieldTellsTwoLevelsApart) {
     engine::World world;
     auto& start = world.CreateNode("start");
-    LevelCreatedInfo a(3, &start, {}, {}, LevelHorizontalInfo({-2, 0, 0}, {2, 0, 0}));
-    EXPECT_EQ(a.MateCount(), 0);
-    EXPECT_TRUE(a.MateMarkers().empty());
-    EXPECT_EQ(a.LevelIndex(), 3);
-    EXPECT_EQ(a.PlayerStartTransform(), &start);
-    LevelCreatedInfo b(3, &start, {}, {}, LevelHorizontalInfo({-2, 0, 0}, {2, 0, 0}));
-    EXPECT_EQ(a, b);
-    auto& other = world.CreateNode("other");
-    EXPECT_FALSE(a == LevelCreatedInfo(3, &other, {}, {}, a.LevelHorizontal()));
+    auto& mate = world.CreateNode("mate").AddComponent<MateMarker>();
+    auto& shadow = world.CreateNode("shadow").AddComponent<ShadowMarker>();
+    auto& otherStart = world.CreateNode("otherStart");
+    auto& otherMate = world.CreateNode("otherMate").AddComponent<MateMarker>();
+    auto& otherShadow = world.CreateNode("otherShadow").AddComponent<ShadowMarker>();
+    const LevelHorizontalInfo frame({-2, 0, 0}, {2, 0, 0});
+    const LevelCreatedInfo level(3, &start, {&mate}, {&shadow}, frame);
+    EXPECT_EQ(level, LevelCreatedInfo(3, &start, {&mate}, {&shadow}, frame));
+
+    const struct {
+        const char* differs;
+        LevelCreatedInfo other;
+    } cases[] = {
+        {"index", LevelCreatedInfo(4, &start, {&mate}, {&shadow}, frame)},
+        {"start", LevelCreatedInfo(3, &otherStart, {&mate}, {&shadow}, frame)},
+        {"mate", LevelCreatedInfo(3, &start, {&otherMate}, {&shadow}, frame)},
+        {"mate count", LevelCreatedInfo(3, &start, {&mate, &mate}, {&shadow}, frame)},
+        {"shadow", LevelCreatedInfo(3, &start, {&mate}, {&otherShadow}, frame)},
+        {"no shadow", LevelCreatedInfo(3, &start, {&mate}, {}, frame)},
+        {"frame", LevelCreatedInfo(3, &start, {&mate}, {&shadow}, LevelHorizontalInfo({-2, 0, 0}, {3, 0, 0}))},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(level == c.other) << c.differs;
 }
 
 TEST(Placement, InclusiveIntervalOnXOnly) {

@@ -1,5 +1,6 @@
 // The mannequin as the build wrote it into the content directory, read back
-// through the engine the way the game reads it.
+// through the engine the way the game reads it, and checked by the Khronos
+// glTF validator.
 #include "engine/animation/Animation.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
+
+#include <sys/wait.h>
 
 using namespace engine;
 
@@ -246,3 +251,31 @@ TEST_F(MannequinTest, GoingLimpFromAnyPoseKeepsEveryJointInTheFirstFrameThenRest
         }
     }
 }
+
+namespace {
+
+// The validator is an npm package (npm ci --prefix tools/gltf-validate):
+// without it the check is skipped, not failed; with it any error fails.
+class GltfValidatorTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GltfValidatorTest, FindsNoErrorInTheWrittenModel) {
+    const std::filesystem::path tool = std::filesystem::path(POSEWAY_SOURCE_DIR) / "tools/gltf-validate";
+    if (!std::filesystem::exists(tool / "node_modules/gltf-validator"))
+        GTEST_SKIP() << "the glTF validator is not installed: npm ci --prefix " << tool.string();
+    const auto model = std::filesystem::path(POSEWAY_TEST_CONTENT_DIR) / "models" / GetParam();
+    const std::string cmd = "node '" + (tool / "validate.js").string() + "' '" + model.string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int raw = pclose(p);
+    ASSERT_TRUE(WIFEXITED(raw)) << out;
+    if (WEXITSTATUS(raw) == 127) GTEST_SKIP() << "node is not installed";
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GltfValidatorTest, ::testing::Values("mannequin.gltf", "figure.gltf"),
+                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "tests/game/crowd/CrowdTestWorld.h"
+#include "tests/game/actors/CrowdTestWorld.h"
 
 #include "game/actors/shadow/ShadowModel.h"
 #include "game/actors/shadow/ShadowPrefab.h"

@@ -1,18 +1,14 @@
-#include "tests/game/crowd/CrowdTestWorld.h"
+#include "tests/game/actors/CrowdTestWorld.h"
 
-#include "game/actors/ActorPresenter.h"
-#include "game/actors/ActorService.h"
+#include "game/GameLifetimeScope.h"
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
-#include "game/actors/doppel/DoppelPresenter.h"
 #include "game/actors/doppel/DoppelTransformStrategy.h"
 #include "game/actors/mate/MatePrefab.h"
-#include "game/actors/mate/MatePresenter.h"
 #include "game/actors/mate/MateView.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerService.h"
 #include "game/actors/shadow/ShadowPrefab.h"
-#include "game/actors/shadow/ShadowPresenter.h"
 #include "game/actors/shadow/ShadowView.h"
 #include "game/cameras/VirtualCameraTargets.h"
 #include "game/directors/GameStateDirector.h"
@@ -25,7 +21,7 @@ namespace {
 
 using engine::di::Container;
 
-// The crowd's registrations as the composition root makes them, over a scene that has the crowd's views.
+// The actors' registrations, taken from the composition root, over a scene that has the crowd's views.
 class CrowdCompositionTest : public CrowdContentFixture {
 protected:
     void SetUp() override {
@@ -44,16 +40,8 @@ protected:
 
         engine::di::ContainerBuilder builder(world);
         builder.RegisterInstance(world.GetTasks());
-        builder.RegisterEntryPoint<ActorPresenter, PlayerPool, DoppelPool, MateView, ShadowView, VirtualCameraTargets>();
-        builder.Register<ActorService, ILevelService, IGameStateDirector>().As<IActorService>();
-        builder.RegisterEntryPoint<MatePresenter, MateView, IActorService>();
-        builder.RegisterComponentInHierarchy<MateView>();
-        builder.RegisterComponentInHierarchy<PlayerPool>();
-        builder.Register<PlayerService, IGameStateDirector, ILevelService, IInputDirector>().As<IPlayerService>();
-        builder.RegisterEntryPoint<DoppelPresenter, IActorService, DoppelPool>();
-        builder.RegisterComponentInHierarchy<DoppelPool>();
-        builder.RegisterEntryPoint<ShadowPresenter, IActorService, ShadowView>();
-        builder.RegisterComponentInHierarchy<ShadowView>();
+        GameLifetimeScope::ConfigureActors(builder);
+        // What the actors need from the rest of the game.
         builder.RegisterComponentInHierarchy<VirtualCameraTargets>([](VirtualCameraTargets& c, Container& r) {
             c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IPlayerService>());
         });
