@@ -8,10 +8,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/social/OfflineSocialSdk.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/FontCache.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/Ui.h"
 
 #include <array>
 #include <exception>
@@ -35,15 +35,17 @@ GameSession::GameSession(const SessionOptions& options)
     auto& world = *_world;
     engine::StartupMark("registry");
     world.GetRandom().SetSeed(options.seed);
-    engine::PhysicsWorld::Attach(world);
-    engine::TweenRunner::Attach(world);
+    // In this order: hooks of one phase and order run in it, and the modules go in reverse.
+    world.AttachModule<engine::PhysicsWorld>();
+    world.AttachModule<engine::TweenRunner>();
     // The offline stand-in: the game talks to no network.
-    world.SetModule<engine::SocialSdk>(std::make_unique<engine::OfflineSocialSdk>());
-    engine::InstallUi(world, options.width, options.height);
-    world.GetModule<engine::Screen>()->SetSafeAreaInsets(options.safeLeft, options.safeTop, options.safeRight,
-                                                         options.safeBottom);
+    world.AttachModule<engine::SocialSdk, engine::OfflineSocialSdk>();
+    world.AttachModule<engine::Screen>(options.width, options.height)
+        .SetSafeAreaInsets(options.safeLeft, options.safeTop, options.safeRight, options.safeBottom);
+    world.AttachModule<engine::EventSystem>();
+    world.AttachModule<engine::Overlay>();
     engine::StartupMark("modules");
-    auto& renderer = engine::Renderer::Attach(world, options.gpu);
+    auto& renderer = world.AttachModule<engine::Renderer>(options.gpu);
     engine::StartupMark("renderer");
     // The fonts are checked while the scene loads, on a second thread: both are
     // pure reading. A bad font is still the error told first, and nothing is

@@ -23,10 +23,6 @@ public:
     }
     ~AnimatorPass() override { _world.RemoveHook(_hook); }
 
-    static AnimatorPass& For(World& world) {
-        if (auto* pass = world.GetModule<AnimatorPass>()) return *pass;
-        return world.SetModule(std::make_unique<AnimatorPass>(world));
-    }
     void Add(Animator& a) { _animators.emplace_back(a); }
 
 private:
@@ -75,7 +71,7 @@ int Animator::StringToHash(std::string_view name) {
     return id;
 }
 
-void Animator::Awake() { AnimatorPass::For(GetWorld()).Add(*this); }
+void Animator::Awake() { GetWorld().AttachModule<AnimatorPass>().Add(*this); }
 
 void Animator::OnEnable() { _dirty = true; }
 

@@ -20,11 +20,8 @@ void MeshSource::OnDisable() {
     if (auto* list = GetWorld().GetModule<MeshSourceList>()) list->Remove(*this);
 }
 
-MeshSourceList& MeshSourceList::Attach(World& world) {
-    if (auto* list = world.GetModule<MeshSourceList>()) return *list;
-    auto& list = world.SetModule<MeshSourceList>(std::make_unique<MeshSourceList>());
-    list.Fill(world, [](const MeshSource& s) { return s.IsActiveAndEnabled(); });
-    return list;
+MeshSourceList::MeshSourceList(World& world) {
+    Fill(world, [](const MeshSource& s) { return s.IsActiveAndEnabled(); });
 }
 
 }  // namespace engine

@@ -50,12 +50,12 @@ protected:
 };
 
 // The world's enabled MeshSources in the order they were enabled, kept when a
-// renderer asks for it (MeshSourceList::Attach), so that it walks a list
-// each frame instead of the scene tree.
+// renderer attaches it, so that it walks a list each frame instead of the
+// scene tree.
 class MeshSourceList : public WorldModule, public ComponentList<MeshSource> {
 public:
-    // Attaches the list (or finds it) and fills it with the sources enabled so far.
-    static MeshSourceList& Attach(World& world);
+    // Starts with the sources enabled so far.
+    explicit MeshSourceList(World& world);
 };
 
 }  // namespace engine

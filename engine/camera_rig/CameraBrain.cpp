@@ -108,7 +108,7 @@ void CameraBrain::ChangeLive(VirtualCamera* next) {
 }
 
 void CameraBrain::UpdateBrain(float deltaTime) {
-    auto& registry = VirtualCameraRegistry::Get(GetWorld());
+    auto& registry = GetWorld().AttachModule<VirtualCameraRegistry>();
     registry.UpdateCameras(GetWorld().GetFrameCount(), deltaTime);
 
     VirtualCamera* next = registry.FindLive();

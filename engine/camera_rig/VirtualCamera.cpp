@@ -69,7 +69,7 @@ void VirtualCamera::UpdateCamera(float deltaTime) {
 
 void VirtualCamera::OnEnable() {
     _hasState = false;
-    VirtualCameraRegistry::Get(GetWorld()).Add(*this);
+    GetWorld().AttachModule<VirtualCameraRegistry>().Add(*this);
 }
 
 void VirtualCamera::OnDisable() {

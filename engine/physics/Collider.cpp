@@ -7,7 +7,7 @@ namespace engine {
 
 Collider::~Collider() = default;
 
-void Collider::OnEnable() { PhysicsWorld::Attach(GetWorld()).GetScene().AddVolume(*this); }
+void Collider::OnEnable() { GetWorld().AttachModule<PhysicsWorld>().GetScene().AddVolume(*this); }
 
 void Collider::OnDisable() {
     if (auto* physics = GetWorld().GetModule<PhysicsWorld>()) physics->GetScene().RemoveVolume(*this);

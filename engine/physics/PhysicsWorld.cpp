@@ -4,11 +4,6 @@
 
 namespace engine {
 
-PhysicsWorld& PhysicsWorld::Attach(World& world) {
-    if (auto* physics = world.GetModule<PhysicsWorld>()) return *physics;
-    return world.SetModule(std::unique_ptr<PhysicsWorld>(new PhysicsWorld(world)));
-}
-
 PhysicsWorld::PhysicsWorld(World& world)
     : _world(world), _scene(std::make_unique<physics_detail::PhysicsScene>()) {
     _hook = world.AddHook(FrameHook::FixedStep, [this] { Step(_world.GetTime().GetFixedDeltaTime()); });

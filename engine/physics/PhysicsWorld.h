@@ -27,8 +27,7 @@ struct RaycastHit {
 
 class PhysicsWorld final : public WorldModule {
 public:
-    // Attaches a physics world to `world`, or returns the one attached.
-    static PhysicsWorld& Attach(World& world);
+    explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
 
     glm::vec3 GetGravity() const;
@@ -46,7 +45,6 @@ public:
     physics_detail::PhysicsScene& GetScene() { return *_scene; }
 
 private:
-    explicit PhysicsWorld(World& world);
     World& _world;
     int _hook = 0;
     std::unique_ptr<physics_detail::PhysicsScene> _scene;

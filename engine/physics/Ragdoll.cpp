@@ -75,7 +75,7 @@ void Ragdoll::Start() {
 }
 
 void Ragdoll::OnEnable() {
-    PhysicsWorld::Attach(GetWorld()).GetScene().AddRagdoll(*this);
+    GetWorld().AttachModule<PhysicsWorld>().GetScene().AddRagdoll(*this);
 }
 
 void Ragdoll::OnDisable() {
@@ -106,7 +106,7 @@ void Ragdoll::Build(bool lastTry) {
     for (auto& body : ragdoll->bodies) found += findBone(body.bone) != nullptr;
     if (found == 0 && !lastTry) return;
 
-    auto& scene = PhysicsWorld::Attach(GetWorld()).GetScene();
+    auto& scene = GetWorld().AttachModule<PhysicsWorld>().GetScene();
     int group = scene.NewIgnoreGroup();
     bool kinematic = !IsSimulated();
     for (auto& desc : ragdoll->bodies) {
@@ -132,7 +132,7 @@ void Ragdoll::Build(bool lastTry) {
 }
 
 void Ragdoll::AddJoints() {
-    auto& scene = PhysicsWorld::Attach(GetWorld()).GetScene();
+    auto& scene = GetWorld().AttachModule<PhysicsWorld>().GetScene();
     const bool first = _builtTurns.empty();
     for (size_t i = 0; i < ragdoll->joints.size(); ++i) {
         const auto& joint = ragdoll->joints[i];

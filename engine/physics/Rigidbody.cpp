@@ -11,7 +11,7 @@ using physics_detail::ToGlm;
 
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnEnable() { PhysicsWorld::Attach(GetWorld()).GetScene().AddBody(*this); }
+void Rigidbody::OnEnable() { GetWorld().AttachModule<PhysicsWorld>().GetScene().AddBody(*this); }
 
 void Rigidbody::OnDisable() {
     if (auto* physics = GetWorld().GetModule<PhysicsWorld>()) physics->GetScene().RemoveBody(*this);

@@ -73,7 +73,7 @@ GlRenderer::GlRenderer(World& world, GpuContext& gpu)
     : Renderer(world),
       _gpu(gpu),
       _resources(gl_renderer_detail::PrecisionStatement(), UserCacheDir("programs")),
-      _sources(&MeshSourceList::Attach(world)) {
+      _sources(&world.AttachModule<MeshSourceList>()) {
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
 
     glGenVertexArrays(1, &_overlayVao);

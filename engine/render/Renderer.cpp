@@ -44,12 +44,11 @@ void Renderer::Track(MeshRenderer& c, bool on) {
     }
 }
 
-Renderer& Renderer::Attach(World& world, GpuContext* gpu) {
+std::unique_ptr<Renderer> Renderer::Create(World& world, GpuContext* gpu) {
     std::unique_ptr<Renderer> r = gpu ? CreateGlRenderer(world, *gpu) : std::make_unique<NullRenderer>(world);
-    Renderer& ref = world.SetModule<Renderer>(std::move(r));
-    if (gpu) ref.Gather();
-    ref._hook = world.AddHook(FrameHook::Render, [&ref] { ref.Render(); });
-    return ref;
+    if (gpu) r->Gather();
+    r->_hook = world.AddHook(FrameHook::Render, [p = r.get()] { p->Render(); });
+    return r;
 }
 
 // Components that were there before the renderer. A mesh renderer counts from

@@ -31,9 +31,8 @@ class BillboardRenderer;
 
 class Renderer : public WorldModule {
 public:
-    // Attaches the renderer to `world` (replacing none); `gpu` null gives the null renderer.
+    // Attached by world.AttachModule<Renderer>(gpu); `gpu` null gives the null renderer.
     // The GL context must be current and outlive the world.
-    static Renderer& Attach(World& world, GpuContext* gpu);
     ~Renderer() override;
 
     virtual bool IsNull() const = 0;
@@ -102,6 +101,8 @@ protected:
     uint64_t _meshRenderersVersion = 0;
 
 private:
+    friend class World;
+    static std::unique_ptr<Renderer> Create(World& world, GpuContext* gpu);
     void Gather();
     int _hook = 0;
 };

@@ -25,9 +25,7 @@ private:
 }  // namespace
 
 rx::Observable<rx::Unit> EveryUpdate(World& world) {
-    auto* stream = world.GetModule<UpdateStream>();
-    if (!stream) stream = &world.SetModule(std::make_unique<UpdateStream>(world));
-    return stream->AsObservable();
+    return world.AttachModule<UpdateStream>().AsObservable();
 }
 
 rx::Observable<rx::Unit> Timer(World& world, double seconds) {

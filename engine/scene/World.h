@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -78,11 +79,24 @@ public:
         auto it = _modules.find(typeid(M));
         return it == _modules.end() ? nullptr : static_cast<M*>(it->second.get());
     }
-    template <class M>
-    M& SetModule(std::unique_ptr<M> module) {
-        M& ref = *module;
+    // Attaches a module, or returns the one attached (then `args` go unused).
+    // `Made` is M or an implementation of it, made by Made::Create(world, args...)
+    // where it has one, else by its constructor, given the world first when it
+    // takes one. Hooks of one phase and order run in the order added, and
+    // modules go in the reverse order of attaching: the order of calls matters.
+    template <class M, class Made = M, class... Args>
+    M& AttachModule(Args&&... args) {
+        if (M* found = GetModule<M>()) return *found;
+        std::unique_ptr<M> made;
+        if constexpr (requires { Made::Create(*this, std::forward<Args>(args)...); })
+            made = Made::Create(*this, std::forward<Args>(args)...);
+        else if constexpr (std::is_constructible_v<Made, World&, Args...>)
+            made = std::make_unique<Made>(*this, std::forward<Args>(args)...);
+        else
+            made = std::make_unique<Made>(std::forward<Args>(args)...);
+        M& ref = *made;
         _moduleOrder.push_back(typeid(M));
-        _modules[typeid(M)] = std::move(module);
+        _modules[typeid(M)] = std::move(made);
         return ref;
     }
 

@@ -9,7 +9,7 @@ namespace {
 template <class T>
 Tweener<T> OnNode(Node& node, std::function<T()> get, std::function<void(const T&)> set, const T& end,
                   float duration) {
-    auto t = TweenRunner::Attach(node.GetWorld()).To<T>(std::move(get), std::move(set), end, duration);
+    auto t = node.GetWorld().AttachModule<TweenRunner>().To<T>(std::move(get), std::move(set), end, duration);
     t.SetTarget(node).SetLink(node);
     return t;
 }

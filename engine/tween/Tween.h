@@ -4,7 +4,7 @@
 // join, interval and callback; kill, complete and kill by target. Driven by the
 // world's TweenRunner in the Update hooks. Not for physics or animation clips.
 //
-//   auto& tweens = TweenRunner::Attach(world);
+//   auto& tweens = world.AttachModule<TweenRunner>();
 //   _weight = tweens.Float(0, 1, 0.5f, [this](float w) { animator->SetLayerWeight(1, w); }).SetLink(*this);
 //   tweens.CreateSequence()
 //       .Append(TweenScale(title, glm::vec3(1), 1).From(glm::vec3(3)).SetEase(Ease::OutBounce))

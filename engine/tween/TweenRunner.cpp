@@ -6,11 +6,6 @@
 
 namespace engine {
 
-TweenRunner& TweenRunner::Attach(World& world) {
-    if (auto* runner = world.GetModule<TweenRunner>()) return *runner;
-    return world.SetModule(std::make_unique<TweenRunner>(world));
-}
-
 TweenRunner::TweenRunner(World& world) : _world(world) {
     _hook = world.AddHook(FrameHook::Update, [this] { Tick(); }, kTweenHookOrder);
 }

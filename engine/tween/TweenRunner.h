@@ -15,9 +15,6 @@ inline constexpr int kTweenHookOrder = -100;
 
 class TweenRunner final : public WorldModule {
 public:
-    // The world's runner, attached on first use.
-    static TweenRunner& Attach(World& world);
-
     explicit TweenRunner(World& world);
     ~TweenRunner() override;
     TweenRunner(const TweenRunner&) = delete;

@@ -4,11 +4,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Overlay.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -54,15 +51,6 @@ void RegisterUiContent(ContentRegistry& r) {
         .Optional("alpha", &CanvasGroup::alpha)
         .Optional("interactable", &CanvasGroup::interactable)
         .Optional("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-}
-
-void InstallUi(World& world, int screenWidth, int screenHeight) {
-    if (auto* screen = world.GetModule<Screen>())
-        screen->SetSize(screenWidth, screenHeight);
-    else
-        world.SetModule(std::make_unique<Screen>(screenWidth, screenHeight));
-    world.SetModule(std::make_unique<EventSystem>(world));
-    world.SetModule(std::make_unique<Overlay>(world));
 }
 
 }  // namespace engine

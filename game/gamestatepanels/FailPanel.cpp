@@ -39,7 +39,7 @@ void FailPanel::Start() {
 }
 
 void FailPanel::OnEnable() {
-    auto& tweens = engine::TweenRunner::Attach(GetWorld());
+    auto& tweens = GetWorld().AttachModule<engine::TweenRunner>();
     if (auto* r = _retryButtonTransform.Get()) {
         r->anchoredPosition = _retryButtonOnEnablePosition;
         TweenAnchoredYBy(tweens, *r, kEntranceOffset, 0.5f).SetDelay(2.0f);

@@ -25,7 +25,7 @@ void ResultPanel::Show() {
     if (button) button->GetNode().SetActive(false);
 
     // Missing parts of the panel leave their time on the timeline, so the button keeps its moment.
-    auto sequence = engine::TweenRunner::Attach(GetWorld()).CreateSequence().SetLink(*this);
+    auto sequence = GetWorld().AttachModule<engine::TweenRunner>().CreateSequence().SetLink(*this);
     sequence.AppendCallback([self] {
         if (auto* n = self.Get()) n->SetActive(true);
     });

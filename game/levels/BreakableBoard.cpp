@@ -39,7 +39,7 @@ void BreakableBoard::BreakDown() {
     }
 
     // The callbacks hold `this`: OnDestroy kills the sequence before they could outlive it.
-    auto sequence = engine::TweenRunner::Attach(GetWorld()).CreateSequence();
+    auto sequence = GetWorld().AttachModule<engine::TweenRunner>().CreateSequence();
     sequence.AppendInterval(kBoardShoveSeconds)
         .AppendCallback([this] { EndShove(); })
         .AppendInterval(kBoardFallSeconds)

@@ -6,11 +6,6 @@
 
 namespace engine {
 
-VirtualCameraRegistry& VirtualCameraRegistry::Get(World& world) {
-    if (auto* registry = world.GetModule<VirtualCameraRegistry>()) return *registry;
-    return world.SetModule(std::make_unique<VirtualCameraRegistry>());
-}
-
 void VirtualCameraRegistry::Add(VirtualCamera& camera) {
     Remove(camera);
     _cameras.emplace_back(camera);

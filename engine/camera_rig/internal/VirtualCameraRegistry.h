@@ -1,6 +1,6 @@
 #pragma once
 // The enabled virtual cameras of one world, for its brains. Internal to the
-// camera rig: attaches itself to the world on first use.
+// camera rig: attached to the world by its first user.
 #include "engine/core/Handle.h"
 #include "engine/scene/World.h"
 
@@ -13,8 +13,6 @@ class VirtualCamera;
 
 class VirtualCameraRegistry final : public WorldModule {
 public:
-    static VirtualCameraRegistry& Get(World& world);
-
     void Add(VirtualCamera& camera);
     void Remove(VirtualCamera& camera);
     // Ranks the camera newest among those of its priority.

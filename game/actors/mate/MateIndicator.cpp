@@ -30,7 +30,7 @@ void MateIndicator::Initialize() {
 
 void MateIndicator::Fade(bool visible) {
     if (!_material) return;
-    auto& tweens = engine::TweenRunner::Attach(GetWorld());
+    auto& tweens = GetWorld().AttachModule<engine::TweenRunner>();
     tweens.KillByTarget(_material);
     glm::vec3 rgb(_initialColor);
     engine::Material* material = _material;

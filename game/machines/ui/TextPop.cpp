@@ -8,7 +8,7 @@ void TextPop::OnEnable() {
     engine::Node& node = GetNode();
     engine::Ref<engine::Node> self(node);
     // Relative moves start from wherever the node stands, so a pop ends where it began.
-    _sequence = engine::TweenRunner::Attach(GetWorld())
+    _sequence = GetWorld().AttachModule<engine::TweenRunner>()
                     .CreateSequence()
                     .Append(engine::TweenLocalMoveY(node, kPopHeight, 0).SetRelative())
                     .Append(engine::TweenLocalMoveY(node, -kPopHeight, 1).SetRelative().SetEase(engine::Ease::OutBounce))

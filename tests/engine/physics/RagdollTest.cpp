@@ -115,7 +115,7 @@ TEST(Ragdoll, WhileItsDriverIsEnabledTheBodiesFollowTheBones) {
 
     m.root->SetPosition({5, 0, 3});
     RunSteps(world, 1);
-    auto hit = PhysicsWorld::Attach(world).Raycast({5, 5, 3}, {0, -1, 0}, 10);
+    auto hit = world.AttachModule<PhysicsWorld>().Raycast({5, 5, 3}, {0, -1, 0}, 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->GetNode(), m.bones["Head"]);
     EXPECT_NEAR(hit->point.y, 1.61f + 0.12f + 0.03f + 0.11f, 1e-3f);
@@ -169,7 +169,7 @@ TEST(Ragdoll, ImpulseRightAfterDisablingTheDriverThrowsIt) {
 TEST(Ragdoll, ImpulseOnOneBodyMovesThatLimbFirst) {
     World world;
     Mannequin m = BuildMannequin(world, {0, 0, 0});
-    PhysicsWorld::Attach(world).SetGravity({0, 0, 0});
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
     m.ragdoll->SetSimulated(true);
     RunSteps(world, 1);
     m.ragdoll->GetBody("LowerArm.L")->AddImpulse({0, 0, 6});
@@ -212,7 +212,7 @@ TEST_P(JointTest, LimitsHoldInTheDescribedSense) {
         {"name": "Lever", "bone": "Lever", "shape": "box", "size": [0.1, 0.5, 0.1], "center": [0, -0.25, 0], "mass": 1}],
         "joints": [)") + c.joint + "]}";
     World world;
-    PhysicsWorld::Attach(world).SetGravity({0, 0, 0});
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
     Node& root = Place(world, "Rig", {0, 2, 0});
     Node& arm = world.CreateNode("Arm", &root);
     Node& lever = world.CreateNode("Lever", &arm);

@@ -275,7 +275,7 @@ TEST(Raycast, FindsTheNearestColliderAndTriggersOnlyWhenAsked) {
     Node& ground = AddGround(world);
     Node& gate = Place(world, "Gate", {0, 2, 0});
     AddBox(gate, {1, 1, 1}, true);
-    auto& physics = PhysicsWorld::Attach(world);
+    auto& physics = world.AttachModule<PhysicsWorld>();
     RunSteps(world, 1);
 
     auto solid = physics.Raycast({0, 10, 0}, {0, -1, 0}, 100);
@@ -306,7 +306,7 @@ TEST(Raycast, NamesTheHitColliderOfABodyWithSeveral) {
     auto& right = AddBox(node, {1, 1, 1});
     right.center = {2, 0, 0};
     node.AddComponent<Rigidbody>().isKinematic = true;
-    auto& physics = PhysicsWorld::Attach(world);
+    auto& physics = world.AttachModule<PhysicsWorld>();
     auto hit = physics.Raycast({2, 10, 0}, {0, -1, 0}, 100);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, &right);

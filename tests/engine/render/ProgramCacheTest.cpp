@@ -152,7 +152,7 @@ TEST_F(RenderFixture, RendererDrawsTheSameFromSourceFromItsCacheAndAfterABrokenE
     // A fresh renderer each time, as a new start has.
     auto draw = [&] {
         world = std::make_unique<World>();
-        renderer = &Renderer::Attach(*world, platform.get());
+        renderer = &world->AttachModule<Renderer>(platform.get());
         AddCamera({0, 0, -5}, {0, 0, 1, 1});
         AddShape(PrimitiveShape::Cube, {0, 0, 0}, MakeMaterial("toon", {1, 0, 0, 1}));
         AddShape(PrimitiveShape::Cube, {1.2f, 1, 0}, MakeMaterial("unlit", {0, 1, 0, 1}), glm::vec3(0.6f));

@@ -64,7 +64,7 @@ protected:
         engine::RegisterRenderContent(registry);
         loader = std::make_unique<engine::ContentLoader>(registry, POSEWAY_TEST_CONTENT_DIR);
         world = std::make_unique<engine::World>();
-        renderer = &engine::Renderer::Attach(*world, platform.get());
+        renderer = &world->AttachModule<engine::Renderer>(platform.get());
     }
     void TearDown() override {
         world.reset();

@@ -314,7 +314,7 @@ TEST_F(RenderFixture, ReadScreenGivesTheDrawnFrameTopRowFirst) {
 
 TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {
     World world;
-    Renderer& r = Renderer::Attach(world, nullptr);
+    Renderer& r = world.AttachModule<Renderer>(nullptr);
     EXPECT_TRUE(r.IsNull());
     EXPECT_EQ(world.GetModule<Renderer>(), &r);
     world.CreateNode("Camera").AddComponent<Camera>();

@@ -20,7 +20,7 @@ TEST_F(RenderFixture, TargetCameraDrawsOnlyWhileTheScreenSamplesItsTexture) {
     for (bool dirtyOnly : {false, true}) {
         SCOPED_TRACE(dirtyOnly ? "render only when dirty" : "every frame");
         world = std::make_unique<World>();
-        renderer = &Renderer::Attach(*world, platform.get());
+        renderer = &world->AttachModule<Renderer>(platform.get());
         renderer->SetDrawOnlySeenTargets(true);
         auto target = std::make_shared<RenderTexture>(16, 16);
         auto& filming = AddCamera({100, 0, -5}, {1, 0, 0, 1});

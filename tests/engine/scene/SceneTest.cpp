@@ -46,6 +46,27 @@ private:
     void Update() { log.push_back(name + ".Update"); }
 };
 
+// A module that records when it is made and when it ends.
+struct LogModule : WorldModule {
+    LogModule(Log& log, std::string name) : log(log), name(std::move(name)) { log.push_back("make " + this->name); }
+    ~LogModule() override { log.push_back("end " + name); }
+    Log& log;
+    std::string name;
+};
+struct FirstModule : LogModule {
+    using LogModule::LogModule;
+};
+struct SecondModule : LogModule {
+    SecondModule(World& world, Log& log) : LogModule(log, "second"), world(&world) {}
+    World* world;
+};
+struct ServiceModule : WorldModule {
+    virtual bool IsStandIn() const = 0;
+};
+struct StandInModule : ServiceModule {
+    bool IsStandIn() const override { return true; }
+};
+
 int Count(const Log& log, const std::string& line) { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
@@ -382,4 +403,19 @@ TEST(Lookup, ComponentsInChildrenWithAndWithoutInactive) {
     EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 2u);
     EXPECT_EQ(w.FindComponents<Probe>(false).size(), 1u);
     EXPECT_EQ(root.FindDescendant("deep"), &hidden.GetNode());
+}
+
+TEST(Modules, AttachedOnceUnderTheirOwnTypeAndEndedInReverse) {
+    Log log;
+    {
+        World w;
+        auto& first = w.AttachModule<FirstModule>(log, "first");
+        EXPECT_EQ(&w.AttachModule<FirstModule>(log, "again"), &first);
+        EXPECT_EQ(w.AttachModule<SecondModule>(log).world, &w);
+        auto& service = w.AttachModule<ServiceModule, StandInModule>();
+        EXPECT_TRUE(service.IsStandIn());
+        EXPECT_EQ(w.GetModule<ServiceModule>(), &service);
+        EXPECT_EQ(w.GetModule<StandInModule>(), nullptr);
+    }
+    EXPECT_EQ(log, (Log{"make first", "make second", "end second", "end first"}));
 }

@@ -18,7 +18,7 @@ void Steps(World& w, int n) {
 
 struct Tweening : ::testing::Test {
     World world;
-    TweenRunner& tweens = TweenRunner::Attach(world);
+    TweenRunner& tweens = world.AttachModule<TweenRunner>();
     float value = 0;
     std::vector<std::string> log;
 
@@ -83,7 +83,7 @@ TEST_F(Tweening, DefaultEaseAndTimeScale) {
         World w;
         w.GetTime().SetTimeScale(c.scale);
         float v = 0;
-        TweenRunner::Attach(w).Float(0, 1, 1, [&](float x) { v = x; }).SetIgnoreTimeScale(c.ignoreTimeScale);
+        w.AttachModule<TweenRunner>().Float(0, 1, 1, [&](float x) { v = x; }).SetIgnoreTimeScale(c.ignoreTimeScale);
         Steps(w, c.frames);
         EXPECT_FLOAT_EQ(v, c.expected) << "scale " << c.scale;
     }
@@ -144,7 +144,7 @@ TEST_F(Tweening, Loops) {
     for (const Case& c : cases) {
         World w;
         float v = 0;
-        Tween t = TweenRunner::Attach(w).Float(0, 1, 0.5f, [&](float x) { v = x; }).SetEase(Ease::Linear).SetLoops(
+        Tween t = w.AttachModule<TweenRunner>().Float(0, 1, 0.5f, [&](float x) { v = x; }).SetEase(Ease::Linear).SetLoops(
             c.loops, c.type);
         std::vector<float> got;
         for (size_t i = 0; i < c.samples.size(); ++i) {
@@ -310,7 +310,7 @@ TEST_F(Tweening, HandlesOutliveTheRunner) {
     Tween t;
     {
         World w;
-        t = TweenRunner::Attach(w).Float(0, 1, 1, [](float) {});
+        t = w.AttachModule<TweenRunner>().Float(0, 1, 1, [](float) {});
         EXPECT_TRUE(t.IsPlaying());
         t.Pause();
         EXPECT_FALSE(t.IsPlaying());

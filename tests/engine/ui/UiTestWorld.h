@@ -7,7 +7,6 @@
 #include "engine/ui/Overlay.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/Ui.h"
 
 #include <string>
 
@@ -18,7 +17,9 @@ struct UiTestWorld {
     engine::Node* canvasNode = nullptr;
 
     explicit UiTestWorld(int width = 1080, int height = 1920) {
-        engine::InstallUi(world, width, height);
+        world.AttachModule<engine::Screen>(width, height);
+        world.AttachModule<engine::EventSystem>();
+        world.AttachModule<engine::Overlay>();
         canvasNode = &world.CreateNode("Canvas");
         canvasNode->AddComponent<engine::Canvas>();
     }

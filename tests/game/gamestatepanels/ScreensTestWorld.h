@@ -15,6 +15,7 @@
 #include "engine/di/Container.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Ui.h"
 
@@ -141,8 +142,10 @@ struct ScreensTestWorld {
 
     // `development` stands for the build's flag.
     explicit ScreensTestWorld(bool development = true, int width = 1080, int height = 1920) {
-        engine::InstallUi(world, width, height);
-        engine::TweenRunner::Attach(world);
+        world.AttachModule<engine::Screen>(width, height);
+        world.AttachModule<engine::EventSystem>();
+        world.AttachModule<engine::Overlay>();
+        world.AttachModule<engine::TweenRunner>();
         engine::RegisterUiContent(registry);
         RegisterScreensContent(registry);
         engine::ContentLoader loader(registry, ContentRoot());

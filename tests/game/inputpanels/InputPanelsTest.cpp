@@ -21,7 +21,9 @@ struct TouchArea : ::testing::Test {
     engine::rx::Subscription sub = input.OnDragScreen().Subscribe([this](const ScreenDragInfo& s) { samples.push_back(s); });
 
     void SetUp() override {
-        engine::InstallUi(world, 540, 960);
+        world.AttachModule<engine::Screen>(540, 960);
+        world.AttachModule<engine::EventSystem>();
+        world.AttachModule<engine::Overlay>();
         engine::Node& canvas = world.CreateNode("Canvas");
         canvas.AddComponent<engine::Canvas>();
         engine::Node& panelNode = world.CreateNode("TouchPanel", &canvas);

@@ -23,8 +23,8 @@ constexpr float kPieceMass = 2;
 class BreakableBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::PhysicsWorld::Attach(world);
-        engine::TweenRunner::Attach(world);
+        world.AttachModule<engine::PhysicsWorld>();
+        world.AttachModule<engine::TweenRunner>();
     }
 
     // Pieces far apart so that they never touch, a child that is only a
@@ -129,10 +129,10 @@ TEST_F(BreakableBoardTest, BreakingAgainChangesNothing) {
     auto& board = BuildBoard(true);
     board.BreakDown();
     board.BreakDown();
-    EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 1);
+    EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 1);
     // Broken again in the middle of the shove, the force is not reset to 16.
     ExpectShove(ForcesX(*pieces[0], 10, [&](int) { board.BreakDown(); }));
-    EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 1);
+    EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 1);
     // Nor is the board's removal put off.
     RunSeconds(2.4);
     EXPECT_FALSE(boardNode);
@@ -174,7 +174,7 @@ TEST_F(BreakableBoardTest, BoardIsRemovedWithItsPiecesTwoAndAHalfSecondsAfterThe
         RunSeconds(0.2);
         EXPECT_FALSE(boardNode);
         EXPECT_FALSE(piece);
-        EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 0);
+        EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 0);
         pieces.clear();
     }
 }
@@ -185,7 +185,7 @@ TEST_F(BreakableBoardTest, EnduringChangesNothing) {
     RunSeconds(0.5);
     EXPECT_FALSE(board.IsBroken());
     EXPECT_TRUE(pieces[0]->GetComponent<engine::Rigidbody>()->isKinematic);
-    EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 0);
+    EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 0);
 
     board.BreakDown();
     board.Endure();
@@ -205,7 +205,7 @@ TEST_F(BreakableBoardTest, DestroyedBoardRunsNoLaterStep) {
         else
             world.DestroyImmediate(board);
         Run(1);
-        EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 0);
+        EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 0);
         RunSeconds(2);
         if (!withSegment) {
             // The node the removal would have taken is still there.
@@ -224,8 +224,8 @@ TEST(BreakableBoardTemplateTest, ContentBoardBreaksIntoItsPieces) {
     registry.Component<BreakableBoard>("BreakableBoard");
     engine::ContentLoader loader(registry, std::string(POSEWAY_SOURCE_DIR) + "/content");
     engine::World world;
-    engine::PhysicsWorld::Attach(world);
-    engine::TweenRunner::Attach(world);
+    world.AttachModule<engine::PhysicsWorld>();
+    world.AttachModule<engine::TweenRunner>();
 
     auto tmpl = loader.LoadTemplate("templates/breakable_board.json");
     ASSERT_NE(tmpl, nullptr);

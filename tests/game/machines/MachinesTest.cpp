@@ -135,7 +135,7 @@ TEST_F(TextPopWorld, DestroyedMidPopStopsTheSequence) {
     Run(5);
     world.DestroyImmediate(node);
     Run(30);
-    EXPECT_EQ(engine::TweenRunner::Attach(world).GetActiveCount(), 0);
+    EXPECT_EQ(world.AttachModule<engine::TweenRunner>().GetActiveCount(), 0);
 }
 
 struct Mover : engine::Component {

@@ -13,10 +13,7 @@ namespace {
 
 // The game's boot attaches the SDK the same way: as the world's SocialSdk module.
 OfflineSocialSdk& AttachSdk(World& world, SocialSettings settings = {}) {
-    auto sdk = std::make_unique<OfflineSocialSdk>(std::move(settings));
-    auto& ref = *sdk;
-    world.SetModule<SocialSdk>(std::move(sdk));
-    return ref;
+    return static_cast<OfflineSocialSdk&>(world.AttachModule<SocialSdk, OfflineSocialSdk>(std::move(settings)));
 }
 
 TEST(FacebookHelperTest, EachHelperCreatedInitialisesTheSdkAndLogsWithoutTheAppId) {

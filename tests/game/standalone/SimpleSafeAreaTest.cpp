@@ -2,9 +2,10 @@
 
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Overlay.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@ struct SafeAreaWorld : ::testing::Test {
     engine::RectTransform* rect = nullptr;
 
     void SetUp() override {
-        engine::InstallUi(world, 1000, 2000);
+        world.AttachModule<engine::Screen>(1000, 2000);
+        world.AttachModule<engine::EventSystem>();
+        world.AttachModule<engine::Overlay>();
         Screen().SetSafeAreaInsets(0, 100, 0, 50);  // a notch at the top, a home bar below
         engine::Node& canvas = world.CreateNode("Canvas");
         canvas.AddComponent<engine::Canvas>().referenceResolution = {1000, 2000};

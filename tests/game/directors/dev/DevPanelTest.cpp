@@ -129,8 +129,10 @@ TEST(DevPanel, ReleaseBuildHidesThePanelAndWiresNothing) {
 
 TEST(DevPanel, WithoutADeveloperDirectorByItsFirstFrameItHides) {
     engine::World world;
-    engine::InstallUi(world, 1080, 1920);
-    engine::TweenRunner::Attach(world);
+    world.AttachModule<engine::Screen>(1080, 1920);
+    world.AttachModule<engine::EventSystem>();
+    world.AttachModule<engine::Overlay>();
+    world.AttachModule<engine::TweenRunner>();
     engine::ContentRegistry registry;
     engine::RegisterUiContent(registry);
     RegisterScreensContent(registry);
