@@ -8,7 +8,7 @@
 #include "game/gamestatepanels/RunPanel.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
-#include "game/machines/BillBoard.h"
+#include "game/machines/Billboard.h"
 #include "game/machines/DestroyAwake.h"
 #include "game/machines/PosLateTraceXZ.h"
 #include "game/machines/PosRotTrace.h"
@@ -54,7 +54,7 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
         .Optional("frameTimeText", &DevPanel::frameTimeText)
         .Optional("contentErrorText", &DevPanel::contentErrorText);
 
-    r.Component<BillBoard>("BillBoard").Optional("inverse", &BillBoard::inverse);
+    r.Component<Billboard>("Billboard").Optional("inverse", &Billboard::inverse);
     r.Component<DestroyAwake>("DestroyAwake");
     r.Component<PosTraceXZ>("PosTraceXZ").Field("target", &PosTraceXZ::target);
     r.Component<PosLateTraceXZ>("PosLateTraceXZ").Field("target", &PosLateTraceXZ::target);

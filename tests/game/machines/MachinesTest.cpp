@@ -1,4 +1,4 @@
-#include "game/machines/BillBoard.h"
+#include "game/machines/Billboard.h"
 #include "game/machines/DestroyAwake.h"
 #include "game/machines/PosLateTraceXZ.h"
 #include "game/machines/PosRotTrace.h"
@@ -183,7 +183,7 @@ TEST(PositionTracers, LostTargetLeavesTheNodeWhereItIs) {
     EXPECT_TRUE(Near(z.GetPosition(), glm::vec3(1)));
 }
 
-struct BillBoardWorld : ::testing::Test {
+struct BillboardWorld : ::testing::Test {
     engine::World world;
     Node& cameraNode = world.CreateNode("camera");
     engine::Camera& camera = cameraNode.AddComponent<engine::Camera>();
@@ -198,8 +198,8 @@ struct BillBoardWorld : ::testing::Test {
     glm::vec3 Forward() const { return cameraNode.GetForward(); }
 };
 
-TEST_F(BillBoardWorld, FacesTheViewerParallelToTheScreen) {
-    label.AddComponent<BillBoard>();
+TEST_F(BillboardWorld, FacesTheViewerParallelToTheScreen) {
+    label.AddComponent<Billboard>();
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), -Forward()));
     EXPECT_NEAR(label.GetRight().y, 0, 1e-5) << "world up stays up: no roll";
@@ -207,8 +207,8 @@ TEST_F(BillBoardWorld, FacesTheViewerParallelToTheScreen) {
     EXPECT_TRUE(Near(label.GetPosition(), glm::vec3(2, 1, 5)));
 }
 
-TEST_F(BillBoardWorld, InverseTurnsWithTheCamera) {
-    label.AddComponent<BillBoard>().inverse = true;
+TEST_F(BillboardWorld, InverseTurnsWithTheCamera) {
+    label.AddComponent<Billboard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
     EXPECT_NEAR(label.GetRight().y, 0, 1e-5);
@@ -218,14 +218,14 @@ TEST_F(BillBoardWorld, InverseTurnsWithTheCamera) {
     EXPECT_TRUE(Near(label.GetForward(), glm::vec3(1, 0, 0)));
 }
 
-TEST_F(BillBoardWorld, TheTaggedCameraIsTheMainOne) {
+TEST_F(BillboardWorld, TheTaggedCameraIsTheMainOne) {
     Node& other = world.CreateNode("other");
     other.AddComponent<engine::Camera>();
     other.SetEulerAngles({0, 180, 0});
     // The untagged camera comes first in the scene, the tagged one wins.
     cameraNode.SetParent(&world.CreateNode("rig"));
     ASSERT_EQ(world.FindComponent<engine::Camera>(), other.GetComponent<engine::Camera>());
-    label.AddComponent<BillBoard>().inverse = true;
+    label.AddComponent<Billboard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
 }

@@ -1,4 +1,4 @@
-#include "game/machines/BillBoard.h"
+#include "game/machines/Billboard.h"
 
 #include "game/machines/MainCamera.h"
 
@@ -6,9 +6,9 @@
 
 namespace poseway {
 
-void BillBoard::Start() { _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld())); }
+void Billboard::Start() { _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld())); }
 
-void BillBoard::Update() {
+void Billboard::Update() {
     auto* camera = _camera.Get();
     if (!camera) return;
     engine::Node& node = GetNode();

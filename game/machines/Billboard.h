@@ -7,7 +7,7 @@
 
 namespace poseway {
 
-class BillBoard : public engine::Component {
+class Billboard : public engine::Component {
 public:
     bool inverse = false;
 
