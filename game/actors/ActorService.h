@@ -25,7 +25,7 @@ public:
     }
     engine::rx::Observable<engine::rx::Unit> ClearDoppel() const override { return _clear.AsObservable(); }
     engine::rx::Observable<engine::rx::Unit> ClearShadow() const override { return _clear.AsObservable(); }
-    engine::rx::Observable<engine::rx::Unit> ToRagDollAllDoppel() const override { return _fail.AsObservable(); }
+    engine::rx::Observable<engine::rx::Unit> ToRagdollAllDoppel() const override { return _fail.AsObservable(); }
 
     void Dispose() override { _disposable.Dispose(); }
 

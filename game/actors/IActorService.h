@@ -16,7 +16,7 @@ public:
     virtual engine::rx::Observable<engine::rx::Unit> ClearDoppel() const = 0;
     // The same stream as ClearDoppel.
     virtual engine::rx::Observable<engine::rx::Unit> ClearShadow() const = 0;
-    virtual engine::rx::Observable<engine::rx::Unit> ToRagDollAllDoppel() const = 0;
+    virtual engine::rx::Observable<engine::rx::Unit> ToRagdollAllDoppel() const = 0;
 };
 
 }  // namespace poseway

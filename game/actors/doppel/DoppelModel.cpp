@@ -40,7 +40,7 @@ void DoppelModel::SetPose(float normalizedTime) {
     if (auto* a = bodyAnimator.Get()) a->Play("MusclePose", 0, normalizedTime);
 }
 
-void DoppelModel::ToRagDoll() {
+void DoppelModel::ToRagdoll() {
     if (auto* a = bodyAnimator.Get()) a->SetEnabled(false);
     // A ragdoll may have built its bodies after this model woke.
     if (_rigidbodies.empty()) GatherRigidbodies();

@@ -23,7 +23,7 @@ public:
     // The feet follow the player's ratio, not the follower's own place.
     void Initialize(const engine::rx::ReadOnlyReactiveProperty<float>& playerHorizontalRatio);
     void SetPose(float normalizedTime);
-    void ToRagDoll();
+    void ToRagdoll();
     // The foot layer: weight 1 active, 0 inactive, a 0.5 s tween between from the far end.
     void SetActiveFlutteringFoot(bool active);
 

@@ -84,7 +84,7 @@ void DoppelPool::LevelCreatedInitialize(const InitializeDoppelInfo& info) {
     _playerHorizontalRatio.SetValue(0.5f);
 }
 
-void DoppelPool::ToRagDollAll() {
+void DoppelPool::ToRagdollAll() {
     auto instances = std::move(_instances);
     _instances.clear();
     for (auto& ref : instances)

@@ -32,7 +32,7 @@ public:
     void AddDoppel();
     void ClearDoppel();
     void LevelCreatedInitialize(const InitializeDoppelInfo& info);
-    void ToRagDollAll();
+    void ToRagdollAll();
 
     // The followers in formation, slot by slot.
     const std::vector<engine::Ref<DoppelPrefab>>& GetInstances() const { return _instances; }

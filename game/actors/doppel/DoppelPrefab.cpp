@@ -81,7 +81,7 @@ void DoppelPrefab::StartDefeat() {
 
 engine::Task<> DoppelPrefab::Defeat(engine::CancellationToken token) {
     if (auto* trigger = _generalFuzzyTrigger.Get()) trigger->SetEnabled(false);
-    if (auto* model = _model.Get()) model->ToRagDoll();
+    if (auto* model = _model.Get()) model->ToRagdoll();
     engine::World& world = GetWorld();
     // Ends here, touching nothing, if the follower is destroyed during the wait.
     co_await world.GetTasks().Delay(2.0, token);

@@ -9,8 +9,8 @@ void DoppelPresenter::Start() {
     _actorService.InitializeDoppel()
         .Subscribe([this](const InitializeDoppelInfo& info) { _doppelPool.LevelCreatedInitialize(info); })
         .AddTo(_subscriptions);
-    _actorService.ToRagDollAllDoppel()
-        .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ToRagDollAll(); })
+    _actorService.ToRagdollAllDoppel()
+        .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ToRagdollAll(); })
         .AddTo(_subscriptions);
 }
 

@@ -18,7 +18,7 @@ engine::Task<PlayerModel*> PlayerFacade::GetModel(engine::CancellationToken toke
     return playerModelSelector->GetModel(std::move(token));
 }
 
-void PlayerFacade::ToRagDoll() { playerModelSelector->ToRagDoll(); }
+void PlayerFacade::ToRagdoll() { playerModelSelector->ToRagdoll(); }
 
 void PlayerFacade::Initialize(const CreatePlayerInfo& info, engine::rx::IObserver<PlayerMoveInfo>& moveRelay,
                               engine::rx::IObserver<IMateTrigger*>& mateRelay) {

@@ -34,7 +34,7 @@ public:
     engine::rx::Observable<PlayerMoveInfo> OnMove() const;
     engine::rx::Observable<FailTriggerPlayerInfo> OnFailTrigger() const;
     engine::Task<PlayerModel*> GetModel(engine::CancellationToken token);
-    void ToRagDoll();
+    void ToRagdoll();
 
     void Initialize(const CreatePlayerInfo& info, engine::rx::IObserver<PlayerMoveInfo>& moveRelay,
                     engine::rx::IObserver<IMateTrigger*>& mateRelay);

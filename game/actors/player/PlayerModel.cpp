@@ -41,7 +41,7 @@ void PlayerModel::Update() {
         if (auto* m = ribMuscles[i].Get()) m->SetLocalPosition(_ribMusclesInitial[i] + e * glm::vec3(0, 1, 0));
 }
 
-void PlayerModel::ToRagDoll() {
+void PlayerModel::ToRagdoll() {
     if (auto* animator = bodyAnimator.Get()) animator->SetEnabled(false);
     float x = GetNode().GetPosition().x;
     for (auto& ref : _rigidbodies)

@@ -25,7 +25,7 @@ public:
     std::vector<std::string> ribMuscleNames;
 
     engine::Animator* Animator() const { return bodyAnimator.Get(); }
-    void ToRagDoll();
+    void ToRagdoll();
     void Update();
 
 protected:

@@ -25,8 +25,8 @@ engine::Task<PlayerModel*> PlayerModelSelector::GetModel(engine::CancellationTok
     co_return _model.Get();
 }
 
-void PlayerModelSelector::ToRagDoll() {
-    if (auto* m = _model.Get()) m->ToRagDoll();
+void PlayerModelSelector::ToRagdoll() {
+    if (auto* m = _model.Get()) m->ToRagdoll();
 }
 
 }  // namespace poseway

@@ -16,7 +16,7 @@ public:
 
     void SelectModel(int modelIndex);
     engine::Task<PlayerModel*> GetModel(engine::CancellationToken token);
-    void ToRagDoll();
+    void ToRagdoll();
     PlayerModel* GetSelected() const { return _model.Get(); }
 
 protected:

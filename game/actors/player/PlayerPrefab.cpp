@@ -10,7 +10,7 @@ void PlayerPrefab::Start() {
     if (!playerFacade || !playerFacade->playerCollision) return;
     playerFacade->Collision()
         .OnFailTrigger()
-        .Subscribe([this](const FailTriggerPlayerInfo&) { playerFacade->ToRagDoll(); })
+        .Subscribe([this](const FailTriggerPlayerInfo&) { playerFacade->ToRagdoll(); })
         .AddTo(_disposable);
 }
 

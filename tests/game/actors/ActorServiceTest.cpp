@@ -26,7 +26,7 @@ struct ActorServiceTest : ::testing::Test {
         service.InitializeMate().Subscribe([this](const InitializeMateInfo&) { heard.push_back("mate"); }).AddTo(bag);
         service.ClearDoppel().Subscribe([this](const engine::rx::Unit&) { heard.push_back("clearDoppel"); }).AddTo(bag);
         service.ClearShadow().Subscribe([this](const engine::rx::Unit&) { heard.push_back("clearShadow"); }).AddTo(bag);
-        service.ToRagDollAllDoppel().Subscribe([this](const engine::rx::Unit&) { heard.push_back("fail"); }).AddTo(bag);
+        service.ToRagdollAllDoppel().Subscribe([this](const engine::rx::Unit&) { heard.push_back("fail"); }).AddTo(bag);
     }
 
     template <class M>
