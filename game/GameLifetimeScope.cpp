@@ -85,10 +85,10 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<DevPanel>(
         [](DevPanel& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>()); });
     builder.RegisterComponentInHierarchy<FullScreenButtons>([](FullScreenButtons& c, Container& r) {
-        c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
     });
     builder.RegisterComponentInHierarchy<TouchPanel>(
-        [](TouchPanel& c, Container& r) { c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>()); });
+        [](TouchPanel& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>()); });
     builder.Register<LevelService, IGameStateDirector>().As<ILevelService>();
     builder.RegisterEntryPoint<LevelPresenter, ILevelService, LevelPool, BodyPanelPool, PlayerPool>();
     builder.RegisterComponentInHierarchy<LevelPool>();

@@ -13,8 +13,7 @@ class FullScreenButtons : public engine::Component {
 public:
     engine::Ref<engine::Button> runStartButton;
 
-    // Stands for the injected fields.
-    void Inject(IGameStateDirector& gameStateDirector, ILevelService& levelService) {
+    void Construct(IGameStateDirector& gameStateDirector, ILevelService& levelService) {
         _gameStateDirector = &gameStateDirector;
         _levelService = &levelService;
     }

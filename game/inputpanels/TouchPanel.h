@@ -24,8 +24,7 @@ public:
     // The area that catches the pointer (a raycast target on or below this node).
     engine::Ref<engine::RectTransform> raycastTarget;
 
-    // Stands for the injected fields.
-    void Inject(IGameStateDirector& gameStateDirector, IInputDirector& inputDirector) {
+    void Construct(IGameStateDirector& gameStateDirector, IInputDirector& inputDirector) {
         _gameStateDirector = &gameStateDirector;
         _inputDirector = &inputDirector;
     }

@@ -68,7 +68,7 @@ protected:
         return c;
     }
     // What the composition root does, then the scene's first frame (components start).
-    void Inject(IDevDirector& dev) {
+    void Construct(IDevDirector& dev) {
         switcher->Construct(director, dev);
         targets->Construct(director, players);
         world.Step(kDt);
@@ -104,7 +104,7 @@ protected:
 // ---- switcher ----
 
 TEST_F(CamerasTest, StartSetsTheRunCamerasAndLeavesTheOthersToTheScene) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     EXPECT_EQ(Read(), (Priorities{10, 1, 3, 2}));
     Step();
     EXPECT_EQ(brain->GetLiveCamera(), overHead);
@@ -139,7 +139,7 @@ TEST_F(CamerasTest, EachCycleMessageSetsThePriorityTable) {
          CycleMessageType::Fail, {10, 1, 1, 100}, Live::Fail},
         {"the late Result", [](auto&) {}, 16, CycleMessageType::Result, {10, 1, 100, 1}, Live::Finish},
     };
-    Inject(emptyDev);
+    Construct(emptyDev);
     std::optional<CycleMessageType> last;
     auto sub = director.OnChangeCycle().Subscribe([&](const CycleMessagePtr& m) { last = m->Type(); });
     for (const auto& s : steps) {
@@ -157,7 +157,7 @@ TEST_F(CamerasTest, WallStopGoesToTheHitCameraAndTheFinishLineToTheFinishCamera)
     hit.follow = common;
     hit.lookAt = common;
     switcher->hitCamera = &hit;
-    Inject(emptyDev);
+    Construct(emptyDev);
     struct Beat {
         const char* what;
         std::function<void()> call;
@@ -183,7 +183,7 @@ TEST_F(CamerasTest, WallStopGoesToTheHitCameraAndTheFinishLineToTheFinishCamera)
 }
 
 TEST_F(CamerasTest, DeveloperToggleSwapsTheRunCameras) {
-    Inject(concreteDev);
+    Construct(concreteDev);
     director.Ready();
     director.StartRun();
     std::vector<Priorities> seen;
@@ -199,7 +199,7 @@ TEST_F(CamerasTest, DeveloperToggleSwapsTheRunCameras) {
 }
 
 TEST_F(CamerasTest, ToggleBehindATakeOverShowsAtTheNextReady) {
-    Inject(concreteDev);
+    Construct(concreteDev);
     director.StartRun();
     director.FailStage(std::make_shared<FailMessage>());
     concreteDev.CameraChange().OnNext({});
@@ -212,7 +212,7 @@ TEST_F(CamerasTest, ToggleBehindATakeOverShowsAtTheNextReady) {
 }
 
 TEST_F(CamerasTest, ToggleLooksOnlyForTheOverHeadCamerasExactRunPriority) {
-    Inject(concreteDev);
+    Construct(concreteDev);
     // Whatever else the run cameras read, a toggle puts the over-head camera back on.
     for (auto [o, f] : {std::pair{7, 7}, {12, 1}, {9, 1}, {1, 10}}) {
         overHead->SetPriority(o);
@@ -224,7 +224,7 @@ TEST_F(CamerasTest, ToggleLooksOnlyForTheOverHeadCamerasExactRunPriority) {
 }
 
 TEST_F(CamerasTest, EmptyDeveloperDirectorNeverSwaps) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     director.StartRun();
     for (int i = 0; i < 3; ++i) emptyDev.CameraChange().OnNext({});
     Step();
@@ -246,7 +246,7 @@ class TargetFollowTest : public CamerasTest, public ::testing::WithParamInterfac
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(TargetFollowTest, MoveSampleMovesTheTargetOnlyDuringTheRun) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     auto& player = world.CreateNode("Player");
     player.SetPosition({1, 0.5f, 3});
     targets->SetPlayerTransform(&player);
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CamerasTest, NewPlayerRecentresTheTargetAtOnceInAnyCycle) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     director.FinishStage(std::make_shared<FinishMessage>());
     auto& player = world.CreateNode("Player");
     player.SetPosition({2, 1, 40});
@@ -283,7 +283,7 @@ TEST_F(CamerasTest, NewPlayerRecentresTheTargetAtOnceInAnyCycle) {
 }
 
 TEST_F(CamerasTest, SidewaysDragDuringTheRunDoesNotPanTheCameras) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     director.Ready();
     auto& player = world.CreateNode("Player");
     targets->SetPlayerTransform(&player);
@@ -305,7 +305,7 @@ TEST_F(CamerasTest, SidewaysDragDuringTheRunDoesNotPanTheCameras) {
 }
 
 TEST_F(CamerasTest, MoveSampleAfterThePlayerIsGoneIsIgnored) {
-    Inject(emptyDev);
+    Construct(emptyDev);
     director.StartRun();
     auto& player = world.CreateNode("Player");
     player.SetPosition({0, 0, 12});

@@ -119,10 +119,10 @@ inline void RegisterScreens(engine::di::ContainerBuilder& builder) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>());
     });
     builder.RegisterComponentInHierarchy<FullScreenButtons>([](FullScreenButtons& c, Container& r) {
-        c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
     });
     builder.RegisterComponentInHierarchy<TouchPanel>([](TouchPanel& c, Container& r) {
-        c.Inject(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>());
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>());
     });
 }
 

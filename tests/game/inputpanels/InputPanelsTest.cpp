@@ -32,7 +32,7 @@ struct TouchArea : ::testing::Test {
         AddImage(panelNode, "Below", {0, 0}, {1080, 400});
         panel = &panelNode.AddComponent<TouchPanel>();
         panel->raycastTarget = engine::Ref<engine::RectTransform>(area->GetComponent<engine::RectTransform>());
-        panel->Inject(director, input);
+        panel->Construct(director, input);
         world.Step(1.0f / 60);
         director.Publish(CycleMessageType::Run);
     }
