@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+namespace app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,8 +219,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     return true;
 }
 
-app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 safeArea) {
-    app::RunOptions ro;
+RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 safeArea) {
+    RunOptions ro;
     auto& so = ro.session;
     so.contentDir = o.contentDir;
     so.seed = o.seed;
@@ -234,3 +235,5 @@ app::RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 s
     ro.levels = o.levels > 0 ? o.levels : 0;
     return ro;
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 struct AppOptions {
     bool headless = false;
     long long frames = -1;     // headless: frames to run; -1 runs until the stages are done (or 600 frames)
@@ -36,4 +38,6 @@ inline constexpr int kExitRefused = 2;  // bad options or bad content
 bool ParseOptions(int argc, char** argv, AppOptions& options, int& exitCode);
 
 // What the frame driver needs of the options, for a screen of `size` pixels with the given insets.
-app::RunOptions RunOptionsFrom(const AppOptions& options, glm::ivec2 size, glm::vec4 safeArea);
+RunOptions RunOptionsFrom(const AppOptions& options, glm::ivec2 size, glm::vec4 safeArea);
+
+}  // namespace app

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 
+namespace app {
 namespace {
 
 glm::vec4 SafeAreaOf(const AppOptions& o) {
@@ -41,13 +42,13 @@ bool WriteOutput(const char* option, const std::string& path, const std::string&
     return false;
 }
 
-bool WriteRecording(const std::string& path, const app::Runner& runner) {
+bool WriteRecording(const std::string& path, const Runner& runner) {
     auto rec = runner.GetRecording();
     return !rec || WriteOutput("--record", path, rec->ToJson());
 }
 
 // What the run was asked to leave behind: the summary and the recording, each tried.
-bool WriteOutputs(const AppOptions& o, const app::Runner& runner) {
+bool WriteOutputs(const AppOptions& o, const Runner& runner) {
     bool written = o.summary.empty() || WriteOutput("--summary", o.summary, runner.GetRecorder().ToJson());
     if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
     return written;
@@ -60,15 +61,15 @@ int RunHeadless(const AppOptions& o) {
         std::cerr << "--levels: expected --autoplay as well in a headless run: without play no stage ends\n";
         return kExitRefused;
     }
-    std::unique_ptr<app::Platform> platform;
+    std::unique_ptr<Platform> platform;
     if (!o.screenshotDir.empty()) {
-        app::PlatformOptions po;
+        PlatformOptions po;
         po.width = o.width;
         po.height = o.height;
         po.offscreen = true;
         po.vsync = false;
         std::string error;
-        platform = app::Platform::Create(po, &error);
+        platform = Platform::Create(po, &error);
         if (!platform) {
             std::cerr << "--screenshot: no offscreen GL context (" << error << ")\n";
             return kExitFailed;
@@ -77,7 +78,7 @@ int RunHeadless(const AppOptions& o) {
     auto ro = RunOptionsFrom(o, {o.width, o.height}, SafeAreaOf(o));
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     ro.record = !o.record.empty();
-    double dt = o.dt.value_or(app::Runner::kStep);
+    double dt = o.dt.value_or(Runner::kStep);
     if (!o.replay.empty()) {
         auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
         rec->CheckMadeBy(o.replay, o.contentDir);
@@ -93,9 +94,9 @@ int RunHeadless(const AppOptions& o) {
         ro.maxTicks = -1;
         ro.replay = rec;
         // One step a frame, as the recording counts them.
-        dt = app::Runner::kStep;
+        dt = Runner::kStep;
     }
-    app::Runner runner(ro, platform.get());
+    Runner runner(ro, platform.get());
     std::string failedShot;
     if (platform) {
         runner.SetOnFrameDrawn([&] {
@@ -133,18 +134,18 @@ int RunHeadless(const AppOptions& o) {
 
 // The window: real time, mouse and touch.
 // A development build records every window run: R saves it (to --record, or recording.json here).
-int RunWindow(const AppOptions& o, std::unique_ptr<app::Platform> platform) {
+int RunWindow(const AppOptions& o, std::unique_ptr<Platform> platform) {
     auto ro = RunOptionsFrom(o, platform->GetDrawableSize(), SafeAreaOf(o));
     ro.record = !o.record.empty() || kDevelopmentBuild;
     ro.liveReload = kDevelopmentBuild;
-    app::Runner runner(ro, platform.get());
+    Runner runner(ro, platform.get());
     const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
     if (kDevelopmentBuild) {
         runner.SetOnKey([&](int key) {
             if (key == 'r' && WriteRecording(recordPath, runner)) std::cerr << "Saved the run's input to " << recordPath << "\n";
         });
     }
-    while (runner.Tick(app::GetTime())) {
+    while (runner.Tick(GetTime())) {
     }
     return WriteOutputs(o, runner) ? kExitOk : kExitFailed;
 }
@@ -157,11 +158,11 @@ bool HasDisplay() {
 
 int Run(const AppOptions& o) {
     if (!o.headless && o.replay.empty() && HasDisplay()) {
-        app::PlatformOptions po;
+        PlatformOptions po;
         po.width = o.width;
         po.height = o.height;
         std::string error;
-        if (auto platform = app::Platform::Create(po, &error)) return RunWindow(o, std::move(platform));
+        if (auto platform = Platform::Create(po, &error)) return RunWindow(o, std::move(platform));
         std::cerr << "No window (" << error << "); running headless\n";
     } else if (!o.headless && o.replay.empty()) {
         std::cerr << "No display: running headless (see --headless, --frames, --autoplay)\n";
@@ -179,18 +180,19 @@ int CheckLogWritten(int exitCode) {
 }
 
 }  // namespace
+}  // namespace app
 
 int main(int argc, char** argv) {
-    AppOptions options;
+    app::AppOptions options;
     int exitCode = 0;
-    if (!ParseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (!app::ParseOptions(argc, argv, options, exitCode)) return exitCode;
     try {
-        return CheckLogWritten(Run(options));
+        return app::CheckLogWritten(app::Run(options));
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
-        return kExitRefused;
+        return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";
-        return kExitRefused;
+        return app::kExitRefused;
     }
 }

@@ -19,11 +19,12 @@
 #include <memory>
 #include <string>
 
+namespace app {
 namespace {
 
 struct WebGame {
-    std::unique_ptr<app::Platform> platform;
-    std::unique_ptr<app::Runner> runner;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Runner> runner;
     // Insets given in the URL stay; the page's own follow rotations and resizes.
     bool fixedInsets = false;
     glm::vec4 insets{0};
@@ -43,7 +44,7 @@ void Report(const char* hook, const std::string& text) {
 }
 
 void FollowSafeArea() {
-    glm::vec4 insets = app::web::GetSafeAreaInsets();
+    glm::vec4 insets = web::GetSafeAreaInsets();
     if (insets == game->insets) return;
     game->insets = insets;
     auto* screen = game->runner->GetSession().GetWorld().GetModule<engine::Screen>();
@@ -57,12 +58,12 @@ void Stop() {
 
 void Frame() {
     // A hidden page neither simulates nor draws; its clock stands still meanwhile.
-    if (app::web::IsPageHidden()) return;
+    if (web::IsPageHidden()) return;
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
         double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt
-                                       : app::GetTime();
+                                       : GetTime();
         go = game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
@@ -79,7 +80,7 @@ void Frame() {
 
 int Boot(const AppOptions& o) {
     std::string error;
-    game->platform = app::Platform::Create(app::PlatformOptions{}, &error);
+    game->platform = Platform::Create(PlatformOptions{}, &error);
     if (!game->platform) {
         std::cerr << error << "\n";
         Report("onError", error);
@@ -88,54 +89,55 @@ int Boot(const AppOptions& o) {
     glm::ivec2 size = game->platform->GetDrawableSize();
     game->fixedInsets = o.safeLeft || o.safeTop || o.safeRight || o.safeBottom;
     game->insets = game->fixedInsets ? glm::vec4(o.safeLeft, o.safeTop, o.safeRight, o.safeBottom)
-                                     : app::web::GetSafeAreaInsets();
+                                     : web::GetSafeAreaInsets();
 
-    app::RunOptions ro = RunOptionsFrom(o, size, game->insets);
+    RunOptions ro = RunOptionsFrom(o, size, game->insets);
     ro.maxTicks = o.frames;
-    game->runner = std::make_unique<app::Runner>(ro, game->platform.get());
+    game->runner = std::make_unique<Runner>(ro, game->platform.get());
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
 
 }  // namespace
+}  // namespace app
 
 extern "C" {
 
 // The ended stages so far, as the command line's --summary file holds them.
 EMSCRIPTEN_KEEPALIVE const char* poseway_summary() {
-    if (!game || !game->runner) return "{\"stages\": []}";
-    game->summary = game->runner->GetRecorder().ToJson();
-    return game->summary.c_str();
+    if (!app::game || !app::game->runner) return "{\"stages\": []}";
+    app::game->summary = app::game->runner->GetRecorder().ToJson();
+    return app::game->summary.c_str();
 }
 
 // Simulation steps run so far.
 EMSCRIPTEN_KEEPALIVE double poseway_frame_count() {
-    if (!game || !game->runner) return 0;
-    return static_cast<double>(game->runner->GetSession().GetWorld().GetFrameCount());
+    if (!app::game || !app::game->runner) return 0;
+    return static_cast<double>(app::game->runner->GetSession().GetWorld().GetFrameCount());
 }
 
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    AppOptions options;
+    app::AppOptions options;
     int exitCode = 0;
-    if (!ParseOptions(argc, argv, options, exitCode)) {
-        Report("onError", "bad options in the page's address");
+    if (!app::ParseOptions(argc, argv, options, exitCode)) {
+        app::Report("onError", "bad options in the page's address");
         return exitCode;
     }
     // The game outlives main: the browser calls Frame from its animation loop.
-    game = new WebGame;
-    game->fixedDt = options.dt.value_or(0);
+    app::game = new app::WebGame;
+    app::game->fixedDt = options.dt.value_or(0);
     try {
-        return Boot(options);
+        return app::Boot(options);
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
-        Report("onError", e.what());
-        return kExitRefused;
+        app::Report("onError", e.what());
+        return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::string text = poseway::SessionOptions().scene + ": /: " + e.what();
         std::cerr << text << "\n";
-        Report("onError", text);
-        return kExitRefused;
+        app::Report("onError", text);
+        return app::kExitRefused;
     }
 }
