@@ -116,7 +116,7 @@ Figures Run(const fs::path& content, int scale, int frames) {
         frame();
         level = world.FindComponent<poseway::LevelPrefabDev>(false);
     }
-    auto* pool = world.FindComponent<poseway::DoppelPool>();
+    auto* pool = world.FindComponent<poseway::DoppelPool>(true);
     if (!level || !level->IsScroll() || !pool) {
         std::fprintf(stderr, "the run did not start\n");
         std::exit(1);

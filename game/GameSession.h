@@ -54,5 +54,5 @@ private:
 
 template <class T>
 T& poseway::GameSession::Resolve() {
-    return _world->FindComponent<GameLifetimeScope>()->GetContainer()->Resolve<T>();
+    return _world->FindComponent<GameLifetimeScope>(true)->GetContainer()->Resolve<T>();
 }

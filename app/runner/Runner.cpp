@@ -112,7 +112,7 @@ bool Runner::SaveScreenshot(const std::string& pngPath, std::string* error) {
 
 bool Runner::PollContent() {
     if (!_watcher || !_watcher->Changed()) return false;
-    auto* panel = _session->GetWorld().FindComponent<poseway::DevPanel>();
+    auto* panel = _session->GetWorld().FindComponent<poseway::DevPanel>(true);
     try {
         _session->GetLoader().Reload();
     } catch (const engine::ContentError& e) {

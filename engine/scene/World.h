@@ -100,13 +100,14 @@ public:
         return ref;
     }
 
-    // All components of a type in the scene, active or not, depth first.
+    // The components of a type in the scene, depth first; those on inactive
+    // nodes only when asked, as with Node::GetComponentsInChildren.
     template <class T>
-    std::vector<T*> FindComponents(bool includeInactive = true) {
+    std::vector<T*> FindComponents(bool includeInactive = false) {
         return _root->GetComponentsInChildren<T>(includeInactive);
     }
     template <class T>
-    T* FindComponent(bool includeInactive = true) {
+    T* FindComponent(bool includeInactive = false) {
         return _root->GetComponentInChildren<T>(includeInactive);
     }
 

@@ -89,7 +89,7 @@ void Autoplay::Release() {
 
 template <class T>
 T* Autoplay::Find(engine::Ref<T>& cache) const {
-    if (!cache) cache = engine::Ref<T>(_session.GetWorld().FindComponent<T>());
+    if (!cache) cache = engine::Ref<T>(_session.GetWorld().FindComponent<T>(true));
     return cache.Get();
 }
 

@@ -105,9 +105,9 @@ std::string HashContent(const std::string& contentDir) {
 std::vector<glm::vec3> WorldPositions(GameSession& session) {
     std::vector<glm::vec3> out;
     auto& world = session.GetWorld();
-    if (auto* pool = world.FindComponent<PlayerPool>())
+    if (auto* pool = world.FindComponent<PlayerPool>(true))
         if (auto* player = pool->GetPlayer()) out.push_back(player->Move().Transform().GetPosition());
-    if (auto* doppels = world.FindComponent<DoppelPool>())
+    if (auto* doppels = world.FindComponent<DoppelPool>(true))
         for (auto& d : doppels->GetInstances())
             if (auto* p = d.Get()) out.push_back(p->GetNode().GetPosition());
     return out;

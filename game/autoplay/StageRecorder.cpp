@@ -17,7 +17,7 @@ namespace poseway {
 
 StageRecorder::StageRecorder(GameSession& session) : _session(session) {
     // A scene without the game (the benchmarks' empty one) has no stages to record.
-    if (!session.GetWorld().FindComponent<GameLifetimeScope>()) return;
+    if (!session.GetWorld().FindComponent<GameLifetimeScope>(true)) return;
     auto& director = session.Resolve<IGameStateDirector>();
     auto& world = session.GetWorld();
     director.OnChangeCycle()
@@ -40,10 +40,11 @@ StageRecorder::StageRecorder(GameSession& session) : _session(session) {
     auto countMate = [this](IMateTrigger* const&) {
         if (_running) ++_matesWon;
     };
-    world.FindComponent<PlayerPool>()->OnMateTrigger().Subscribe(countMate).AddTo(_subscriptions);
-    if (auto* doppels = world.FindComponent<DoppelPool>()) doppels->OnMateSuccess().Subscribe(countMate).AddTo(_subscriptions);
+    world.FindComponent<PlayerPool>(true)->OnMateTrigger().Subscribe(countMate).AddTo(_subscriptions);
+    if (auto* doppels = world.FindComponent<DoppelPool>(true))
+        doppels->OnMateSuccess().Subscribe(countMate).AddTo(_subscriptions);
     // Each new player: its first finish index of the stage.
-    auto* pool = world.FindComponent<PlayerPool>();
+    auto* pool = world.FindComponent<PlayerPool>(true);
     pool->PlayerTransform()
         .SkipLatestValueOnSubscribe()
         .Subscribe([this](const engine::Ref<engine::Node>& node) {
@@ -66,13 +67,13 @@ void StageRecorder::End(const std::string& outcome) {
     auto& world = _session.GetWorld();
     StageRecord r;
     r.levelIndex = _session.Resolve<ILevelService>().LevelIndex().Value();
-    if (auto* pool = world.FindComponent<LevelPool>()) r.templateIndex = pool->TemplateIndexOf(r.levelIndex);
+    if (auto* pool = world.FindComponent<LevelPool>(true)) r.templateIndex = pool->TemplateIndexOf(r.levelIndex);
     r.outcome = outcome;
     r.bodyPanelIndex = outcome == "finish" ? _finishIndex : -1;
     r.frames = world.GetFrameCount() - _startFrame;
     r.seconds = world.GetTime().GetTime() - _startTime;
     r.matesWon = _matesWon;
-    if (auto* doppels = world.FindComponent<DoppelPool>())
+    if (auto* doppels = world.FindComponent<DoppelPool>(true))
         for (auto& d : doppels->GetInstances())
             if (d && !d->IsDefeated()) ++r.followersAtEnd;
     _stages.push_back(r);

@@ -24,7 +24,9 @@ struct Scene {
         session = &runner->GetSession();
     }
     ~Scene() { GameLifetimeScope::SetDevelopmentOverride(-1); }
-    engine::di::Container& Container() { return *session->GetWorld().FindComponent<GameLifetimeScope>()->GetContainer(); }
+    engine::di::Container& Container() {
+        return *session->GetWorld().FindComponent<GameLifetimeScope>(true)->GetContainer();
+    }
     engine::LogCapture log;
     std::unique_ptr<app::Runner> runner;
     GameSession* session = nullptr;

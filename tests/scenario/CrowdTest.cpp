@@ -59,9 +59,9 @@ protected:
         Drag({x, 600}, {x + dx, 600});
     }
     float PlayerX() { return Player()->Move().Transform().GetPosition().x; }
-    DoppelPool& Doppels() { return *World().FindComponent<DoppelPool>(); }
-    MateView& Mates() { return *World().FindComponent<MateView>(); }
-    ShadowView& Shadow() { return *World().FindComponent<ShadowView>(); }
+    DoppelPool& Doppels() { return *World().FindComponent<DoppelPool>(true); }
+    MateView& Mates() { return *World().FindComponent<MateView>(true); }
+    ShadowView& Shadow() { return *World().FindComponent<ShadowView>(true); }
     size_t FollowerCount() { return Doppels().GetInstances().size(); }
     // The mates of the current level in marker order, touched or not.
     std::vector<MatePrefab*> LevelMates() {
@@ -85,7 +85,7 @@ TEST_F(CrowdTest, EachMateWonAddsOneFollowerAtTheNextSlot) {
     // Heard after the presenter has added the follower, before the column moves on.
     int won = 0;
     std::vector<glm::vec3> placedAt, slotAt;
-    auto sub = engine::rx::Merge(World().FindComponent<PlayerPool>()->OnMateTrigger(), Doppels().OnMateSuccess())
+    auto sub = engine::rx::Merge(World().FindComponent<PlayerPool>(true)->OnMateTrigger(), Doppels().OnMateSuccess())
                    .Subscribe([&](IMateTrigger* const&) {
                        ++won;
                        auto& list = Doppels().GetInstances();

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(DevPanelScene, DevelopmentBuildShowsThePanelAndItsButtonSwapsTheRunCameras) {
     BootAs(1);
-    auto* panel = World().FindComponent<DevPanel>();
+    auto* panel = World().FindComponent<DevPanel>(true);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->GetNode().IsActiveInHierarchy());
     EXPECT_EQ(LiveCamera(), "RunCameraOverHead");
@@ -38,7 +38,7 @@ TEST_F(DevPanelScene, DevelopmentBuildShowsThePanelAndItsButtonSwapsTheRunCamera
 
 TEST_F(DevPanelScene, ReleaseBuildShowsNoPanelAndNothingSwaps) {
     BootAs(0);
-    auto* panel = World().FindComponent<DevPanel>();
+    auto* panel = World().FindComponent<DevPanel>(true);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->GetNode().IsActiveInHierarchy());
     // Its button's place on the screen reaches nothing.

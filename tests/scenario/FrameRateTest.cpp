@@ -59,13 +59,13 @@ glm::vec2 StartButtonCentre() {
     o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
     app::Runner runner(o, nullptr);
     for (int i = 0; i < 3; ++i) runner.Tick(i * app::Runner::kStep);
-    auto* buttons = runner.GetSession().GetWorld().FindComponent<poseway::FullScreenButtons>();
+    auto* buttons = runner.GetSession().GetWorld().FindComponent<poseway::FullScreenButtons>(true);
     auto c = buttons->runStartButton->GetNode().GetComponent<engine::RectTransform>()->GetWorldCorners();
     return (c[0] + c[2]) * 0.5f;
 }
 
 float PlayerX(app::Runner& runner) {
-    auto* player = runner.GetSession().GetWorld().FindComponent<poseway::PlayerPool>()->GetPlayer();
+    auto* player = runner.GetSession().GetWorld().FindComponent<poseway::PlayerPool>(true)->GetPlayer();
     return player ? player->Move().Transform().GetPosition().x : NAN;
 }
 

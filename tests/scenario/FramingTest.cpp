@@ -75,7 +75,7 @@ protected:
     }
     // A body's joints, padded by the limbs' thickness, projected by the live camera, added to `box`.
     void AddBody(const engine::Node& model, ScreenBox& box, float pad = 0.15f) {
-        auto* brain = World().FindComponent<engine::CameraBrain>();
+        auto* brain = World().FindComponent<engine::CameraBrain>(true);
         auto* camera = brain ? brain->GetNode().GetComponent<engine::Camera>() : nullptr;
         ASSERT_NE(camera, nullptr);
         int joints = 0;
@@ -106,7 +106,7 @@ protected:
     ScreenBox GroupOnScreen(size_t& followers) {
         ScreenBox box = RunnerOnScreen();
         followers = 0;
-        for (auto& ref : World().FindComponent<DoppelPool>()->GetInstances())
+        for (auto& ref : World().FindComponent<DoppelPool>(true)->GetInstances())
             if (auto* f = ref.Get(); f && f->GetModel()) {
                 AddBody(f->GetModel()->GetNode(), box);
                 ++followers;
@@ -141,7 +141,7 @@ protected:
     }
     // Whole on screen, centred, above the result plate and below the developer strip; the plate covers nothing.
     void ExpectCentredAboveThePlate(const ScreenBox& box) {
-        auto* result = World().FindComponent<ResultPanel>();
+        auto* result = World().FindComponent<ResultPanel>(true);
         auto* plate = result->GetNode().FindChild("Plate");
         ASSERT_NE(plate, nullptr);
         auto plateRect = RectOf(*plate);
@@ -202,15 +202,15 @@ TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     ScreenBox box = RunnerOnScreen();
     ExpectCentredAboveThePlate(box);
     // The wall it stopped at stands behind it, seen from the runner's side.
-    auto* brain = World().FindComponent<engine::CameraBrain>();
+    auto* brain = World().FindComponent<engine::CameraBrain>(true);
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
     float wallDepth = camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
     EXPECT_LT(box.nearest, wallDepth);
-    auto* result = World().FindComponent<ResultPanel>();
+    auto* result = World().FindComponent<ResultPanel>(true);
     EXPECT_EQ(TextOf(result->text1.Get()), "Level 1");
     EXPECT_EQ(TextOf(result->text2.Get()), std::to_string(_record.bodyPanelIndex) + "/10 walls");
     EXPECT_EQ(result->stageText->GetText(), "");
-    EXPECT_NE(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_NE(World().FindComponent<FinishPanel>(true)->text->GetText(), "Finish!");
     EXPECT_EQ(_fireworksAtResult, 0u) << "no fireworks at a wall";
 }
 
@@ -223,11 +223,11 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     ScreenBox box = GroupOnScreen(followers);
     EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
     ExpectCentredAboveThePlate(box);
-    auto* result = World().FindComponent<ResultPanel>();
+    auto* result = World().FindComponent<ResultPanel>(true);
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
     EXPECT_EQ(result->stageText->GetText(), "Level 1");
-    EXPECT_EQ(World().FindComponent<FinishPanel>()->text->GetText(), "Finish!");
+    EXPECT_EQ(World().FindComponent<FinishPanel>(true)->text->GetText(), "Finish!");
     EXPECT_GE(_fireworksAtResult, 2u) << "bursts over the finish line";
     Director().NextStage();
     Steps(120);

@@ -49,7 +49,7 @@ protected:
         Director().RetryStage();
         Steps(3);
     }
-    const engine::Text* ErrorText() { return World().FindComponent<DevPanel>()->contentErrorText.Get(); }
+    const engine::Text* ErrorText() { return World().FindComponent<DevPanel>(true)->contentErrorText.Get(); }
 
     fs::path dir;
     std::string level0;

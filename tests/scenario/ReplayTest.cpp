@@ -52,7 +52,7 @@ protected:
             runner.Tick(now);
         };
         for (int i = 0; i < 10; ++i) tick();
-        auto* buttons = runner.GetSession().GetWorld().FindComponent<poseway::FullScreenButtons>();
+        auto* buttons = runner.GetSession().GetWorld().FindComponent<poseway::FullScreenButtons>(true);
         auto c = buttons->runStartButton->GetNode().GetComponent<engine::RectTransform>()->GetWorldCorners();
         glm::vec2 start = (c[0] + c[2]) * 0.5f;
         runner.Queue(Mouse(PlatformEventType::PointerDown, start));

@@ -104,13 +104,14 @@ protected:
         StepUntil([&] { return log.Contains("Run"); }, 600);
     }
     poseway::LevelPrefabDev* Level() {
-        return dynamic_cast<poseway::LevelPrefabDev*>(World().FindComponent<poseway::LevelPool>()->GetCurrentLevel());
+        return dynamic_cast<poseway::LevelPrefabDev*>(
+            World().FindComponent<poseway::LevelPool>(true)->GetCurrentLevel());
     }
-    poseway::PlayerFacade* Player() { return World().FindComponent<poseway::PlayerPool>()->GetPlayer(); }
+    poseway::PlayerFacade* Player() { return World().FindComponent<poseway::PlayerPool>(true)->GetPlayer(); }
     poseway::IGameStateDirector& Director() { return session->Resolve<poseway::IGameStateDirector>(); }
     // The name of the virtual camera the brain follows, or "" for none.
     std::string LiveCamera() {
-        auto* live = World().FindComponent<engine::CameraBrain>()->GetLiveCamera();
+        auto* live = World().FindComponent<engine::CameraBrain>(true)->GetLiveCamera();
         return live ? live->GetNode().GetName() : "";
     }
 

@@ -112,7 +112,7 @@ TEST_F(StageTest, NextButtonCannotBeClickedBeforeItsEntranceEnds) {
     Start(Autoplay::Mode::Perfect);
     PlayStages(1);
     autoplay.reset();
-    auto* result = World().FindComponent<ResultPanel>();
+    auto* result = World().FindComponent<ResultPanel>(true);
     PlayUntil([&] { return result->GetNode().IsActiveInHierarchy(); }, 200);
     ASSERT_TRUE(result->GetNode().IsActiveInHierarchy());
     // Result has just been shown: tap the button's place until 1.6 s, then after 1.7 s.
@@ -136,7 +136,7 @@ TEST_F(StageTest, FailTriggerOutsideItsLimitsFailsOnceAndThePlayerFallsAfterward
         Director().NextStage();
         Steps(3);
     }
-    ASSERT_EQ(World().FindComponent<LevelPool>()->TemplateIndexOf(3), 3);
+    ASSERT_EQ(World().FindComponent<LevelPool>(true)->TemplateIndexOf(3), 3);
     PlayUntil([&] {
         auto* l = Level();
         return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
@@ -165,7 +165,7 @@ TEST_F(StageTest, DragToTheRightMovesThePlayerToTheRightOfTheScreen) {
     PlayUntil([&] { return log.Contains("Run"); });
     autoplay.reset();
     Steps(30);
-    auto* camera = World().FindComponent<engine::Camera>();
+    auto* camera = World().FindComponent<engine::Camera>(true);
     ASSERT_NE(camera, nullptr);
     auto screenX = [&] { return camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition(), {540, 1170}).x; };
     float before = screenX();

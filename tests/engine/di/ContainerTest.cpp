@@ -118,7 +118,7 @@ TEST_F(ContainerTest, EndDisposesDependantsFirstThenDestroysWhatItMadeAndLeavesT
     c.reset();
     EXPECT_EQ(journal.lines,
               (std::vector<std::string>{"Alarm disposed", "Clock disposed", "Alarm gone", "Clock gone"}));
-    EXPECT_EQ(world.FindComponent<Dial>(), dial) << "the scene owns its components";
+    EXPECT_EQ(world.FindComponent<Dial>(true), dial) << "the scene owns its components";
 }
 
 // Never added to the scene.

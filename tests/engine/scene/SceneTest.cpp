@@ -402,6 +402,9 @@ TEST(Lookup, ComponentsInChildrenWithAndWithoutInactive) {
     EXPECT_EQ(root.GetComponentInChildren<Probe>(true), &hidden);
     EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 2u);
     EXPECT_EQ(w.FindComponents<Probe>(false).size(), 1u);
+    // The world's lookups take the node's default.
+    EXPECT_EQ(w.FindComponent<Probe>(), &shown);
+    EXPECT_EQ(w.FindComponents<Probe>(true).size(), 2u);
     EXPECT_EQ(root.FindDescendant("deep"), &hidden.GetNode());
 }
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         Boot();
         Steps(2);
-        effects = World().FindComponent<poseway::WorldEffect>();
+        effects = World().FindComponent<poseway::WorldEffect>(true);
         ASSERT_NE(effects, nullptr);
     }
     void Play(EffectType type, glm::vec3 at = {0, 1.5f, 6}) {

@@ -224,7 +224,7 @@ TEST_F(BillboardWorld, TheTaggedCameraIsTheMainOne) {
     other.SetEulerAngles({0, 180, 0});
     // The untagged camera comes first in the scene, the tagged one wins.
     cameraNode.SetParent(&world.CreateNode("rig"));
-    ASSERT_EQ(world.FindComponent<engine::Camera>(), other.GetComponent<engine::Camera>());
+    ASSERT_EQ(world.FindComponent<engine::Camera>(true), other.GetComponent<engine::Camera>());
     label.AddComponent<Billboard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
