@@ -18,7 +18,7 @@ constexpr float kBoardFallSeconds = 2.0f;
 void BreakableBoard::Awake() {
     // Only the direct children are pieces; whatever they hold below is decoration.
     for (const auto& child : GetNode().GetChildren()) {
-        if (auto* body = child->GetComponent<engine::Rigidbody>()) _rigidBodies.emplace_back(body);
+        if (auto* body = child->GetComponent<engine::Rigidbody>()) _rigidbodies.emplace_back(body);
         if (auto* collider = child->GetComponent<engine::Collider>()) _colliders.emplace_back(collider);
     }
     _wholeCollider = GetComponent<engine::BoxCollider>();
@@ -31,7 +31,7 @@ void BreakableBoard::BreakDown() {
     _enableForce = true;
 
     if (auto* whole = _wholeCollider.Get()) whole->SetEnabled(false);
-    for (auto& ref : _rigidBodies) {
+    for (auto& ref : _rigidbodies) {
         if (auto* body = ref.Get()) {
             body->useGravity = true;
             body->isKinematic = false;
@@ -58,7 +58,7 @@ void BreakableBoard::EndShove() {
 void BreakableBoard::FixedUpdate() {
     if (!_enableForce) return;
     const glm::vec3 force = glm::vec3(-1, 0, 0) * std::clamp(_force, 0.0f, kBoardMaxForce);
-    for (auto& ref : _rigidBodies) {
+    for (auto& ref : _rigidbodies) {
         if (auto* body = ref.Get()) body->AddForce(force);
     }
     _force -= kBoardForceDecay;

@@ -39,7 +39,7 @@ private:
     bool _isBroken = false;
     bool _enableForce = false;
     std::optional<engine::Sequence> _breakDownSequence;
-    std::vector<engine::Ref<engine::Rigidbody>> _rigidBodies;
+    std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;
     std::vector<engine::Ref<engine::Collider>> _colliders;
     float _force = 0;
     engine::Ref<engine::BoxCollider> _wholeCollider;
