@@ -153,18 +153,10 @@ void World::RunHooks(FrameHook kind) {
 }
 
 void World::Step(float unscaledDelta, bool render) {
-    _time.BeginFrame(unscaledDelta);
+    const int fixedSteps = _time.BeginFrame(unscaledDelta);
     RunHooks(FrameHook::Input);
 
-    _fixedAccumulator += _time.GetDeltaTime();
-    const double step = _time.GetFixedDeltaTime();
-    int steps = 0;
-    while (_fixedAccumulator + 1e-7 >= step) {
-        _fixedAccumulator -= step;
-        if (++steps > 8) {
-            _fixedAccumulator = 0;
-            break;
-        }
+    for (int i = 0; i < fixedSteps; ++i) {
         RunUpdatables(_fixedUpdate);
         _tasks->RunPhase(FramePhase::FixedStep);
         RunHooks(FrameHook::FixedStep);

@@ -61,7 +61,7 @@ public:
     void BeginBatch() { ++_batchDepth; }
     void EndBatch();
 
-    // Runs one frame with the real elapsed time (capped and scaled by the clock).
+    // Runs one frame of `unscaledDelta` seconds (scaled by the clock).
     // Without `render` the Render hooks are left out: a driver that runs
     // several simulation steps per displayed frame renders only the last.
     void Step(float unscaledDelta, bool render = true);
@@ -132,7 +132,6 @@ private:
     std::vector<Hook> _hooks;
     int _nextHookId = 1;
     int _batchDepth = 0;
-    double _fixedAccumulator = 0;
     std::vector<Ref<Component>> _batched;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Updatable> _update, _lateUpdate, _fixedUpdate;

@@ -243,7 +243,9 @@ TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
     };
     const Case cases[] = {
         {0.02f, 1, {1, 1, 1}}, {0.05f, 1, {2, 3, 2, 3}}, {0.01f, 1, {0, 1, 0, 1}},
-        {0.02f, 0.5f, {0, 1, 0, 1}}, {1.0f, 1, {5, 5}},  {0.02f, 0, {0, 0}},
+        {0.02f, 0.5f, {0, 1, 0, 1}}, {0.02f, 0, {0, 0}},
+        // A long frame runs the most a frame may and drops the rest.
+        {1.0f, 1, {Time::kMaxFixedStepsPerFrame, Time::kMaxFixedStepsPerFrame}},
     };
     for (const Case& c : cases) {
         World w;
