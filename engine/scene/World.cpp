@@ -105,7 +105,7 @@ void World::OnActiveChanged(Node& node, bool wasActive) {
 }
 
 void World::StartPending() {
-    for (int round = 0; round < 16 && !_pendingStart.empty(); ++round) {
+    for (int round = 0; round < kStartRounds && !_pendingStart.empty(); ++round) {
         auto pending = std::move(_pendingStart);
         _pendingStart.clear();
         for (auto& ref : pending) {

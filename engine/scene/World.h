@@ -7,7 +7,8 @@
 //   1. Input hooks (platform and pointer events; UI callbacks run here)
 //   2. Fixed steps for the elapsed scaled time: FixedUpdate callbacks, the
 //      fixed-step tasks, then FixedStep hooks (physics and trigger entries)
-//   3. Start of the components created since the last frame
+//   3. Start of the components created since the last frame, and of those
+//      their Start creates, up to kStartRounds generations
 //   4. Update callbacks, Update-phase tasks, Update hooks (streams, tweens)
 //   5. LateUpdate callbacks, LateUpdate-phase tasks, LateUpdate hooks
 //   6. Render hooks
@@ -35,6 +36,10 @@ public:
 
 class World {
 public:
+    // Generations of components created by Start that still start in the same frame; a Start
+    // that always creates another must not hang the frame, so the rest start in the next.
+    static constexpr int kStartRounds = 16;
+
     World();
     ~World();
     World(const World&) = delete;

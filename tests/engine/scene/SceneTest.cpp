@@ -236,6 +236,42 @@ TEST(Frame, PhaseOrder) {
                         "p.OnDestroy"}));
 }
 
+namespace {
+
+// Starts record the frame they came in; each may create the next of a chain.
+struct Chain : Component {
+    Chain(std::vector<int64_t>& started, int left) : started(started), left(left) {}
+    std::vector<int64_t>& started;
+    int left;
+    void Start() override {
+        started.push_back(GetWorld().GetFrameCount());
+        if (left != 0) GetWorld().CreateNode("next").AddComponent<Chain>(started, left - 1);
+    }
+};
+
+}  // namespace
+
+TEST(Lifecycle, ComponentsCreatedInStartStartInTheSameFrame) {
+    World w;
+    std::vector<int64_t> started;
+    // A level built in Start, whose parts build theirs: all of it starts before the first Update.
+    w.CreateNode("level").AddComponent<Chain>(started, 3);
+    w.Step(kDt);
+    EXPECT_EQ(started, (std::vector<int64_t>(4, 1)));
+}
+
+TEST(Lifecycle, AStartThatAlwaysCreatesAnotherDoesNotHangTheFrame) {
+    World w;
+    std::vector<int64_t> started;
+    w.CreateNode("endless").AddComponent<Chain>(started, -1);
+    w.Step(kDt);
+    EXPECT_EQ(started.size(), static_cast<size_t>(World::kStartRounds));
+    // The rest go on in the next frame.
+    w.Step(kDt);
+    ASSERT_EQ(started.size(), static_cast<size_t>(2 * World::kStartRounds));
+    EXPECT_EQ(started.back(), 2);
+}
+
 TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
     struct Case {
         float dt, scale;
