@@ -21,7 +21,6 @@ public:
     explicit AnimatorPass(World& world) : _world(world) {
         _hook = world.AddHook(FrameHook::Update, [this] { Run(); }, kAnimationHookOrder);
     }
-    ~AnimatorPass() override { _world.RemoveHook(_hook); }
 
     static AnimatorPass& For(World& world) {
         if (auto* pass = world.GetModule<AnimatorPass>()) return *pass;
@@ -45,8 +44,8 @@ private:
     }
 
     World& _world;
-    int _hook = 0;
     std::vector<Ref<Animator>> _animators;
+    rx::Subscription _hook;
 };
 
 struct ParameterTable {

@@ -48,8 +48,8 @@ public:
 private:
     explicit PhysicsWorld(World& world);
     World& _world;
-    int _hook = 0;
     std::unique_ptr<physics_detail::PhysicsScene> _scene;
+    rx::Subscription _hook;
 };
 
 }  // namespace engine

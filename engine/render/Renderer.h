@@ -103,7 +103,7 @@ protected:
 
 private:
     void Gather();
-    int _hook = 0;
+    rx::Subscription _hook;
 };
 
 }  // namespace engine

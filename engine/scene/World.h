@@ -15,9 +15,11 @@
 //   7. Destructions requested for the end of the frame
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/rx/CallbackList.h"
 #include "engine/scene/Node.h"
 #include "engine/tasks/TaskScheduler.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@
 
 namespace engine {
 
+// The phases of a frame that take hooks, in the order they run.
 enum class FrameHook { Input, FixedStep, Update, LateUpdate, Render };
 
 // A facility attached to a world: physics, renderer, tween runner, ...
@@ -75,8 +78,9 @@ public:
     // Number of frames run.
     int64_t GetFrameCount() const { return _time.GetFrameCount(); }
 
-    int AddHook(FrameHook hook, std::function<void()> f, int order = 0);
-    void RemoveHook(int id);
+    // Calls `f` in the phase every frame, lower `order` first, until the subscription ends;
+    // one ended during the phase is not called afterwards. Ending it after the world is gone is safe.
+    rx::Subscription AddHook(FrameHook hook, std::function<void()> f, int order = 0);
 
     template <class M>
     M* GetModule() const {
@@ -111,12 +115,6 @@ private:
         Ref<Component> ref;
         void (*fn)(Component&);
     };
-    struct Hook {
-        int id;
-        FrameHook kind;
-        int order;
-        std::function<void()> fn;
-    };
 
     void Awake(Component& c);
     void TryEnable(Component& c);
@@ -134,8 +132,7 @@ private:
     std::unique_ptr<Node> _root;
     std::map<std::type_index, std::unique_ptr<WorldModule>> _modules;
     std::vector<std::type_index> _moduleOrder;
-    std::vector<Hook> _hooks;
-    int _nextHookId = 1;
+    std::array<rx::CallbackList<>, static_cast<size_t>(FrameHook::Render) + 1> _hooks;
     int _batchDepth = 0;
     std::vector<Ref<Component>> _batched;
     std::vector<Ref<Component>> _pendingStart;

@@ -19,7 +19,6 @@ public:
     static TweenRunner& Attach(World& world);
 
     explicit TweenRunner(World& world);
-    ~TweenRunner() override;
     TweenRunner(const TweenRunner&) = delete;
     TweenRunner& operator=(const TweenRunner&) = delete;
 
@@ -63,7 +62,7 @@ private:
     void Tick();
 
     World& _world;
-    int _hook = 0;
+    rx::Subscription _hook;
     Ease _defaultEase = Ease::OutQuad;
     std::vector<std::shared_ptr<detail::TweenCore>> _tweens;
 };

@@ -36,7 +36,7 @@ TEST(Runner, ADisplayedFrameRunsTheStepsDueUpToTheCapAndRendersOnce) {
         app::Runner runner(o, nullptr);
         auto& world = runner.GetSession().GetWorld();
         int renders = 0;
-        world.AddHook(engine::FrameHook::Render, [&] { ++renders; });
+        auto hook = world.AddHook(engine::FrameHook::Render, [&] { ++renders; });
         std::vector<int> steps;
         for (size_t i = 0; i < c.now.size(); ++i) {
             const int64_t before = world.GetFrameCount();

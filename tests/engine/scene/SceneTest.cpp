@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,8 +139,8 @@ TEST(Destruction, EndOfFrameVersusAtOnce) {
     Node& now = w.CreateNode("now");
     Ref<Node> laterRef(later), nowRef(now);
     bool seenInRender = false;
-    w.AddHook(FrameHook::Update, [&] { w.Destroy(later); });
-    w.AddHook(FrameHook::Render, [&] { seenInRender = static_cast<bool>(laterRef); });
+    auto update = w.AddHook(FrameHook::Update, [&] { w.Destroy(later); });
+    auto render = w.AddHook(FrameHook::Render, [&] { seenInRender = static_cast<bool>(laterRef); });
     w.DestroyImmediate(now);
     EXPECT_FALSE(nowRef);
     EXPECT_EQ(w.GetRoot().GetChildCount(), 1u);
@@ -210,12 +211,13 @@ TEST(Destruction, OnDestroyMayDestroySiblingsAtOnce) {
 TEST(Frame, PhaseOrder) {
     Log log;
     World w;
-    w.AddHook(FrameHook::Render, [&] { log.push_back("render"); });
-    w.AddHook(FrameHook::LateUpdate, [&] { log.push_back("late hook"); });
-    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); });
-    w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); });
-    w.AddHook(FrameHook::Input, [&] { log.push_back("input"); });
-    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1);
+    rx::SubscriptionBag hooks;
+    w.AddHook(FrameHook::Render, [&] { log.push_back("render"); }).AddTo(hooks);
+    w.AddHook(FrameHook::LateUpdate, [&] { log.push_back("late hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Input, [&] { log.push_back("input"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1).AddTo(hooks);
     auto phaseTask = [](World& w, FramePhase phase, Log& log, std::string name) -> Task<> {
         co_await w.GetTasks().NextFrame(phase);
         log.push_back(name);
@@ -234,6 +236,33 @@ TEST(Frame, PhaseOrder) {
     EXPECT_EQ(log, (Log{"input", "fixed task", "fixed hook", "p.Start", "p.Update", "update task", "update hook first",
                         "update hook", "p.LateUpdate", "late task", "late hook", "render", "p.OnDisable",
                         "p.OnDestroy"}));
+}
+
+TEST(Frame, HooksLastAsLongAsTheirSubscription) {
+    Log log;
+    auto w = std::make_unique<World>();
+    rx::Subscription a = w->AddHook(FrameHook::Update, [&] { log.push_back("a"); });
+    rx::Subscription b, late;
+    // The first hook ends the second during the phase and adds one for the next frame.
+    rx::Subscription ender = w->AddHook(FrameHook::Update, [&] {
+        log.push_back("ender");
+        b.Dispose();
+        if (late.IsDisposed()) late = w->AddHook(FrameHook::Update, [&] { log.push_back("late"); }, 1);
+    }, -1);
+    b = w->AddHook(FrameHook::Update, [&] { log.push_back("b"); });
+    w->Step(kDt);
+    EXPECT_EQ(log, (Log{"ender", "a"}));
+    log.clear();
+    {
+        rx::Subscription moved = std::move(a);
+    }
+    w->Step(kDt);
+    EXPECT_EQ(log, (Log{"ender", "late"}));
+    // Hooks that outlive their world end without it.
+    rx::Subscription kept = std::move(ender);
+    w.reset();
+    kept.Dispose();
+    late = {};
 }
 
 namespace {
@@ -287,7 +316,7 @@ TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
         World w;
         w.GetTime().SetTimeScale(c.scale);
         int steps = 0;
-        w.AddHook(FrameHook::FixedStep, [&] { ++steps; });
+        auto hook = w.AddHook(FrameHook::FixedStep, [&] { ++steps; });
         std::vector<int> perFrame;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             steps = 0;
