@@ -25,12 +25,13 @@ poseway::Autoplay::Mode ModeOf(const std::string& s) {
     return poseway::Autoplay::Mode::Idle;
 }
 
-// Float rounding of a 1/60 s step must not turn 60 steps into 59.
+// Timestamps are doubles: this is far above their rounding and far below a step.
 constexpr double kStepSlack = 1e-9;
 
 }  // namespace
 
-Runner::Runner(const RunOptions& options, Platform* platform) : _options(options), _platform(platform) {
+Runner::Runner(const RunOptions& options, Platform* platform)
+    : _options(options), _platform(platform), _clock(kStep, options.maxStepsPerTick, kStepSlack) {
     _options.session.gpu = platform;
     _session = std::make_unique<poseway::GameSession>(_options.session);
     _recorder = std::make_unique<poseway::StageRecorder>(*_session);
@@ -152,22 +153,13 @@ bool Runner::Tick(double now) {
         if (_quit) return false;
     }
     // The first frame runs one step; a clock that goes back (or is not a number) adds nothing.
-    double elapsed = _started ? now - _lastTime : kStep;
+    const int steps = _clock.Advance(_started ? now - _lastTime : kStep);
     _started = true;
     _lastTime = now;
-    if (!(elapsed > 0)) elapsed = 0;
-    _accumulator += elapsed;
     if (_watcher && now - _lastPoll >= 1.0) {
         _lastPoll = now;
         PollContent();
     }
-
-    int steps = 0;
-    while (_accumulator + kStepSlack >= kStep && steps < kMaxStepsPerTick) {
-        _accumulator -= kStep;
-        ++steps;
-    }
-    if (_accumulator + kStepSlack >= kStep) _accumulator = 0;
 
     auto& world = _session->GetWorld();
     for (int i = 0; i < steps; ++i) {

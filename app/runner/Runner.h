@@ -9,6 +9,8 @@
 #include "app/platform/Platform.h"
 #include "game/GameSession.h"
 
+#include "engine/core/FixedClock.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,6 +44,9 @@ struct RunOptions {
     bool record = false;
     // Play this recording back (instead of any other input) and stop where it ended.
     std::shared_ptr<const poseway::InputRecording> replay;
+    // Simulation steps one call of Tick may run: a longer frame drops the rest of its time
+    // rather than racing to catch up.
+    int maxStepsPerTick = 4;
     // Development: look at the content's files once a second and load them again when they
     // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
     bool liveReload = false;
@@ -49,10 +54,8 @@ struct RunOptions {
 
 class Runner {
 public:
-    // One simulation step, and the most a displayed frame may run: longer
-    // frames drop the rest of their time rather than racing to catch up.
+    // One simulation step.
     static constexpr double kStep = 1.0 / 60.0;
-    static constexpr int kMaxStepsPerTick = 4;
     // Frames left for the result panel to come up after the last stage ends.
     static constexpr int kFramesAfterLastStage = 75;
 
@@ -113,7 +116,7 @@ private:
     std::function<void()> _onFrameDrawn;
     double _lastTime = 0;
     bool _started = false;
-    double _accumulator = 0;
+    engine::FixedClock _clock;
     long long _ticks = 0;
     long long _stopAtFrame = -1;
     bool _quit = false;

@@ -21,7 +21,6 @@ public:
     explicit AnimatorPass(World& world) : _world(world) {
         _hook = world.AddHook(FrameHook::Update, [this] { Run(); }, kAnimationHookOrder);
     }
-    ~AnimatorPass() override { _world.RemoveHook(_hook); }
 
     void Add(Animator& a) { _animators.emplace_back(a); }
 
@@ -41,8 +40,8 @@ private:
     }
 
     World& _world;
-    int _hook = 0;
     std::vector<Ref<Animator>> _animators;
+    rx::Subscription _hook;
 };
 
 struct ParameterTable {

@@ -79,8 +79,7 @@ void CameraBrain::OnEnable() {
 }
 
 void CameraBrain::OnDisable() {
-    GetWorld().RemoveHook(_hook);
-    _hook = 0;
+    _hook.Dispose();
     // Back on, the brain cuts to the live camera rather than blending from a stale pose.
     _blend.reset();
     _live.Reset();

@@ -8,6 +8,7 @@
 // else has moved, and writes its own node's transform and the Camera's lens.
 #include "engine/camera_rig/CameraPose.h"
 #include "engine/core/Handle.h"
+#include "engine/rx/Subscription.h"
 #include "engine/scene/Component.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ private:
     std::unique_ptr<Blend> _blend;
     CameraPose _pose;
     bool _hasPose = false;
-    int _hook = 0;
+    rx::Subscription _hook;
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@ PhysicsWorld::PhysicsWorld(World& world)
     _hook = world.AddHook(FrameHook::FixedStep, [this] { Step(_world.GetTime().GetFixedDeltaTime()); });
 }
 
-PhysicsWorld::~PhysicsWorld() { _world.RemoveHook(_hook); }
+PhysicsWorld::~PhysicsWorld() = default;
 
 glm::vec3 PhysicsWorld::GetGravity() const { return _scene->GetGravity(); }
 

@@ -46,8 +46,8 @@ public:
 
 private:
     World& _world;
-    int _hook = 0;
     std::unique_ptr<physics_detail::PhysicsScene> _scene;
+    rx::Subscription _hook;
 };
 
 }  // namespace engine

@@ -63,8 +63,6 @@ void Renderer::Gather() {
     _billboardList.Fill(_world, enabled);
 }
 
-Renderer::~Renderer() {
-    if (_hook) _world.RemoveHook(_hook);
-}
+Renderer::~Renderer() = default;
 
 }  // namespace engine

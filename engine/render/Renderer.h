@@ -104,7 +104,7 @@ private:
     friend class World;
     static std::unique_ptr<Renderer> Create(World& world, GpuContext* gpu);
     void Gather();
-    int _hook = 0;
+    rx::Subscription _hook;
 };
 
 }  // namespace engine

@@ -9,17 +9,15 @@ namespace {
 // disposing during a tick follow the subject's rules.
 class UpdateStream final : public WorldModule {
 public:
-    explicit UpdateStream(World& world) : _world(world) {
+    explicit UpdateStream(World& world) {
         _hook = world.AddHook(FrameHook::Update, [this] { _tick.OnNext({}); }, kEveryUpdateHookOrder);
     }
-    ~UpdateStream() override { _world.RemoveHook(_hook); }
 
     rx::Observable<rx::Unit> AsObservable() const { return _tick.AsObservable(); }
 
 private:
-    World& _world;
-    int _hook = 0;
     rx::Subject<rx::Unit> _tick;
+    rx::Subscription _hook;
 };
 
 }  // namespace

@@ -105,7 +105,7 @@ void World::OnActiveChanged(Node& node, bool wasActive) {
 }
 
 void World::StartPending() {
-    for (int round = 0; round < 16 && !_pendingStart.empty(); ++round) {
+    for (int round = 0; round < kStartRounds && !_pendingStart.empty(); ++round) {
         auto pending = std::move(_pendingStart);
         _pendingStart.clear();
         for (auto& ref : pending) {
@@ -131,40 +131,17 @@ void World::RunUpdatables(std::vector<Updatable>& list) {
     if (dead) std::erase_if(list, [](const Updatable& u) { return !u.ref; });
 }
 
-int World::AddHook(FrameHook hook, std::function<void()> f, int order) {
-    int id = _nextHookId++;
-    Hook h{id, hook, order, std::move(f)};
-    auto pos = std::upper_bound(_hooks.begin(), _hooks.end(), h, [](const Hook& a, const Hook& b) {
-        return a.kind != b.kind ? a.kind < b.kind : a.order < b.order;
-    });
-    _hooks.insert(pos, std::move(h));
-    return id;
+rx::Subscription World::AddHook(FrameHook hook, std::function<void()> f, int order) {
+    return _hooks[static_cast<size_t>(hook)].AddListener(std::move(f), order);
 }
 
-void World::RemoveHook(int id) {
-    std::erase_if(_hooks, [id](const Hook& h) { return h.id == id; });
-}
-
-void World::RunHooks(FrameHook kind) {
-    std::vector<std::function<void()>> run;
-    for (auto& h : _hooks)
-        if (h.kind == kind) run.push_back(h.fn);
-    for (auto& f : run) f();
-}
+void World::RunHooks(FrameHook kind) { _hooks[static_cast<size_t>(kind)].Invoke(); }
 
 void World::Step(float unscaledDelta, bool render) {
-    _time.BeginFrame(unscaledDelta);
+    const int fixedSteps = _time.BeginFrame(unscaledDelta);
     RunHooks(FrameHook::Input);
 
-    _fixedAccumulator += _time.GetDeltaTime();
-    const double step = _time.GetFixedDeltaTime();
-    int steps = 0;
-    while (_fixedAccumulator + 1e-7 >= step) {
-        _fixedAccumulator -= step;
-        if (++steps > 8) {
-            _fixedAccumulator = 0;
-            break;
-        }
+    for (int i = 0; i < fixedSteps; ++i) {
         RunUpdatables(_fixedUpdate);
         _tasks->RunPhase(FramePhase::FixedStep);
         RunHooks(FrameHook::FixedStep);

@@ -7,16 +7,19 @@
 //   1. Input hooks (platform and pointer events; UI callbacks run here)
 //   2. Fixed steps for the elapsed scaled time: FixedUpdate callbacks, the
 //      fixed-step tasks, then FixedStep hooks (physics and trigger entries)
-//   3. Start of the components created since the last frame
+//   3. Start of the components created since the last frame, and of those
+//      their Start creates, up to kStartRounds generations
 //   4. Update callbacks, Update-phase tasks, Update hooks (streams, tweens)
 //   5. LateUpdate callbacks, LateUpdate-phase tasks, LateUpdate hooks
 //   6. Render hooks
 //   7. Destructions requested for the end of the frame
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/rx/CallbackList.h"
 #include "engine/scene/Node.h"
 #include "engine/tasks/TaskScheduler.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +29,7 @@
 
 namespace engine {
 
+// The phases of a frame that take hooks, in the order they run.
 enum class FrameHook { Input, FixedStep, Update, LateUpdate, Render };
 
 // A facility attached to a world: physics, renderer, tween runner, ...
@@ -36,6 +40,10 @@ public:
 
 class World {
 public:
+    // Generations of components created by Start that still start in the same frame; a Start
+    // that always creates another must not hang the frame, so the rest start in the next.
+    static constexpr int kStartRounds = 16;
+
     World();
     ~World();
     World(const World&) = delete;
@@ -62,7 +70,7 @@ public:
     void BeginBatch() { ++_batchDepth; }
     void EndBatch();
 
-    // Runs one frame with the real elapsed time (capped and scaled by the clock).
+    // Runs one frame of `unscaledDelta` seconds (scaled by the clock).
     // Without `render` the Render hooks are left out: a driver that runs
     // several simulation steps per displayed frame renders only the last.
     void Step(float unscaledDelta, bool render = true);
@@ -71,8 +79,9 @@ public:
     // Number of frames run.
     int64_t GetFrameCount() const { return _time.GetFrameCount(); }
 
-    int AddHook(FrameHook hook, std::function<void()> f, int order = 0);
-    void RemoveHook(int id);
+    // Calls `f` in the phase every frame, lower `order` first, until the subscription ends;
+    // one ended during the phase is not called afterwards. Ending it after the world is gone is safe.
+    rx::Subscription AddHook(FrameHook hook, std::function<void()> f, int order = 0);
 
     template <class M>
     M* GetModule() const {
@@ -121,12 +130,6 @@ private:
         Ref<Component> ref;
         void (*fn)(Component&);
     };
-    struct Hook {
-        int id;
-        FrameHook kind;
-        int order;
-        std::function<void()> fn;
-    };
 
     void Awake(Component& c);
     void TryEnable(Component& c);
@@ -144,10 +147,8 @@ private:
     std::unique_ptr<Node> _root;
     std::map<std::type_index, std::unique_ptr<WorldModule>> _modules;
     std::vector<std::type_index> _moduleOrder;
-    std::vector<Hook> _hooks;
-    int _nextHookId = 1;
+    std::array<rx::CallbackList<>, static_cast<size_t>(FrameHook::Render) + 1> _hooks;
     int _batchDepth = 0;
-    double _fixedAccumulator = 0;
     std::vector<Ref<Component>> _batched;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Updatable> _update, _lateUpdate, _fixedUpdate;

@@ -10,8 +10,6 @@ TweenRunner::TweenRunner(World& world) : _world(world) {
     _hook = world.AddHook(FrameHook::Update, [this] { Tick(); }, kTweenHookOrder);
 }
 
-TweenRunner::~TweenRunner() { _world.RemoveHook(_hook); }
-
 void TweenRunner::Add(std::shared_ptr<detail::TweenCore> tween) {
     tween->ease = _defaultEase;
     _tweens.push_back(std::move(tween));

@@ -16,7 +16,6 @@ inline constexpr int kTweenHookOrder = -100;
 class TweenRunner final : public WorldModule {
 public:
     explicit TweenRunner(World& world);
-    ~TweenRunner() override;
     TweenRunner(const TweenRunner&) = delete;
     TweenRunner& operator=(const TweenRunner&) = delete;
 
@@ -60,7 +59,7 @@ private:
     void Tick();
 
     World& _world;
-    int _hook = 0;
+    rx::Subscription _hook;
     Ease _defaultEase = Ease::OutQuad;
     std::vector<std::shared_ptr<detail::TweenCore>> _tweens;
 };

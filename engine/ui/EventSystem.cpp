@@ -42,8 +42,6 @@ EventSystem::EventSystem(World& world) : _world(world) {
     _hook = world.AddHook(FrameHook::Input, [this] { Deliver(); }, kInputHookOrder);
 }
 
-EventSystem::~EventSystem() { _world.RemoveHook(_hook); }
-
 void EventSystem::InjectPointerDown(int pointerId, const glm::vec2& p) {
     _queue.push_back({InputKind::Down, pointerId, p});
 }

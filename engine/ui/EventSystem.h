@@ -23,7 +23,6 @@ public:
     static constexpr int kInputHookOrder = 100;
 
     explicit EventSystem(World& world);
-    ~EventSystem() override;
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
 
@@ -67,7 +66,7 @@ private:
     PointerState& Track(int pointerId, const glm::vec2& position);
 
     World& _world;
-    int _hook = 0;
+    rx::Subscription _hook;
     float _dragThreshold = 10;
     std::vector<InputEvent> _queue;
     std::function<void(const InputEvent&)> _onDeliver;

@@ -13,7 +13,7 @@ Overlay::Overlay(World& world) : _world(world) {
         kRenderHookOrder);
 }
 
-Overlay::~Overlay() { _world.RemoveHook(_hook); }
+Overlay::~Overlay() = default;
 
 const DrawList2D& Overlay::GetDrawList() {
     _wanted = true;

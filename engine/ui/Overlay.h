@@ -34,7 +34,7 @@ private:
     void Build();
 
     World& _world;
-    int _hook = 0;
+    rx::Subscription _hook;
     bool _wanted = false;
     int64_t _builtFrame = -1;
     DrawList2D _list;

@@ -57,8 +57,6 @@ Autoplay::Autoplay(GameSession& session, Mode mode) : _session(session), _mode(m
                                        engine::EventSystem::kInputHookOrder - 50);
 }
 
-Autoplay::~Autoplay() { _session.GetWorld().RemoveHook(_hook); }
-
 void Autoplay::OnInput() {
     if (_tapRelease) {
         _events->InjectPointerUp(0, _position);

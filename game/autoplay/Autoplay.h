@@ -4,6 +4,7 @@
 // on the screen, and drags on the touch area towards the right place of what
 // comes next (perfect), away from the next hole (miss), or not at all (idle).
 #include "engine/core/Handle.h"
+#include "engine/rx/Subscription.h"
 
 #include <glm/glm.hpp>
 
@@ -35,7 +36,6 @@ public:
     enum class Mode { Perfect, Miss, Idle };
     // Injects its pointer events in each frame's input phase, before the UI delivers them.
     Autoplay(GameSession& session, Mode mode);
-    ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
@@ -56,7 +56,7 @@ private:
     glm::vec2 _position{0};
     bool _tapRelease = false;
     int _cooldown = 0;
-    int _hook = 0;
+    engine::rx::Subscription _hook;
     // The scene's parts, found once rather than searched for every frame; a level's
     // placements once per level.
     template <class T>

@@ -221,9 +221,7 @@ InputRecorder::InputRecorder(GameSession& session, InputRecording header)
 }
 
 InputRecorder::~InputRecorder() {
-    auto& world = _session.GetWorld();
-    world.RemoveHook(_hook);
-    world.GetModule<engine::EventSystem>()->SetOnDeliver(nullptr);
+    _session.GetWorld().GetModule<engine::EventSystem>()->SetOnDeliver(nullptr);
 }
 
 InputRecording InputRecorder::Snapshot() const {
@@ -238,8 +236,6 @@ InputReplayer::InputReplayer(GameSession& session, InputRecording recording)
     _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); },
                                        engine::EventSystem::kInputHookOrder - 60);
 }
-
-InputReplayer::~InputReplayer() { _session.GetWorld().RemoveHook(_hook); }
 
 void InputReplayer::OnInput() {
     auto& world = _session.GetWorld();

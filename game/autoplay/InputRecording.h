@@ -3,6 +3,8 @@
 // with the simulation step it was delivered in, together with the seed, the
 // screen, a hash of the content and the build's version, and the runner's and
 // followers' final positions, so that a replay can prove it ended the same.
+#include "engine/rx/Subscription.h"
+
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -65,7 +67,7 @@ public:
 private:
     GameSession& _session;
     InputRecording _recording;
-    int _hook = 0;
+    engine::rx::Subscription _hook;
     int _lastWidth = 0, _lastHeight = 0;
 };
 
@@ -73,7 +75,6 @@ private:
 class InputReplayer {
 public:
     InputReplayer(GameSession& session, InputRecording recording);
-    ~InputReplayer();
     InputReplayer(const InputReplayer&) = delete;
     InputReplayer& operator=(const InputReplayer&) = delete;
     const InputRecording& GetRecording() const { return _recording; }
@@ -86,7 +87,7 @@ private:
     GameSession& _session;
     InputRecording _recording;
     size_t _next = 0;
-    int _hook = 0;
+    engine::rx::Subscription _hook;
 };
 
 }  // namespace poseway

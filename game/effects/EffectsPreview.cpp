@@ -9,8 +9,6 @@ EffectsPreview::EffectsPreview(GameSession& session) : _session(session) {
     _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); });
 }
 
-EffectsPreview::~EffectsPreview() { _session.GetWorld().RemoveHook(_hook); }
-
 void EffectsPreview::OnInput() {
     if (_done) return;
     // The clock has already moved on to this frame; phases count from the frame before.

@@ -3,6 +3,8 @@
 // for screenshots: nothing in the game itself plays them.
 #include "game/effects/EffectType.h"
 
+#include "engine/rx/Subscription.h"
+
 #include <glm/glm.hpp>
 
 namespace poseway {
@@ -16,7 +18,6 @@ public:
 
     // Plays the next effect in the input phase of the frame its phase begins.
     explicit EffectsPreview(GameSession& session);
-    ~EffectsPreview();
     EffectsPreview(const EffectsPreview&) = delete;
     EffectsPreview& operator=(const EffectsPreview&) = delete;
 
@@ -27,7 +28,7 @@ private:
     void OnInput();
 
     GameSession& _session;
-    int _hook = 0;
+    engine::rx::Subscription _hook;
     double _startTime = -1;
     int _played = 0;
     bool _done = false;

@@ -16,7 +16,7 @@ void LevelPrefabDev::Awake() {
 }
 
 void LevelPrefabDev::Start() {
-    _bodyPanelDestroy.AddListener([this](BodyPanelRenderer& panel) {
+    _bodyPanelDestroyed = _bodyPanelDestroy.AddListener([this](BodyPanelRenderer& panel) {
         std::erase_if(_bodyPanelRenderers, [&](const auto& p) { return !p || p.Get() == &panel; });
     });
     SpeedUpScrollSpeed(GetNode().GetDestroyToken()).Forget();

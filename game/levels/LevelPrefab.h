@@ -71,6 +71,7 @@ private:
     LevelHorizontalInfo _levelHorizontal;
     std::vector<engine::Ref<BodyPanelRenderer>> _bodyPanelRenderers;
     engine::rx::CallbackList<BodyPanelRenderer&> _bodyPanelDestroy;
+    engine::rx::Subscription _bodyPanelDestroyed;
 };
 
 // The same course under another name; some templates carry this one.

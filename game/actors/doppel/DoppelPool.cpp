@@ -15,7 +15,7 @@ DoppelPool::DoppelPool() = default;
 DoppelPool::~DoppelPool() = default;
 
 void DoppelPool::Start() {
-    _onDefeat.AddListener([this](DoppelPrefab& defeated) {
+    _defeated = _onDefeat.AddListener([this](DoppelPrefab& defeated) {
         auto it = std::find_if(_instances.begin(), _instances.end(),
                                [&](const engine::Ref<DoppelPrefab>& d) { return d.Get() == &defeated; });
         if (it != _instances.end()) _instances.erase(it);

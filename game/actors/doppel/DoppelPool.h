@@ -49,6 +49,7 @@ private:
     engine::rx::Subject<IMateTrigger*> _mateTrigger;
     engine::rx::ReactiveProperty<float> _playerHorizontalRatio{0.5f};
     engine::rx::CallbackList<DoppelPrefab&> _onDefeat;
+    engine::rx::Subscription _defeated;
     std::unique_ptr<DoppelTransformStrategy> _strategy;
 };
 

@@ -21,8 +21,8 @@ PlayerService::PlayerService(IGameStateDirector& gameStateDirector, ILevelServic
         })
         .AddTo(_disposable);
     auto* director = &gameStateDirector;
-    _fail.AddListener([director](const FailTriggerPlayerInfo&) { director->FailStage(std::make_shared<FailMessage>()); });
-    _finish.AddListener([director](const ReachFinishInfo& r) {
+    _failed = _fail.AddListener([director](const FailTriggerPlayerInfo&) { director->FailStage(std::make_shared<FailMessage>()); });
+    _finished = _finish.AddListener([director](const ReachFinishInfo& r) {
         director->FinishStage(std::make_shared<FinishMessage>(r.BodyPanelIndex()));
     });
 }

@@ -34,6 +34,7 @@ private:
     engine::rx::Subject<engine::rx::Unit> _playerClear;
     engine::rx::CallbackList<const FailTriggerPlayerInfo&> _fail;
     engine::rx::CallbackList<const ReachFinishInfo&> _finish;
+    engine::rx::Subscription _failed, _finished;
 };
 
 class PlayerPool;

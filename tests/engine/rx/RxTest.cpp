@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,11 +265,33 @@ TEST(Subscription, MoveEndsTheOverwrittenOne) {
 TEST(CallbackList, ListenerAddedDuringInvokeHearsTheNextOne) {
     CallbackList<int> list;
     std::vector<int> got;
-    list.AddListener([&](int v) {
+    Subscription added;
+    Subscription first = list.AddListener([&](int v) {
         got.push_back(v);
-        if (list.Count() == 1) list.AddListener([&](int w) { got.push_back(w * 10); });
+        if (added.IsDisposed()) added = list.AddListener([&](int w) { got.push_back(w * 10); });
     });
     list.Invoke(1);
     list.Invoke(2);
     EXPECT_EQ(got, (std::vector<int>{1, 2, 20}));
+}
+
+TEST(CallbackList, AListenerLastsAsLongAsItsSubscription) {
+    auto list = std::make_unique<CallbackList<int>>();
+    std::vector<std::string> got;
+    Subscription second;
+    // The first ends the second during the call; the third goes first by its order.
+    Subscription first = list->AddListener([&](int v) {
+        got.push_back("first " + std::to_string(v));
+        second.Dispose();
+    });
+    second = list->AddListener([&](int v) { got.push_back("second " + std::to_string(v)); });
+    Subscription third = list->AddListener([&](int v) { got.push_back("third " + std::to_string(v)); }, -1);
+    list->Invoke(1);
+    first = {};
+    list->Invoke(2);
+    EXPECT_EQ(got, (std::vector<std::string>{"third 1", "first 1", "third 2"}));
+    EXPECT_EQ(list->Count(), 1u);
+    // Ending one after the list is gone is safe.
+    list.reset();
+    third.Dispose();
 }

@@ -43,7 +43,7 @@ TEST(SceneStreams, EveryUpdateTicksInTheUpdateHooks) {
     World w;
     std::vector<std::string> log;
     w.CreateNode("n").AddComponent<Ticker>().log = &log;
-    w.AddHook(FrameHook::Update, [&] { log.push_back("hook"); });
+    auto hook = w.AddHook(FrameHook::Update, [&] { log.push_back("hook"); });
     rx::Subscription late;
     auto first = EveryUpdate(w).Subscribe([&](const rx::Unit&) {
         log.push_back("tick");

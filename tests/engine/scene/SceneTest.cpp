@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,8 +160,8 @@ TEST(Destruction, EndOfFrameVersusAtOnce) {
     Node& now = w.CreateNode("now");
     Ref<Node> laterRef(later), nowRef(now);
     bool seenInRender = false;
-    w.AddHook(FrameHook::Update, [&] { w.Destroy(later); });
-    w.AddHook(FrameHook::Render, [&] { seenInRender = static_cast<bool>(laterRef); });
+    auto update = w.AddHook(FrameHook::Update, [&] { w.Destroy(later); });
+    auto render = w.AddHook(FrameHook::Render, [&] { seenInRender = static_cast<bool>(laterRef); });
     w.DestroyImmediate(now);
     EXPECT_FALSE(nowRef);
     EXPECT_EQ(w.GetRoot().GetChildCount(), 1u);
@@ -231,12 +232,13 @@ TEST(Destruction, OnDestroyMayDestroySiblingsAtOnce) {
 TEST(Frame, PhaseOrder) {
     Log log;
     World w;
-    w.AddHook(FrameHook::Render, [&] { log.push_back("render"); });
-    w.AddHook(FrameHook::LateUpdate, [&] { log.push_back("late hook"); });
-    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); });
-    w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); });
-    w.AddHook(FrameHook::Input, [&] { log.push_back("input"); });
-    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1);
+    rx::SubscriptionBag hooks;
+    w.AddHook(FrameHook::Render, [&] { log.push_back("render"); }).AddTo(hooks);
+    w.AddHook(FrameHook::LateUpdate, [&] { log.push_back("late hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Input, [&] { log.push_back("input"); }).AddTo(hooks);
+    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1).AddTo(hooks);
     auto phaseTask = [](World& w, FramePhase phase, Log& log, std::string name) -> Task<> {
         co_await w.GetTasks().NextFrame(phase);
         log.push_back(name);
@@ -257,6 +259,69 @@ TEST(Frame, PhaseOrder) {
                         "p.OnDestroy"}));
 }
 
+TEST(Frame, HooksLastAsLongAsTheirSubscription) {
+    Log log;
+    auto w = std::make_unique<World>();
+    rx::Subscription a = w->AddHook(FrameHook::Update, [&] { log.push_back("a"); });
+    rx::Subscription b, late;
+    // The first hook ends the second during the phase and adds one for the next frame.
+    rx::Subscription ender = w->AddHook(FrameHook::Update, [&] {
+        log.push_back("ender");
+        b.Dispose();
+        if (late.IsDisposed()) late = w->AddHook(FrameHook::Update, [&] { log.push_back("late"); }, 1);
+    }, -1);
+    b = w->AddHook(FrameHook::Update, [&] { log.push_back("b"); });
+    w->Step(kDt);
+    EXPECT_EQ(log, (Log{"ender", "a"}));
+    log.clear();
+    {
+        rx::Subscription moved = std::move(a);
+    }
+    w->Step(kDt);
+    EXPECT_EQ(log, (Log{"ender", "late"}));
+    // Hooks that outlive their world end without it.
+    rx::Subscription kept = std::move(ender);
+    w.reset();
+    kept.Dispose();
+    late = {};
+}
+
+namespace {
+
+// Starts record the frame they came in; each may create the next of a chain.
+struct Chain : Component {
+    Chain(std::vector<int64_t>& started, int left) : started(started), left(left) {}
+    std::vector<int64_t>& started;
+    int left;
+    void Start() override {
+        started.push_back(GetWorld().GetFrameCount());
+        if (left != 0) GetWorld().CreateNode("next").AddComponent<Chain>(started, left - 1);
+    }
+};
+
+}  // namespace
+
+TEST(Lifecycle, ComponentsCreatedInStartStartInTheSameFrame) {
+    World w;
+    std::vector<int64_t> started;
+    // A level built in Start, whose parts build theirs: all of it starts before the first Update.
+    w.CreateNode("level").AddComponent<Chain>(started, 3);
+    w.Step(kDt);
+    EXPECT_EQ(started, (std::vector<int64_t>(4, 1)));
+}
+
+TEST(Lifecycle, AStartThatAlwaysCreatesAnotherDoesNotHangTheFrame) {
+    World w;
+    std::vector<int64_t> started;
+    w.CreateNode("endless").AddComponent<Chain>(started, -1);
+    w.Step(kDt);
+    EXPECT_EQ(started.size(), static_cast<size_t>(World::kStartRounds));
+    // The rest go on in the next frame.
+    w.Step(kDt);
+    ASSERT_EQ(started.size(), static_cast<size_t>(2 * World::kStartRounds));
+    EXPECT_EQ(started.back(), 2);
+}
+
 TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
     struct Case {
         float dt, scale;
@@ -264,13 +329,15 @@ TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
     };
     const Case cases[] = {
         {0.02f, 1, {1, 1, 1}}, {0.05f, 1, {2, 3, 2, 3}}, {0.01f, 1, {0, 1, 0, 1}},
-        {0.02f, 0.5f, {0, 1, 0, 1}}, {1.0f, 1, {5, 5}},  {0.02f, 0, {0, 0}},
+        {0.02f, 0.5f, {0, 1, 0, 1}}, {0.02f, 0, {0, 0}},
+        // A long frame runs the most a frame may and drops the rest.
+        {1.0f, 1, {Time::kMaxFixedStepsPerFrame, Time::kMaxFixedStepsPerFrame}},
     };
     for (const Case& c : cases) {
         World w;
         w.GetTime().SetTimeScale(c.scale);
         int steps = 0;
-        w.AddHook(FrameHook::FixedStep, [&] { ++steps; });
+        auto hook = w.AddHook(FrameHook::FixedStep, [&] { ++steps; });
         std::vector<int> perFrame;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             steps = 0;

@@ -106,7 +106,7 @@ TEST(Tasks, NextFrameResumesAfterUpdateCallbacksOfTheNextFrame) {
     World w;
     Trace t{&w, {}};
     w.CreateNode("ticker").AddComponent<Ticker>().trace = &t;
-    w.AddHook(FrameHook::Update, [&] { t.Add("hook"); });
+    auto hook = w.AddHook(FrameHook::Update, [&] { t.Add("hook"); });
     WaitNextFrame(w, t).Forget();
     w.Step(kDt);
     w.Step(kDt);

@@ -65,7 +65,6 @@ protected:
             .Field("target", &ProbeClip::target)
             .Optional("label", &ProbeClip::label)
             .Optional("speed", &ProbeClip::speed);
-        world.GetTime().SetMaxDeltaTime(1);
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 

@@ -41,7 +41,6 @@ class SwitchOnOffTest : public ::testing::TestWithParam<BlinkCase> {};
 TEST_P(SwitchOnOffTest, BlinksOffThenOnCarryingTheExcess) {
     const BlinkCase& c = GetParam();
     engine::World world;
-    world.GetTime().SetMaxDeltaTime(5);
     Node& target = world.CreateNode("target");
     target.SetActive(c.targetStartsActive);
     world.CreateNode("blinker").AddComponent<SwitchOnOff>().target = Ref<Node>(target);

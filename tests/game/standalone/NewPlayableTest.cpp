@@ -117,7 +117,6 @@ TEST_F(NewPlayableTest, ExampleTimelineSlidesTheBoundActorThereAndBack) {
     RegisterStandaloneContent(registry);
     ContentLoader loader(registry, root.string());
     World scene;
-    scene.GetTime().SetMaxDeltaTime(1);
     Node& top = Instantiate(scene, *loader.LoadTemplate("scene.json"));
     Node& runner = top.GetChild(0);
 
