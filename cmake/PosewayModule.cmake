@@ -1,11 +1,14 @@
-# Modules. A module is every .cpp below its folders; adding a file needs no
-# edit. Its headers are shown to it and its dependants through a folder of
-# links in the build tree that holds only them, so an include that skips the
-# layers (a game file including an app header, an engine file including a game
-# one) does not build.
+# Modules, shared by the native build and the browser build. A module is every
+# .cpp below its folders; adding a file needs no edit. Its headers are shown
+# to it and its dependants through a folder of links in the build tree that
+# holds only them, so an include that skips the layers (a game file including
+# an app header, an engine file including a game one) does not build.
 # Headers in a folder named `internal`, and the PRIVATE libraries, are the
 # module's own: only its sources and its tests (through NAME_internal) see them.
-#   poseway_module(NAME DIRS dir... [DEPS target...] [PRIVATE target...])
+#   poseway_module(NAME DIRS dir... [EXCLUDE dir...] [HEADERS file...]
+#                  [DEPS target...] [PRIVATE target...])
+# EXCLUDE leaves out a folder below DIRS that is a module of its own; HEADERS
+# shows a header from elsewhere, a seam the module implements.
 # Paths are from POSEWAY_ROOT, the repository; includes keep that spelling.
 set(POSEWAY_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include)
 
@@ -32,13 +35,18 @@ function(poseway_glob_headers var)
 endfunction()
 
 function(poseway_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS;PRIVATE" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;HEADERS;DEPS;PRIVATE" ${ARGN})
   set(sources)
   foreach(dir ${M_DIRS})
     file(GLOB_RECURSE found RELATIVE ${POSEWAY_ROOT} CONFIGURE_DEPENDS ${POSEWAY_ROOT}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
   poseway_glob_headers(headers ${M_DIRS})
+  foreach(dir ${M_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+    list(FILTER headers EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  list(APPEND headers ${M_HEADERS})
   set(internal ${headers})
   list(FILTER internal INCLUDE REGEX "(^|/)internal/")
   list(FILTER headers EXCLUDE REGEX "(^|/)internal/")
