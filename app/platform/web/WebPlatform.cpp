@@ -1,8 +1,6 @@
 // The browser backend of the platform seam: a WebGL 2 context on the page's
 // canvas at the device pixel ratio, touches and the mouse as pointer events,
-// the page clock. Only the browser build compiles it; the native build's
-// folder glob sees an empty file.
-#ifdef __EMSCRIPTEN__
+// the page clock. Only the browser build compiles it.
 #include "app/platform/Platform.h"
 #include "app/platform/web/WebPlatform.h"
 
@@ -271,4 +269,3 @@ bool IsPageHidden() { return Clock().hiddenSince >= 0; }
 
 }  // namespace web
 }  // namespace app
-#endif
