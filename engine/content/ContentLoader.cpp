@@ -1,6 +1,7 @@
 #include "engine/content/ContentLoader.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/content/JsonText.h"
 #include "engine/content/TemplateDesc.h"
 #include "engine/scene/Component.h"
