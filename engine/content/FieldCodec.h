@@ -5,6 +5,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/Text.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 
 #include <glm/glm.hpp>

@@ -14,6 +14,7 @@
 //   7. Destructions requested for the end of the frame
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/tasks/TaskScheduler.h"
 
