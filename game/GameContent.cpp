@@ -33,6 +33,7 @@
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/RagdollDesc.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/core/Text.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

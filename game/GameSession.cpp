@@ -2,6 +2,7 @@
 
 #include "game/GameContent.h"
 
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/StartupTrace.h"
 #include "engine/physics/PhysicsWorld.h"

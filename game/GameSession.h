@@ -2,7 +2,6 @@
 // One running game: a world with its facilities, the content loader and the
 // game scene loaded from content. The executable, the scenario tests and the
 // benchmarks all boot through it, so that they run the real scene.
-#include "engine/content/ContentLoader.h"
 #include "engine/scene/World.h"
 
 #include <memory>
@@ -10,6 +9,7 @@
 
 namespace engine {
 class GpuContext;
+class ContentLoader;
 class ContentRegistry;
 }  // namespace engine
 

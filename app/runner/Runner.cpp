@@ -7,6 +7,7 @@
 
 #include "game/directors/dev/DevPanel.h"
 
+#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentWatcher.h"
 #include "engine/core/StartupTrace.h"
 #include "engine/render/Renderer.h"

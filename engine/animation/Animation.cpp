@@ -5,6 +5,7 @@
 #include "engine/animation/Model.h"
 #include "engine/animation/ModelAsset.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 #include "engine/animation/ModelAsset.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/FieldCodec.h"
+#include "engine/content/JsonText.h"
 
 #include <nlohmann/json.hpp>
 

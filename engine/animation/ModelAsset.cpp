@@ -1,7 +1,8 @@
 #include "engine/animation/ModelAsset.h"
 
 #include "engine/animation/GltfInclude.h"
-#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/JsonText.h"
 #include "engine/core/Text.h"
 #include "engine/scene/World.h"
 

@@ -1,6 +1,7 @@
 #include "engine/camera_rig/CameraRig.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 namespace engine {
 

@@ -3,10 +3,8 @@
 // checking them against the registry, and instantiates templates. A file
 // is checked whole before anything is built, so bad content builds nothing.
 #include "engine/content/ContentError.h"
+#include "engine/content/Template.h"
 
-#include <nlohmann/json_fwd.hpp>
-
-#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -14,31 +12,7 @@
 
 namespace engine {
 
-class World;
-class Node;
 class ContentRegistry;
-struct ComponentTypeInfo;
-struct TemplateNodeDesc;
-
-// A checked template (a scene file is one too). Instantiating it builds fresh
-// nodes and components and points its inner references at the copy.
-class Template {
-public:
-    ~Template();
-    const std::string& GetPath() const { return _path; }
-    const TemplateNodeDesc& GetRootDesc() const { return *_root; }
-    int GetNodeCount() const { return _nodeCount; }
-    // How many components of the registered type `typeName` instantiating it builds.
-    int CountComponents(const std::string& typeName) const;
-    // Whether a component it builds on its root (or anywhere, with `anywhere`) is of a type that `is` accepts.
-    bool HasComponent(const std::function<bool(const ComponentTypeInfo&)>& is, bool anywhere) const;
-
-private:
-    friend class ContentLoader;
-    std::string _path;
-    std::unique_ptr<TemplateNodeDesc> _root;
-    int _nodeCount = 0;
-};
 
 class ContentLoader {
 public:
@@ -77,14 +51,5 @@ private:
     std::string _root;
     std::unique_ptr<Impl> _impl;
 };
-
-// Builds a template's nodes under `parent` (the world's root when null);
-// Awake and OnEnable run once everything is built and wired.
-Node& Instantiate(World& world, const Template& tmpl, Node* parent = nullptr);
-
-// Parses JSON text, reporting a syntax error as file:line:column. Arrays and
-// objects nest at most kMaxJsonDepth deep.
-constexpr int kMaxJsonDepth = 256;
-nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 }  // namespace engine

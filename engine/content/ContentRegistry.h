@@ -3,6 +3,7 @@
 // asset kinds (materials, models, controllers, ...) with their loaders.
 // Every facility registers its own types; the loader checks scene and
 // template files against this and refuses bad content with a ContentError.
+// Sources that register types include FieldCodec.h too, for the builders.
 // Field syntax in JSON, by C++ field type:
 //   bool, int, float, double, std::string   plain JSON values
 //   glm::vec2/vec3/vec4                      [x, y, (z, (w))]
@@ -179,5 +180,3 @@ private:
 };
 
 }  // namespace engine
-
-#include "engine/content/FieldCodec.h"

@@ -1,9 +1,11 @@
 #pragma once
-// How each C++ field type is read from JSON and checked. Internal to the
-// content loader and the registrations; include ContentRegistry.h instead.
+// How each C++ field type is read from JSON and checked, and the builders
+// that registrations add fields with. For the loader and the sources that
+// register types; it brings in nlohmann's JSON, so keep it out of headers.
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/Text.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // The checked form of a template file, ready to instantiate. Internal to the loader.
-#include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/Template.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,6 +1,7 @@
 #include "engine/particles/Particles.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/particles/ParticleSystem.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/physics/RagdollDesc.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/JsonText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 #include "engine/rx/Subject.h"
 #include "engine/rx/Subscription.h"
+#include "engine/scene/Node.h"
 #include "engine/tasks/Cancellation.h"
 
 #include <cstddef>
@@ -15,7 +16,6 @@
 
 namespace engine {
 
-class Node;
 class World;
 
 class Component : public Object {
@@ -132,13 +132,9 @@ T* component_detail::FirstCast(Component* c, int n) {
     return t;
 }
 
-}  // namespace engine
-
-#include "engine/scene/Node.h"
-
-namespace engine {
 template <class T>
 T* Component::GetComponent() const {
     return _node->GetComponent<T>();
 }
+
 }  // namespace engine

@@ -18,6 +18,10 @@ namespace engine {
 class Component;
 class World;
 
+// Defined in Component.h, which every component type comes with.
+template <class T>
+inline T* ComponentCast(Component* c);
+
 class Node final : public Object {
 public:
     ~Node() override;
@@ -174,11 +178,6 @@ private:
     rx::SubscriptionBag _bag;
 };
 
-}  // namespace engine
-
-#include "engine/scene/Component.h"
-
-namespace engine {
 template <class T, class... A>
 T& Node::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
@@ -188,4 +187,5 @@ T& Node::AddComponent(A&&... args) {
     Attach(std::move(c));
     return ref;
 }
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 // throttling on scaled game time, and streams or subscriptions that end with
 // a component or node. Operators without a clock or a scene are in engine/rx.
 #include "engine/rx/Observable.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 
 #include <memory>

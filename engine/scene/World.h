@@ -16,6 +16,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/rx/CallbackList.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/tasks/TaskScheduler.h"
 

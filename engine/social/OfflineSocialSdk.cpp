@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/FieldCodec.h"
+#include "engine/content/JsonText.h"
 
 namespace engine {
 

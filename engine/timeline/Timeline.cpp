@@ -1,6 +1,7 @@
 #include "engine/timeline/Timeline.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/timeline/ClipRegistry.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/TimelineAsset.h"

@@ -1,6 +1,7 @@
 #include "engine/timeline/TimelineAsset.h"
 
 #include "engine/content/ContentLoader.h"
+#include "engine/content/JsonText.h"
 #include "engine/core/Text.h"
 #include "engine/timeline/ClipRegistry.h"
 

@@ -15,6 +15,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/render/Material.h"
 
 namespace poseway {

@@ -9,6 +9,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/JsonText.h"
 #include "engine/core/Hash.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"

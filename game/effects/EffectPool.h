@@ -2,7 +2,7 @@
 // A pool of idle instances of one world effect.
 #include "game/effects/StageEffects.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/pool/NodePool.h"
 #include "engine/scene/Node.h"
 

@@ -5,6 +5,7 @@
 #include "game/effects/WorldEffect.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 namespace poseway {
 

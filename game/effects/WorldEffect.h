@@ -3,7 +3,7 @@
 #include "game/effects/EffectPool.h"
 #include "game/effects/EffectType.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/Subscription.h"
 #include "engine/scene/Component.h"
 

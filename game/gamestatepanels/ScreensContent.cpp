@@ -19,6 +19,7 @@
 #include "game/standalone/SimpleSafeArea.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 namespace poseway {
 

@@ -3,7 +3,7 @@
 #include "game/actors/player/PlayerMoveInfo.h"
 #include "game/levels/LevelCreatedInfo.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/Subject.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"

@@ -7,7 +7,7 @@
 #include "game/levels/LevelHorizontalInfo.h"
 #include "game/levels/Markers.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/CallbackList.h"
 #include "engine/rx/Observable.h"
 #include "engine/scene/Component.h"

@@ -5,6 +5,7 @@
 #include "game/standalone/NewPlayableAsset1.h"
 
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/timeline/ClipRegistry.h"
 #include "engine/timeline/Timeline.h"
 

@@ -2,7 +2,7 @@
 // One follower: what it does on meeting mates, panels and fail triggers.
 #include "game/actors/mate/IMateTrigger.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"

@@ -2,7 +2,7 @@
 // One mate on the course.
 #include "game/actors/ActorType.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/Observable.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"

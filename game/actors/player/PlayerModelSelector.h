@@ -1,6 +1,6 @@
 #pragma once
 // Puts the player's body model in place.
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"
 

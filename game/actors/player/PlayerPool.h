@@ -4,7 +4,7 @@
 #include "game/actors/player/CreatePlayerInfo.h"
 #include "game/actors/player/PlayerMoveInfo.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/scene/Component.h"
 

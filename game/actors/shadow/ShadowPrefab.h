@@ -1,6 +1,6 @@
 #pragma once
 // The shadow figure.
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/Observable.h"
 #include "engine/scene/Component.h"
 

@@ -3,7 +3,7 @@
 #include "game/actors/ActorInfos.h"
 #include "game/levels/LevelHorizontalInfo.h"
 
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/rx/Subject.h"
 #include "engine/scene/Component.h"
 

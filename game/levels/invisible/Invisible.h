@@ -1,7 +1,7 @@
 #pragma once
 // Pose silhouettes: a body model frozen in a hole's pose, filmed by its
 // slot's camera onto the panel.
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/scene/Component.h"
 
 namespace engine {

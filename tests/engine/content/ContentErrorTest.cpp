@@ -2,6 +2,7 @@
 // quoted value and, for a referenced file, the file and place that refer to it.
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 #include <gtest/gtest.h>
 

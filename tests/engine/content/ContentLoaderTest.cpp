@@ -1,5 +1,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
+#include "engine/content/JsonText.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 
 #include <gtest/gtest.h>
 

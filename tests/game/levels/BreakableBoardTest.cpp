@@ -3,6 +3,7 @@
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/FieldCodec.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 #include "engine/tween/TweenRunner.h"
