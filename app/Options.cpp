@@ -145,16 +145,14 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
     std::string frames, maxFrames, dt, seed, every, size, safeArea, levels;
     app.add_flag("--headless", o.headless, "Run without a window, with scripted input");
     app.add_option("--frames", frames, "Frames to run (headless), a whole number")->type_name("N");
-    app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames")
-        ->type_name("N");
+    app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames")->type_name("N");
     app.add_option("--dt", dt, "Fixed frame time (headless), a positive number of seconds")->type_name("SECONDS");
     app.add_option("--seed", seed, "Random seed, a whole number from 0 to 2^64-1")->type_name("S");
     app.add_option("--content", o.contentDir, "Content directory (default: content/ next to the executable)")
         ->type_name("DIR");
     app.add_option("--screenshot", o.screenshotDir, "Render offscreen and write PNGs into this directory")
         ->type_name("DIR");
-    app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number")
-        ->type_name("K");
+    app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number")->type_name("K");
     app.add_option("--size", size, "Window size WxH in pixels")->type_name("WxH");
     app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels")->type_name("L,T,R,B");
     app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle")->type_name("MODE");
@@ -201,8 +199,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         if (!o.autoplay.empty() && o.autoplay != "perfect" && o.autoplay != "miss" && o.autoplay != "idle")
             Refuse("--autoplay", "perfect, miss or idle", o.autoplay);
         if (!levels.empty()) {
-            o.levels = static_cast<int>(
-                WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
+            o.levels =
+                static_cast<int>(WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
             if (o.frames >= 0)
                 RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
         }

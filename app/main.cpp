@@ -142,7 +142,8 @@ int RunWindow(const AppOptions& o, std::unique_ptr<Platform> platform) {
     const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
     if (kDevelopmentBuild) {
         runner.SetOnKey([&](int key) {
-            if (key == 'r' && WriteRecording(recordPath, runner)) std::cerr << "Saved the run's input to " << recordPath << "\n";
+            if (key == 'r' && WriteRecording(recordPath, runner))
+                std::cerr << "Saved the run's input to " << recordPath << "\n";
         });
     }
     while (runner.Tick(GetTime())) {

@@ -11,11 +11,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();

@@ -101,7 +101,8 @@ void CompareWithReference(const char* name, const char* refName, app::Platform& 
 // The stage against the reference quad, offscreen and, with a display, in a window.
 // The window needs the offscreen surface gone first: SDL has one video driver at a time.
 void PrintReferences(std::unique_ptr<app::Platform> offscreen, int frames) {
-    if (offscreen) CompareWithReference("running stage, offscreen", "reference quad, offscreen", *offscreen, false, frames);
+    if (offscreen)
+        CompareWithReference("running stage, offscreen", "reference quad, offscreen", *offscreen, false, frames);
     offscreen.reset();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {

@@ -2,7 +2,6 @@
 
 #include "game/GameLifetimeScope.h"
 #include "game/actors/CrowdContent.h"
-#include "game/effects/EffectsContent.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -12,6 +11,7 @@
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerPrefab.h"
 #include "game/directors/GameStarter.h"
+#include "game/effects/EffectsContent.h"
 #include "game/levels/BreakableBoard.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
@@ -25,18 +25,18 @@
 #include "game/cameras/VirtualCameraTargets.h"
 
 #include "engine/animation/Animation.h"
-#include "engine/camera_rig/CameraRig.h"
-#include "engine/particles/Particles.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/Model.h"
 #include "engine/animation/ModelAsset.h"
-#include "engine/physics/Ragdoll.h"
-#include "engine/physics/RagdollDesc.h"
+#include "engine/camera_rig/CameraRig.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/core/Text.h"
+#include "engine/particles/Particles.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/RagdollDesc.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -115,7 +115,9 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<BodyPanelPool>("BodyPanelPool").Field("bodyPanelSets", &BodyPanelPool::bodyPanelSets);
     r.Component<BodyPanelStart>("BodyPanelStart");
     r.Component<InvisibleMarker>("InvisibleMarker");
-    r.Component<InvisiblePrefab>("InvisiblePrefab").Field("models", &InvisiblePrefab::models).TemplateWith<InvisibleModel>();
+    r.Component<InvisiblePrefab>("InvisiblePrefab")
+        .Field("models", &InvisiblePrefab::models)
+        .TemplateWith<InvisibleModel>();
     r.Component<InvisibleModel>("InvisibleModel")
         .Field("bodyAnimator", &InvisibleModel::bodyAnimator)
         .Field("replaceMaterial", &InvisibleModel::replaceMaterial);
@@ -153,16 +155,18 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
             if (!m.model || !ragdoll.ragdoll) return;
             for (auto& body : ragdoll.ragdoll->bodies)
                 if (m.model->FindNode(body.bone) < 0)
-                    ctx.Fail(ragdoll, "ragdoll", "expected bones of " + m.model->path + ", the model beside it, found bone " +
-                                                     engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks");
+                    ctx.Fail(ragdoll, "ragdoll",
+                             "expected bones of " + m.model->path + ", the model beside it, found bone " +
+                                 engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks");
         });
     r.CheckNode<engine::Model, PlayerModel>(
         [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
             if (!m.model) return;
             for (auto& name : player.ribMuscleNames)
                 if (m.model->FindNode(name) < 0) {
-                    ctx.Warn(player, "ribMuscleNames", "expected nodes of " + m.model->path + ", the model beside it, found " +
-                                                           engine::Quote(name) + " which it lacks");
+                    ctx.Warn(player, "ribMuscleNames",
+                             "expected nodes of " + m.model->path + ", the model beside it, found " +
+                                 engine::Quote(name) + " which it lacks");
                     return;
                 }
         });

@@ -6,14 +6,20 @@
 #include "game/actors/doppel/DoppelPresenter.h"
 #include "game/actors/mate/MatePresenter.h"
 #include "game/actors/mate/MateView.h"
-#include "game/actors/shadow/ShadowPresenter.h"
-#include "game/actors/shadow/ShadowView.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerService.h"
+#include "game/actors/shadow/ShadowPresenter.h"
+#include "game/actors/shadow/ShadowView.h"
 #include "game/cameras/VirtualCameraSwitcher.h"
 #include "game/cameras/VirtualCameraTargets.h"
 #include "game/directors/GameStarter.h"
+#include "game/directors/GameStateDirector.h"
+#include "game/directors/InputDirector.h"
+#include "game/directors/dev/DevDirectors.h"
 #include "game/directors/dev/DevPanel.h"
+#include "game/effects/FinishFireworks.h"
+#include "game/effects/WorldEffect.h"
+#include "game/effects/WorldEffectController.h"
 #include "game/gamestatepanels/FailPanel.h"
 #include "game/gamestatepanels/FinishPanel.h"
 #include "game/gamestatepanels/GameStatePanelPresenter.h"
@@ -22,16 +28,10 @@
 #include "game/gamestatepanels/RunPanel.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
-#include "game/directors/InputDirector.h"
-#include "game/effects/FinishFireworks.h"
-#include "game/effects/WorldEffect.h"
-#include "game/effects/WorldEffectController.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPresenter.h"
-#include "game/levels/bodypanels/BodyPanels.h"
-#include "game/directors/GameStateDirector.h"
-#include "game/directors/dev/DevDirectors.h"
 #include "game/levels/LevelService.h"
+#include "game/levels/bodypanels/BodyPanels.h"
 
 #include "engine/scene/World.h"
 
@@ -75,8 +75,8 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<FinishFireworks>([](FinishFireworks& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IWorldEffectController>());
     });
-    builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel, FinishPanel,
-                               ResultPanel, FailPanel>();
+    builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel,
+                               FinishPanel, ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();
     builder.RegisterComponentInHierarchy<RunPanel>();
     builder.RegisterComponentInHierarchy<FinishPanel>();
@@ -95,9 +95,7 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<BodyPanelPool>();
 }
 
-void GameLifetimeScope::SetDevelopmentOverride(int flag) {
-    _developmentOverride = flag;
-}
+void GameLifetimeScope::SetDevelopmentOverride(int flag) { _developmentOverride = flag; }
 
 void GameLifetimeScope::Awake() {
     ContainerBuilder builder(GetWorld());

@@ -71,8 +71,9 @@ GameSession::GameSession(const SessionOptions& options)
         // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
         const int roots = scene->CountComponents("GameLifetimeScope");
         if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
-            throw engine::ContentError(options.scene, "/", "expected one GameLifetimeScope, the composition root, found " +
-                                                               std::to_string(roots));
+            throw engine::ContentError(
+                options.scene, "/",
+                "expected one GameLifetimeScope, the composition root, found " + std::to_string(roots));
     } catch (...) {
         sceneError = std::current_exception();
     }
@@ -81,8 +82,8 @@ GameSession::GameSession(const SessionOptions& options)
         // The walls' silhouettes are drawn when their walls come into view, not all at the start.
         renderer.SetDrawOnlySeenTargets(true);
         auto* overlay = world.GetModule<engine::Overlay>();
-        overlay->SetTextShaper(std::make_unique<engine::FontCache>(fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf",
-                                                                   checked[0], checked[1]));
+        overlay->SetTextShaper(std::make_unique<engine::FontCache>(
+            fonts + "DejaVuSans.ttf", fonts + "DejaVuSans-Bold.ttf", checked[0], checked[1]));
         renderer.SetOverlay([overlay]() -> const engine::DrawList2D& { return overlay->GetDrawList(); });
         renderer.SetDefaultFontLoader([bold = checked[1]] { return engine::Font::Load(bold, 64); });
     }

@@ -168,7 +168,8 @@ std::vector<PlatformEvent> Platform::PollEvents() {
                 } else if (im.fingers.count(ev.tfinger.fingerId)) {
                     int id = im.fingers[ev.tfinger.fingerId];
                     bool up = ev.type == SDL_FINGERUP;
-                    out.push_back(im.Pointer(up ? PlatformEventType::PointerUp : PlatformEventType::PointerMove, id, p));
+                    out.push_back(
+                        im.Pointer(up ? PlatformEventType::PointerUp : PlatformEventType::PointerMove, id, p));
                     if (up) im.fingers.erase(ev.tfinger.fingerId);
                 }
                 break;

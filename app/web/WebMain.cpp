@@ -37,10 +37,12 @@ struct WebGame {
 WebGame* game = nullptr;
 
 void Report(const char* hook, const std::string& text) {
-    EM_ASM({
-        var f = Module[UTF8ToString($0)];
-        if (f) f(UTF8ToString($1));
-    }, hook, text.c_str());
+    EM_ASM(
+        {
+            var f = Module[UTF8ToString($0)];
+            if (f) f(UTF8ToString($1));
+        },
+        hook, text.c_str());
 }
 
 void FollowSafeArea() {
@@ -62,8 +64,7 @@ void Frame() {
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
-        double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt
-                                       : GetTime();
+        double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt : GetTime();
         go = game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
@@ -88,8 +89,8 @@ int Boot(const AppOptions& o) {
     }
     glm::ivec2 size = game->platform->GetDrawableSize();
     game->fixedInsets = o.safeLeft || o.safeTop || o.safeRight || o.safeBottom;
-    game->insets = game->fixedInsets ? glm::vec4(o.safeLeft, o.safeTop, o.safeRight, o.safeBottom)
-                                     : web::GetSafeAreaInsets();
+    game->insets =
+        game->fixedInsets ? glm::vec4(o.safeLeft, o.safeTop, o.safeRight, o.safeBottom) : web::GetSafeAreaInsets();
 
     RunOptions ro = RunOptionsFrom(o, size, game->insets);
     ro.maxTicks = o.frames;

@@ -19,7 +19,8 @@ constexpr int kAnimationHookOrder = 1000;
 class AnimatorPass : public WorldModule {
 public:
     explicit AnimatorPass(World& world) : _world(world) {
-        _hook = world.AddHook(FrameHook::Update, [this] { Run(); }, kAnimationHookOrder);
+        _hook = world.AddHook(
+            FrameHook::Update, [this] { Run(); }, kAnimationHookOrder);
     }
 
     void Add(Animator& a) { _animators.emplace_back(a); }
@@ -108,7 +109,8 @@ bool Animator::Bind() {
         for (auto& state : layer.states) {
             auto& list = perState.emplace_back();
             for (auto& ch : state.clip->channels) {
-                if (!layer.mask.empty() && std::find(layer.mask.begin(), layer.mask.end(), ch.node) == layer.mask.end()) continue;
+                if (!layer.mask.empty() && std::find(layer.mask.begin(), layer.mask.end(), ch.node) == layer.mask.end())
+                    continue;
                 auto it = byName.find(ch.node);
                 if (it == byName.end()) {
                     Node* n = root.GetName() == ch.node ? &root : root.FindDescendant(ch.node);
@@ -294,7 +296,9 @@ int Animator::ParameterIndex(int id, bool isBool, const char* verb) const {
     return i;
 }
 
-float Animator::GetValue(int index) const { return IsSetUp() ? _values[index] : controller->parameters[index].defaultValue; }
+float Animator::GetValue(int index) const {
+    return IsSetUp() ? _values[index] : controller->parameters[index].defaultValue;
+}
 
 void Animator::SetBool(int id, bool value) {
     if (int i = ParameterIndex(id, true, "SetBool"); i >= 0 && SetUp()) _values[i] = value ? 1.0f : 0.0f;

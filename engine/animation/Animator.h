@@ -106,7 +106,7 @@ private:
         std::vector<glm::quat> rotations;
     };
     std::vector<LayerPose> _layerPoses;
-    bool _layerPosesValid = false;  // every layer's pose is that of its key
+    bool _layerPosesValid = false;          // every layer's pose is that of its key
     std::vector<glm::quat> _poseRotations;  // the top layer's, normalized
     bool _bound = false;
     bool _dirty = true;  // the pose must be written even if no time passes

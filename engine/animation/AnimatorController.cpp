@@ -43,7 +43,8 @@ public:
         c->model = LoadModel(Required(root, "", "model"), "/model");
         if (root.contains("parameters")) {
             const auto& ps = Array(root["parameters"], "/parameters");
-            for (size_t i = 0; i < ps.size(); ++i) c->parameters.push_back(Parameter(ps[i], "/parameters/" + std::to_string(i), *c));
+            for (size_t i = 0; i < ps.size(); ++i)
+                c->parameters.push_back(Parameter(ps[i], "/parameters/" + std::to_string(i), *c));
         }
         const auto& ls = Array(Required(root, "", "layers"), "/layers");
         if (ls.empty()) _ctx.Fail("/layers", "expected at least one layer");
@@ -73,7 +74,8 @@ private:
         return v;
     }
     std::string String(const json& v, const std::string& at) const {
-        if (!v.is_string() || v.get<std::string>().empty()) _ctx.Fail(at, "expected a non-empty string, found " + DescribeJson(v));
+        if (!v.is_string() || v.get<std::string>().empty())
+            _ctx.Fail(at, "expected a non-empty string, found " + DescribeJson(v));
         return v.get<std::string>();
     }
     float Number(const json& v, const std::string& at) const {
@@ -88,7 +90,8 @@ private:
     std::shared_ptr<const ModelAsset> LoadModel(const json& v, const std::string& at) const {
         std::string path = String(v, at);
         if (_ctx.loader)
-            return std::static_pointer_cast<const ModelAsset>(_ctx.loader->LoadAssetOf(typeid(ModelAsset), path, _ctx.path, at));
+            return std::static_pointer_cast<const ModelAsset>(
+                _ctx.loader->LoadAssetOf(typeid(ModelAsset), path, _ctx.path, at));
         AssetContext model{_ctx.contentRoot, path, _ctx.contentRoot + "/" + path, nullptr};
         std::ifstream probe(model.fullPath);
         if (!probe) _ctx.Fail(at, "expected an existing model file, found \"" + path + "\" which does not exist");
@@ -100,12 +103,16 @@ private:
         AnimatorParameter p;
         p.name = String(Required(v, at, "name"), at + "/name");
         for (auto& other : c.parameters)
-            if (other.name == p.name) _ctx.Fail(at + "/name", "expected a parameter name used once, found \"" + p.name + "\" again");
+            if (other.name == p.name)
+                _ctx.Fail(at + "/name", "expected a parameter name used once, found \"" + p.name + "\" again");
         p.id = Animator::StringToHash(p.name);
         std::string type = String(Required(v, at, "type"), at + "/type");
-        if (type == "bool") p.type = AnimatorParameterType::Bool;
-        else if (type == "float") p.type = AnimatorParameterType::Float;
-        else _ctx.Fail(at + "/type", "expected \"bool\" or \"float\", found \"" + type + "\"");
+        if (type == "bool")
+            p.type = AnimatorParameterType::Bool;
+        else if (type == "float")
+            p.type = AnimatorParameterType::Float;
+        else
+            _ctx.Fail(at + "/type", "expected \"bool\" or \"float\", found \"" + type + "\"");
         if (v.contains("default"))
             p.defaultValue = p.type == AnimatorParameterType::Bool ? (Bool(v["default"], at + "/default") ? 1.0f : 0.0f)
                                                                    : Number(v["default"], at + "/default");
@@ -126,7 +133,8 @@ private:
             for (size_t i = 0; i < m.size(); ++i) {
                 std::string name = String(m[i], at + "/mask/" + std::to_string(i));
                 if (c.model->FindNode(name) < 0)
-                    _ctx.Fail(at + "/mask/" + std::to_string(i), "expected a node of " + c.model->path + ", found \"" + name + "\" which it lacks");
+                    _ctx.Fail(at + "/mask/" + std::to_string(i),
+                              "expected a node of " + c.model->path + ", found \"" + name + "\" which it lacks");
                 layer.mask.push_back(name);
             }
         }
@@ -136,7 +144,8 @@ private:
             auto s = State(ss[i], at + "/states/" + std::to_string(i), c);
             for (auto& other : layer.states)
                 if (other.name == s.name)
-                    _ctx.Fail(at + "/states/" + std::to_string(i) + "/name", "expected a state name used once in the layer, found \"" + s.name + "\" again");
+                    _ctx.Fail(at + "/states/" + std::to_string(i) + "/name",
+                              "expected a state name used once in the layer, found \"" + s.name + "\" again");
             layer.states.push_back(std::move(s));
         }
         if (v.contains("defaultState")) {
@@ -144,7 +153,8 @@ private:
             layer.defaultState = -1;
             for (size_t i = 0; i < layer.states.size(); ++i)
                 if (layer.states[i].name == name) layer.defaultState = static_cast<int>(i);
-            if (layer.defaultState < 0) _ctx.Fail(at + "/defaultState", "expected a state of this layer, found \"" + name + "\"");
+            if (layer.defaultState < 0)
+                _ctx.Fail(at + "/defaultState", "expected a state of this layer, found \"" + name + "\"");
         }
         return layer;
     }
@@ -159,16 +169,19 @@ private:
         if (!s.clip) {
             std::string names;
             for (auto& clip : c.model->clips) names += (names.empty() ? "" : ", ") + clip.name;
-            _ctx.Fail(at + "/clip", "expected a clip of " + c.model->path + " (" + (names.empty() ? "it has none" : names) +
-                                        "), found \"" + s.clipName + "\"");
+            _ctx.Fail(at + "/clip", "expected a clip of " + c.model->path + " (" +
+                                        (names.empty() ? "it has none" : names) + "), found \"" + s.clipName + "\"");
         }
         if (v.contains("speed")) s.speed = Number(v["speed"], at + "/speed");
         if (v.contains("loop")) s.loop = Bool(v["loop"], at + "/loop");
         if (v.contains("speedParameter")) {
             std::string name = String(v["speedParameter"], at + "/speedParameter");
             for (size_t i = 0; i < c.parameters.size(); ++i)
-                if (c.parameters[i].name == name && c.parameters[i].type == AnimatorParameterType::Float) s.speedParameter = static_cast<int>(i);
-            if (s.speedParameter < 0) _ctx.Fail(at + "/speedParameter", "expected a float parameter of this controller, found \"" + name + "\"");
+                if (c.parameters[i].name == name && c.parameters[i].type == AnimatorParameterType::Float)
+                    s.speedParameter = static_cast<int>(i);
+            if (s.speedParameter < 0)
+                _ctx.Fail(at + "/speedParameter",
+                          "expected a float parameter of this controller, found \"" + name + "\"");
         }
         return s;
     }

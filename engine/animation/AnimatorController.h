@@ -66,8 +66,8 @@ public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;
 
-    int FindParameter(int id) const;                             // -1 when absent
-    int FindState(int layer, std::string_view name) const;       // -1 when absent
+    int FindParameter(int id) const;                        // -1 when absent
+    int FindState(int layer, std::string_view name) const;  // -1 when absent
 };
 
 // Reads and checks a controller file; its model is loaded through the

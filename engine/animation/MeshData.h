@@ -17,15 +17,15 @@ struct MeshData {
     std::string name;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
-    std::vector<glm::vec2> uvs;          // may be empty
-    std::vector<glm::vec4> colors;       // may be empty
-    std::vector<glm::uvec4> joints;      // empty unless skinned
-    std::vector<glm::vec4> weights;      // empty unless skinned
-    std::vector<uint32_t> indices;       // triangles, counter-clockwise seen from outside (left-handed world)
+    std::vector<glm::vec2> uvs;      // may be empty
+    std::vector<glm::vec4> colors;   // may be empty
+    std::vector<glm::uvec4> joints;  // empty unless skinned
+    std::vector<glm::vec4> weights;  // empty unless skinned
+    std::vector<uint32_t> indices;   // triangles, counter-clockwise seen from outside (left-handed world)
     // That is, a front face turns counter-clockwise on screen (GL's default),
     // so in left-handed numbers cross(b - a, c - a) points inwards. glTF's
     // triangles arrive this way from the import mirror alone, corners in order.
-    glm::vec4 baseColor{1, 1, 1, 1};     // the model's material colour
+    glm::vec4 baseColor{1, 1, 1, 1};  // the model's material colour
     glm::vec3 boundsMin{0}, boundsMax{0};
     // Bumped when the data changes, so that the renderer re-uploads.
     uint64_t version = 1;

@@ -66,8 +66,8 @@ public:
     // map to [0, 1] or [-1, 1], other integers keep their values.
     std::vector<float> Read(int index, std::initializer_list<int> types, const std::string& where) const {
         if (index < 0 || index >= static_cast<int>(_gltf.accessors.size()))
-            _ctx.Fail(where, "expected an accessor index below " + std::to_string(_gltf.accessors.size()) +
-                                 ", found " + std::to_string(index));
+            _ctx.Fail(where, "expected an accessor index below " + std::to_string(_gltf.accessors.size()) + ", found " +
+                                 std::to_string(index));
         const auto& a = _gltf.accessors[index];
         const std::string at = "/accessors/" + std::to_string(index);
         if (std::find(types.begin(), types.end(), a.type) == types.end())
@@ -79,8 +79,9 @@ public:
             _ctx.Fail(at + "/count", "expected at most " + std::to_string(kMaxElements) + " elements, found " +
                                          std::to_string(a.count));
         std::vector<float> out(a.count * components, 0.0f);
-        if (a.bufferView >= 0) ReadView(a.bufferView, a.byteOffset, a.count, a.ByteStride(ViewOf(a.bufferView, at)),
-                                        a.componentType, components, a.normalized, at, out.data());
+        if (a.bufferView >= 0)
+            ReadView(a.bufferView, a.byteOffset, a.count, a.ByteStride(ViewOf(a.bufferView, at)), a.componentType,
+                     components, a.normalized, at, out.data());
         if (a.sparse.isSparse) {
             if (a.sparse.count < 0 || static_cast<size_t>(a.sparse.count) > a.count)
                 _ctx.Fail(at + "/sparse/count", "expected 0 to the accessor's count (" + std::to_string(a.count) +
@@ -90,8 +91,8 @@ public:
             const size_t n = static_cast<size_t>(a.sparse.count);
             std::vector<float> idx(n), values(n * components);
             int idxSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.sparse.indices.componentType));
-            ReadView(a.sparse.indices.bufferView, a.sparse.indices.byteOffset, n, idxSize, a.sparse.indices.componentType,
-                     1, false, at + "/sparse/indices", idx.data());
+            ReadView(a.sparse.indices.bufferView, a.sparse.indices.byteOffset, n, idxSize,
+                     a.sparse.indices.componentType, 1, false, at + "/sparse/indices", idx.data());
             ReadView(a.sparse.values.bufferView, a.sparse.values.byteOffset, n, size * components, a.componentType,
                      components, a.normalized, at + "/sparse/values", values.data());
             for (size_t i = 0; i < n; ++i) {
@@ -111,14 +112,15 @@ public:
 private:
     const tinygltf::BufferView& ViewOf(int view, const std::string& at) const {
         if (view < 0 || view >= static_cast<int>(_gltf.bufferViews.size()))
-            _ctx.Fail(at + "/bufferView", "expected a buffer view index below " + std::to_string(_gltf.bufferViews.size()));
+            _ctx.Fail(at + "/bufferView",
+                      "expected a buffer view index below " + std::to_string(_gltf.bufferViews.size()));
         const auto& v = _gltf.bufferViews[view];
         size_t end = 0;
         if (v.buffer >= 0 && v.buffer < static_cast<int>(_gltf.buffers.size()) &&
             !(AddSize(v.byteOffset, v.byteLength, end) && end <= _gltf.buffers[v.buffer].data.size()))
-            _ctx.Fail("/bufferViews/" + std::to_string(view), "expected a buffer view inside buffer " +
-                                                                   std::to_string(v.buffer) + " (" +
-                                                                   std::to_string(_gltf.buffers[v.buffer].data.size()) + " bytes)");
+            _ctx.Fail("/bufferViews/" + std::to_string(view),
+                      "expected a buffer view inside buffer " + std::to_string(v.buffer) + " (" +
+                          std::to_string(_gltf.buffers[v.buffer].data.size()) + " bytes)");
         return v;
     }
 
@@ -134,14 +136,16 @@ private:
         const size_t element = static_cast<size_t>(size) * components;
         // Every size is checked before it is used: hostile offsets and counts wrap around.
         size_t begin = 0, need = 0, end = 0, viewEnd = 0;
-        bool fits = AddSize(view.byteOffset, offset, begin) &&
-                    (count == 0 || (MulSize(count - 1, static_cast<size_t>(stride), need) && AddSize(need, element, need))) &&
-                    AddSize(offset, need, viewEnd) && viewEnd <= view.byteLength && AddSize(begin, need, end) &&
-                    end <= data.size();
+        bool fits =
+            AddSize(view.byteOffset, offset, begin) &&
+            (count == 0 || (MulSize(count - 1, static_cast<size_t>(stride), need) && AddSize(need, element, need))) &&
+            AddSize(offset, need, viewEnd) && viewEnd <= view.byteLength && AddSize(begin, need, end) &&
+            end <= data.size();
         if (!fits) _ctx.Fail(at, "expected the accessor's data to lie inside its buffer view and buffer");
         for (size_t i = 0; i < count; ++i) {
             const unsigned char* p = data.data() + begin + i * stride;
-            for (int c = 0; c < components; ++c) out[i * components + c] = Component(p + c * size, componentType, normalized);
+            for (int c = 0; c < components; ++c)
+                out[i * components + c] = Component(p + c * size, componentType, normalized);
         }
     }
 
@@ -264,7 +268,8 @@ private:
         int self = static_cast<int>(_model->nodes.size());
         _nodeMap[index] = self;
         _model->nodes.push_back(std::move(n));
-        for (size_t i = 0; i < g.children.size(); ++i) AddNode(g.children[i], self, at + "/children/" + std::to_string(i), depth + 1);
+        for (size_t i = 0; i < g.children.size(); ++i)
+            AddNode(g.children[i], self, at + "/children/" + std::to_string(i), depth + 1);
     }
 
     void BuildMeshes() {
@@ -275,7 +280,8 @@ private:
             int mesh = _gltf.nodes[gi].mesh;
             if (mesh < 0) continue;
             if (mesh >= static_cast<int>(_gltf.meshes.size()))
-                _ctx.Fail("/nodes/" + std::to_string(gi) + "/mesh", "expected a mesh index below " + std::to_string(_gltf.meshes.size()));
+                _ctx.Fail("/nodes/" + std::to_string(gi) + "/mesh",
+                          "expected a mesh index below " + std::to_string(_gltf.meshes.size()));
             if (!byMesh.count(mesh)) byMesh[mesh] = BuildMesh(mesh);
             _model->nodes[ni].meshes = byMesh[mesh];
             _model->nodes[ni].skin = _gltf.nodes[gi].skin;
@@ -304,12 +310,15 @@ private:
                 mesh->positions.push_back(MirrorVector({positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
 
             auto sameCount = [&](int acc, const char* name) {
-                if (_read.Count(acc) != n) _ctx.Fail(at + "/attributes/" + name, "expected as many elements as POSITION has (" + std::to_string(n) + ")");
+                if (_read.Count(acc) != n)
+                    _ctx.Fail(at + "/attributes/" + name,
+                              "expected as many elements as POSITION has (" + std::to_string(n) + ")");
             };
             if (int a = attr("NORMAL"); a >= 0) {
                 auto v = _read.Read(a, {TINYGLTF_TYPE_VEC3}, at + "/attributes/NORMAL");
                 sameCount(a, "NORMAL");
-                for (size_t i = 0; i < n; ++i) mesh->normals.push_back(MirrorVector({v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}));
+                for (size_t i = 0; i < n; ++i)
+                    mesh->normals.push_back(MirrorVector({v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}));
             }
             if (int a = attr("TEXCOORD_0"); a >= 0) {
                 auto v = _read.Read(a, {TINYGLTF_TYPE_VEC2}, at + "/attributes/TEXCOORD_0");
@@ -330,10 +339,12 @@ private:
                 // Joint indices are whole numbers whatever their type; anything else would not convert.
                 for (float x : j)
                     if (!(x >= 0 && x <= 65535 && x == std::floor(x)))
-                        _ctx.Fail(at + "/attributes/JOINTS_0", "expected joint indices from 0 to 65535, found " + std::to_string(x));
+                        _ctx.Fail(at + "/attributes/JOINTS_0",
+                                  "expected joint indices from 0 to 65535, found " + std::to_string(x));
                 auto w = _read.Read(wa, {TINYGLTF_TYPE_VEC4}, at + "/attributes/WEIGHTS_0");
                 for (float x : w)
-                    if (!(x >= 0 && x <= 1.001f)) _ctx.Fail(at + "/attributes/WEIGHTS_0", "expected weights from 0 to 1");
+                    if (!(x >= 0 && x <= 1.001f))
+                        _ctx.Fail(at + "/attributes/WEIGHTS_0", "expected weights from 0 to 1");
                 sameCount(ja, "JOINTS_0");
                 sameCount(wa, "WEIGHTS_0");
                 for (size_t i = 0; i < n; ++i) {
@@ -353,7 +364,8 @@ private:
             } else {
                 for (size_t i = 0; i < n; ++i) mesh->indices.push_back(static_cast<uint32_t>(i));
             }
-            if (mesh->indices.size() % 3 != 0) _ctx.Fail(at + "/indices", "expected a multiple of 3 indices (triangles)");
+            if (mesh->indices.size() % 3 != 0)
+                _ctx.Fail(at + "/indices", "expected a multiple of 3 indices (triangles)");
             // The corners keep their order. The mirror changes the numbers, not the
             // figure: a face glTF turns counter-clockwise towards its viewer still
             // does so here, which is MeshData's front face. Swapping corners would
@@ -386,7 +398,8 @@ private:
             if (gs.inverseBindMatrices >= 0) {
                 auto v = _read.Read(gs.inverseBindMatrices, {TINYGLTF_TYPE_MAT4}, at + "/inverseBindMatrices");
                 if (v.size() / 16 < skin.joints.size())
-                    _ctx.Fail(at + "/inverseBindMatrices", "expected one matrix per joint (" + std::to_string(skin.joints.size()) + ")");
+                    _ctx.Fail(at + "/inverseBindMatrices",
+                              "expected one matrix per joint (" + std::to_string(skin.joints.size()) + ")");
                 for (size_t j = 0; j < skin.joints.size(); ++j) {
                     glm::mat4 m;
                     for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = v[j * 16 + i];
@@ -406,7 +419,8 @@ private:
             for (int m : n.meshes)
                 for (auto& j : _model->meshes[m]->joints)
                     if (j.x >= count || j.y >= count || j.z >= count || j.w >= count)
-                        _ctx.Fail("/meshes", "expected JOINTS_0 values below the skin's " + std::to_string(count) + " joints");
+                        _ctx.Fail("/meshes",
+                                  "expected JOINTS_0 values below the skin's " + std::to_string(count) + " joints");
         }
     }
 
@@ -420,10 +434,14 @@ private:
                 const auto& gc = ga.channels[ci];
                 const std::string cat = at + "/channels/" + std::to_string(ci);
                 AnimationChannel ch;
-                if (gc.target_path == "translation") ch.path = AnimationPath::Translation;
-                else if (gc.target_path == "rotation") ch.path = AnimationPath::Rotation;
-                else if (gc.target_path == "scale") ch.path = AnimationPath::Scale;
-                else continue;  // morph weights: no morph targets here
+                if (gc.target_path == "translation")
+                    ch.path = AnimationPath::Translation;
+                else if (gc.target_path == "rotation")
+                    ch.path = AnimationPath::Rotation;
+                else if (gc.target_path == "scale")
+                    ch.path = AnimationPath::Scale;
+                else
+                    continue;  // morph weights: no morph targets here
                 if (gc.target_node < 0 || gc.target_node >= static_cast<int>(_gltf.nodes.size()))
                     _ctx.Fail(cat + "/target/node", "expected a node index");
                 ch.node = NameOr(_gltf.nodes[gc.target_node].name, "node", gc.target_node);
@@ -431,10 +449,15 @@ private:
                     _ctx.Fail(cat + "/sampler", "expected a sampler index of this animation");
                 const auto& gsm = ga.samplers[gc.sampler];
                 const std::string sat = at + "/samplers/" + std::to_string(gc.sampler);
-                if (gsm.interpolation == "STEP") ch.interpolation = Interpolation::Step;
-                else if (gsm.interpolation == "CUBICSPLINE") ch.interpolation = Interpolation::CubicSpline;
-                else if (gsm.interpolation.empty() || gsm.interpolation == "LINEAR") ch.interpolation = Interpolation::Linear;
-                else _ctx.Fail(sat + "/interpolation", "expected LINEAR, STEP or CUBICSPLINE, found " + gsm.interpolation);
+                if (gsm.interpolation == "STEP")
+                    ch.interpolation = Interpolation::Step;
+                else if (gsm.interpolation == "CUBICSPLINE")
+                    ch.interpolation = Interpolation::CubicSpline;
+                else if (gsm.interpolation.empty() || gsm.interpolation == "LINEAR")
+                    ch.interpolation = Interpolation::Linear;
+                else
+                    _ctx.Fail(sat + "/interpolation",
+                              "expected LINEAR, STEP or CUBICSPLINE, found " + gsm.interpolation);
                 ch.times = _read.Read(gsm.input, {TINYGLTF_TYPE_SCALAR}, sat + "/input");
                 for (size_t k = 0; k < ch.times.size(); ++k)
                     if (!std::isfinite(ch.times[k]) || ch.times[k] < 0 || (k > 0 && !(ch.times[k] > ch.times[k - 1])))
@@ -526,7 +549,8 @@ uint32_t ReadU32(const std::string& bytes, size_t at) {
 
 // The JSON chunk of a GLB container, its sizes checked.
 std::string GlbJson(const std::string& bytes, const AssetContext& ctx) {
-    if (bytes.size() < 20) ctx.Fail("/", "expected a GLB header and a JSON chunk, found " + std::to_string(bytes.size()) + " bytes");
+    if (bytes.size() < 20)
+        ctx.Fail("/", "expected a GLB header and a JSON chunk, found " + std::to_string(bytes.size()) + " bytes");
     if (ReadU32(bytes, 4) != 2) ctx.Fail("/", "expected GLB version 2, found " + std::to_string(ReadU32(bytes, 4)));
     if (ReadU32(bytes, 8) > bytes.size())
         ctx.Fail("/", "expected a GLB length within the file's " + std::to_string(bytes.size()) + " bytes");
@@ -594,9 +618,12 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     tinygltf::Model gltf;
     std::string err, warn;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool ok = binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
-                     : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
-    if (!ok) ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
+    bool ok =
+        binary
+            ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
+            : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
+    if (!ok)
+        ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();

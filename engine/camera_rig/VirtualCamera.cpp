@@ -18,8 +18,8 @@ float DampFactor(float damping, float deltaTime) {
 }
 
 // Moves `current` towards `target`, each axis of `frame` with its own damping.
-glm::vec3 Damp(const glm::vec3& current, const glm::vec3& target, const glm::vec3& damping,
-               const glm::quat& frame, float deltaTime) {
+glm::vec3 Damp(const glm::vec3& current, const glm::vec3& target, const glm::vec3& damping, const glm::quat& frame,
+               float deltaTime) {
     glm::vec3 gap = glm::inverse(frame) * (target - current);
     gap.x *= DampFactor(damping.x, deltaTime);
     gap.y *= DampFactor(damping.y, deltaTime);
@@ -35,9 +35,7 @@ void VirtualCamera::SetPriority(int value) {
     if (auto* registry = GetWorld().GetModule<VirtualCameraRegistry>()) registry->Raise(*this);
 }
 
-CameraLens VirtualCamera::GetLens() const {
-    return CameraLens{fieldOfView, orthographicSize, nearClip, farClip};
-}
+CameraLens VirtualCamera::GetLens() const { return CameraLens{fieldOfView, orthographicSize, nearClip, farClip}; }
 
 CameraPose VirtualCamera::GetPose() const {
     const Node& node = GetNode();

@@ -74,14 +74,17 @@ void CheckDepth(const std::string& text, const std::string& file) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
-                throw ContentError(file, LineColumn(text, i),
-                                   "expected arrays and objects nested at most " + std::to_string(kMaxJsonDepth) + " deep");
+                throw ContentError(
+                    file, LineColumn(text, i),
+                    "expected arrays and objects nested at most " + std::to_string(kMaxJsonDepth) + " deep");
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -98,7 +101,8 @@ json ParseJsonText(const std::string& text, const std::string& file) {
         std::string what = e.what();
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw ContentError(file, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "expected valid JSON (" + detail + ")");
+        throw ContentError(file, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1),
+                           "expected valid JSON (" + detail + ")");
     } catch (const json::exception& e) {
         // Numbers too large for any type, invalid UTF-8 in strings.
         throw ContentError(file, "/", std::string("expected valid JSON (") + e.what() + ")");
@@ -128,9 +132,12 @@ bool ContentLoader::Exists(const std::string& path) const {
 std::string ContentLoader::ReadText(const std::string& path, const std::string& fromFile,
                                     const std::string& where) const {
     if (!IsSafeRelative(path))
-        throw ContentError(fromFile, where, "expected a relative path inside the content directory, found " + Quote(path));
+        throw ContentError(fromFile, where,
+                           "expected a relative path inside the content directory, found " + Quote(path));
     std::ifstream in(_root + "/" + path, std::ios::binary);
-    if (!in) throw ContentError(fromFile, where, "expected an existing file, found " + Quote(path) + " which does not exist");
+    if (!in)
+        throw ContentError(fromFile, where,
+                           "expected an existing file, found " + Quote(path) + " which does not exist");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -143,10 +150,12 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
     const auto* kind = _registry.FindAsset(type);
     if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
     if (!IsSafeRelative(path))
-        throw ContentError(fromFile, where,
-                           "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
+        throw ContentError(
+            fromFile, where,
+            "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
     if (!Exists(path))
-        throw ContentError(fromFile, where, "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
+        throw ContentError(fromFile, where,
+                           "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
     AssetContext ctx{_root, path, _root + "/" + path, this};
     std::shared_ptr<const void> asset;
     try {
@@ -155,7 +164,8 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
         } catch (const ContentError&) {
             throw;
         } catch (const std::exception& e) {
-            throw ContentError(path, "/", std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+            throw ContentError(path, "/",
+                               std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
         }
     } catch (const ContentError& e) {
         if (fromFile == path) throw;
@@ -171,7 +181,9 @@ int ParseContext::ResolveId(const json& v, const std::string& where, const char*
         Fail(where, std::string("expected a reference to ") + what + " (\"@id\"), found " + DescribeJson(v));
     auto id = v.get<std::string>().substr(1);
     auto it = ids.find(id);
-    if (it == ids.end()) Fail(where, std::string("expected a reference to ") + what + ", found " + Quote("@" + id) + " which names nothing in this file");
+    if (it == ids.end())
+        Fail(where, std::string("expected a reference to ") + what + ", found " + Quote("@" + id) +
+                        " which names nothing in this file");
     return it->second;
 }
 
@@ -201,8 +213,9 @@ float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
 long long ParseInteger(const json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi) {
     auto range = [&] {
         return "an integer from " + std::to_string(static_cast<long long>(lo)) + " to " +
-               (hi > static_cast<long double>(std::numeric_limits<long long>::max()) ? std::to_string(std::numeric_limits<unsigned long long>::max())
-                                                                                      : std::to_string(static_cast<long long>(hi)));
+               (hi > static_cast<long double>(std::numeric_limits<long long>::max())
+                    ? std::to_string(std::numeric_limits<unsigned long long>::max())
+                    : std::to_string(static_cast<long long>(hi)));
     };
     if (!v.is_number_integer()) ctx.Fail(where, "expected an integer, found " + DescribeJson(v));
     const long double x = v.is_number_unsigned() ? static_cast<long double>(v.get<unsigned long long>())
@@ -222,8 +235,9 @@ glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx
 glm::vec4 ParseColor(const json& v, const std::string& where, ParseContext& ctx) {
     if (v.is_string()) {
         auto s = v.get<std::string>();
-        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                  std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char c) {
+                      return std::isxdigit(static_cast<unsigned char>(c));
+                  });
         if (!ok) ctx.Fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + DescribeJson(v));
         auto byte = [&](int i) { return std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16) / 255.0f; };
         return {byte(0), byte(1), byte(2), s.size() == 9 ? byte(3) : 1.0f};
@@ -252,8 +266,10 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     if (!node.is_object()) ctx.Fail(where, "expected a node object, found " + DescribeJson(node));
     for (auto& [k, _] : node.items())
         if (!kNodeKeys.count(k))
-            ctx.Fail(where + "/" + k, "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
-                                      "components, children, template), found unknown field " + Quote(k));
+            ctx.Fail(where + "/" + k,
+                     "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
+                     "components, children, template), found unknown field " +
+                         Quote(k));
     int index = next++;
     ctx.nodeTypes.emplace_back();
     if (node.contains("id")) {
@@ -269,7 +285,8 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
     }
     if (node.contains("components")) {
         auto& comps = node["components"];
-        if (!comps.is_array()) ctx.Fail(where + "/components", "expected an array of components, found " + DescribeJson(comps));
+        if (!comps.is_array())
+            ctx.Fail(where + "/components", "expected an array of components, found " + DescribeJson(comps));
         for (size_t i = 0; i < comps.size(); ++i) {
             auto cw = where + "/components/" + std::to_string(i);
             auto& c = comps[i];
@@ -277,7 +294,9 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             if (!c.contains("type") || !c["type"].is_string())
                 ctx.Fail(cw + "/type", "expected a component type name (string)");
             auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
-            if (!info) ctx.Fail(cw + "/type", "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
+            if (!info)
+                ctx.Fail(cw + "/type",
+                         "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
             ctx.nodeTypes[index].push_back(info);
         }
     }
@@ -320,7 +339,8 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
     d->index = next++;
     if (node.contains("template")) d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template");
     if (node.contains("name")) {
-        if (!node["name"].is_string()) ctx.Fail(where + "/name", "expected a string, found " + DescribeJson(node["name"]));
+        if (!node["name"].is_string())
+            ctx.Fail(where + "/name", "expected a string, found " + DescribeJson(node["name"]));
         d->name = node["name"].get<std::string>();
         d->hasName = true;
     } else if (node.contains("id")) {
@@ -340,7 +360,8 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
         d->hasLayer = true;
     }
     if (node.contains("active")) {
-        if (!node["active"].is_boolean()) ctx.Fail(where + "/active", "expected true or false, found " + DescribeJson(node["active"]));
+        if (!node["active"].is_boolean())
+            ctx.Fail(where + "/active", "expected true or false, found " + DescribeJson(node["active"]));
         d->active = node["active"].get<bool>();
         d->hasActive = true;
     }
@@ -370,7 +391,8 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
                 [&](const std::string& key, const json& value) {
                     if (key == "type") return true;
                     if (key != "enabled") return false;
-                    if (!value.is_boolean()) ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
+                    if (!value.is_boolean())
+                        ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
                     cd.enabled = value.get<bool>();
                     return true;
                 },
@@ -381,7 +403,8 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
     }
     if (node.contains("children")) {
         auto& ch = node["children"];
-        for (size_t i = 0; i < ch.size(); ++i) d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
+        for (size_t i = 0; i < ch.size(); ++i)
+            d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
     }
     return d;
 }

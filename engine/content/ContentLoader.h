@@ -34,8 +34,8 @@ public:
     std::shared_ptr<const A> LoadAsset(const std::string& path) {
         return std::static_pointer_cast<const A>(LoadAssetOf(typeid(A), path, path, "/"));
     }
-    std::shared_ptr<const void> LoadAssetOf(std::type_index type, const std::string& path,
-                                            const std::string& fromFile, const std::string& where);
+    std::shared_ptr<const void> LoadAssetOf(std::type_index type, const std::string& path, const std::string& fromFile,
+                                            const std::string& where);
     // Loads every template loaded so far again from disk, with fresh assets, and
     // refills the same template objects, so that the next instantiation shows
     // the files as they are now; what is built already keeps what it has. All

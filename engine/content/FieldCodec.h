@@ -41,7 +41,8 @@ public:
 
 std::string DescribeJson(const nlohmann::json& v);
 // An integer from JSON within [lo, hi]; anything else fails at `where`.
-long long ParseInteger(const nlohmann::json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi);
+long long ParseInteger(const nlohmann::json& v, const std::string& where, ParseContext& ctx, long double lo,
+                       long double hi);
 
 template <class F>
 using Producer = std::function<F(const ReferenceResolver&)>;
@@ -102,8 +103,8 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
         ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v));
     } else if constexpr (std::is_integral_v<F>) {
         using L = std::numeric_limits<F>;
-        return Constant(static_cast<F>(ParseInteger(v, where, ctx, static_cast<long double>(L::min()),
-                                                    static_cast<long double>(L::max()))));
+        return Constant(static_cast<F>(
+            ParseInteger(v, where, ctx, static_cast<long double>(L::min()), static_cast<long double>(L::max()))));
     } else if constexpr (std::is_floating_point_v<F>) {
         return Constant(static_cast<F>(ParseFloat(v, where, ctx)));
     } else if constexpr (std::is_same_v<F, std::string>) {
@@ -125,8 +126,9 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
         int index = ctx.ResolveId(v, where, "a component");
         bool found = false;
         for (auto* info : ctx.nodeTypes[index]) found = found || ctx.registry.template IsA<T>(*info);
-        if (!found) ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
-                                        " component, found " + DescribeJson(v) + " which has none");
+        if (!found)
+            ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
+                                " component, found " + DescribeJson(v) + " which has none");
         return [index](const ReferenceResolver& r) {
             Node* n = r.ResolveNode(index);
             return F(n ? n->GetComponent<T>() : nullptr);
@@ -141,7 +143,8 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
         using E = typename F::value_type;
         if (!v.is_array()) ctx.Fail(where, "expected an array, found " + DescribeJson(v));
         std::vector<Producer<E>> items;
-        for (size_t i = 0; i < v.size(); ++i) items.push_back(ParseField<E>(v[i], where + "/" + std::to_string(i), ctx));
+        for (size_t i = 0; i < v.size(); ++i)
+            items.push_back(ParseField<E>(v[i], where + "/" + std::to_string(i), ctx));
         return [items](const ReferenceResolver& r) {
             F out;
             out.reserve(items.size());
@@ -223,7 +226,8 @@ public:
                 auto is = [&](const ComponentTypeInfo& info) { return ctx.registry.template IsA<C>(info); };
                 if (!tmpl->HasComponent(is, anywhere))
                     ctx.Fail(at, "expected a template with a " + ctx.registry.GetTypeName(typeid(C)) + " component" +
-                                     (anywhere ? "" : " on its root") + ", found " + DescribeJson(item) + " which has none");
+                                     (anywhere ? "" : " on its root") + ", found " + DescribeJson(item) +
+                                     " which has none");
             };
             if (v.is_array())
                 for (size_t i = 0; i < v.size(); ++i) check(v[i], where + "/" + std::to_string(i));
@@ -245,10 +249,13 @@ private:
         Desc field;
         field.name = std::move(name);
         field.required = required;
-        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) -> typename Desc::Applier {
-            auto produce = ParseField<F>(v, where, ctx);
-            return [member, produce](Base& object, const ReferenceResolver& r) { static_cast<T&>(object).*member = produce(r); };
-        };
+        field.parse = [member](const nlohmann::json& v, const std::string& where, ParseContext& ctx) ->
+            typename Desc::Applier {
+                auto produce = ParseField<F>(v, where, ctx);
+                return [member, produce](Base& object, const ReferenceResolver& r) {
+                    static_cast<T&>(object).*member = produce(r);
+                };
+            };
         _fields.push_back(std::move(field));
         return *this;
     }
@@ -264,7 +271,8 @@ private:
     FieldsBuilder& Bound(P holds, std::string what) {
         if (_fields.empty()) throw std::logic_error("a bound before any field of " + _owner);
         auto inner = std::move(_fields.back().parse);
-        _fields.back().parse = [inner, holds, what](const nlohmann::json& v, const std::string& where, ParseContext& ctx) {
+        _fields.back().parse = [inner, holds, what](const nlohmann::json& v, const std::string& where,
+                                                    ParseContext& ctx) {
             CheckBound(v, where, ctx, holds, what);
             return inner(v, where, ctx);
         };

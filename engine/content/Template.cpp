@@ -51,7 +51,8 @@ struct Pending {
     const ComponentDesc* desc;
 };
 
-Node& BuildNode(World& world, const TemplateNodeDesc& d, Node* parent, NodeTable& table, std::vector<Pending>& pending) {
+Node& BuildNode(World& world, const TemplateNodeDesc& d, Node* parent, NodeTable& table,
+                std::vector<Pending>& pending) {
     Node* node;
     if (d.instanceOf) {
         node = &Instantiate(world, *d.instanceOf, parent);

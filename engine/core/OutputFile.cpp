@@ -24,8 +24,10 @@ int WriteAll(int fd, std::string_view bytes, bool sync) {
     while (!bytes.empty() && !err) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? errno : EIO;
-        else bytes.remove_prefix(static_cast<size_t>(n));
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            bytes.remove_prefix(static_cast<size_t>(n));
     }
     if (!err && sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
@@ -34,8 +36,8 @@ int WriteAll(int fd, std::string_view bytes, bool sync) {
 
 std::string TemporaryNameFor(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    auto name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++);
+    auto name =
+        "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     return (target.parent_path() / name).string();
 }
 

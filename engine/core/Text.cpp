@@ -15,16 +15,12 @@ void Escape(std::string& out, std::string_view s, bool quotes) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\\':
-                out += quotes ? "\\\\" : "\\";
-                break;
+            case '\\': out += quotes ? "\\\\" : "\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             case '\0': out += "\\0"; break;
-            case '"':
-                out += quotes ? "\\\"" : "\"";
-                break;
+            case '"': out += quotes ? "\\\"" : "\""; break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char hex[8];
@@ -78,7 +74,8 @@ std::string FullTypeName(std::type_index type) {
 std::string ShortTypeName(std::type_index type) {
     std::string name = FullTypeName(type);
     const std::string anonymous = "(anonymous namespace)::";
-    for (auto p = name.find(anonymous); p != std::string::npos; p = name.find(anonymous)) name.erase(p, anonymous.size());
+    for (auto p = name.find(anonymous); p != std::string::npos; p = name.find(anonymous))
+        name.erase(p, anonymous.size());
     // Drop every qualifier: an identifier followed by "::".
     std::string out;
     size_t start = 0;

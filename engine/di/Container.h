@@ -79,6 +79,7 @@ public:
         size_t entry;
         void* (*cast)(void*);
     };
+
 private:
     friend class ContainerBuilder;
     Container() = default;

@@ -122,7 +122,8 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::GetBillboards(std::vector<Billboard>& out) {
     for (const auto& p : _particles) {
         float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-        out.push_back({p.position, p.size * (1 + (endSize - 1) * t), startColor + (endColor - startColor) * t, p.rotation});
+        out.push_back(
+            {p.position, p.size * (1 + (endSize - 1) * t), startColor + (endColor - startColor) * t, p.rotation});
     }
 }
 

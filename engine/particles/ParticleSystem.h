@@ -17,24 +17,24 @@ enum class ParticleShape { Sphere, Cone };
 
 class ParticleSystem : public BillboardRenderer {
 public:
-    float duration = 1;          // seconds of one cycle
+    float duration = 1;  // seconds of one cycle
     bool looping = false;
-    bool playOnAwake = true;     // plays whenever the node becomes active
-    float startLifetime = 1;     // seconds
-    float startSpeed = 3;        // world units per second
+    bool playOnAwake = true;  // plays whenever the node becomes active
+    float startLifetime = 1;  // seconds
+    float startSpeed = 3;     // world units per second
     float startSize = 0.3f;
     float sizeVariation = 0.3f;  // start sizes spread by this fraction either way
     float endSize = 1;           // times the start size, at the end of a life
     glm::vec4 startColor{1, 1, 1, 1};
     glm::vec4 endColor{1, 1, 1, 0};
-    float gravity = 0;           // in multiples of 9.81 m/s^2, downwards
-    int burstCount = 10;         // at the start of every cycle
-    float rateOverTime = 0;      // particles per second while the cycle runs
+    float gravity = 0;       // in multiples of 9.81 m/s^2, downwards
+    int burstCount = 10;     // at the start of every cycle
+    float rateOverTime = 0;  // particles per second while the cycle runs
     ParticleShape shape = ParticleShape::Sphere;
     float radius = 0.1f;
-    float coneAngle = 25;        // degrees from +y
+    float coneAngle = 25;  // degrees from +y
     int maxParticles = 256;
-    int seed = 0;                // 0: a different sequence for every system
+    int seed = 0;  // 0: a different sequence for every system
 
     // Starts a cycle at the current playback time (kept when already playing).
     void Play();

@@ -74,9 +74,7 @@ void Ragdoll::Start() {
     if (!_built) Build(true);
 }
 
-void Ragdoll::OnEnable() {
-    GetWorld().AttachModule<PhysicsWorld>().GetScene().AddRagdoll(*this);
-}
+void Ragdoll::OnEnable() { GetWorld().AttachModule<PhysicsWorld>().GetScene().AddRagdoll(*this); }
 
 void Ragdoll::OnDisable() {
     if (auto* physics = GetWorld().GetModule<PhysicsWorld>()) physics->GetScene().RemoveRagdoll(*this);
@@ -156,7 +154,8 @@ void Ragdoll::AddJoints() {
             frame = glm::rotation(glm::vec3(0, 0, 1), glm::normalize(joint.axis));
             // The frame starts at the current bend: move the limits by the angle bent since the build.
             glm::quat bent = glm::inverse(_builtTurns[i]) * turn;
-            float angle = 2 * std::atan2(glm::dot(glm::vec3(bent.x, bent.y, bent.z), glm::normalize(joint.axis)), bent.w);
+            float angle =
+                2 * std::atan2(glm::dot(glm::vec3(bent.x, bent.y, bent.z), glm::normalize(joint.axis)), bent.w);
             if (angle > glm::pi<float>()) angle -= 2 * glm::pi<float>();
             if (angle < -glm::pi<float>()) angle += 2 * glm::pi<float>();
             limits.low = std::min(glm::radians(joint.low) - angle, 0.0f);
@@ -167,8 +166,8 @@ void Ragdoll::AddJoints() {
             limits.twist = glm::radians(joint.twist);
             frame = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
         }
-        _joints.push_back(scene.AddJoint(*parent, *child, bone.TransformPoint(joint.anchor), bone.GetRotation() * frame,
-                                         limits));
+        _joints.push_back(
+            scene.AddJoint(*parent, *child, bone.TransformPoint(joint.anchor), bone.GetRotation() * frame, limits));
     }
 }
 

@@ -22,7 +22,8 @@ public:
         throw ContentError(_file, where, expected);
     }
 
-    void Object(const json& v, const std::string& where, const char* what, std::initializer_list<const char*> keys) const {
+    void Object(const json& v, const std::string& where, const char* what,
+                std::initializer_list<const char*> keys) const {
         if (!v.is_object()) Fail(where, std::string("expected ") + what + ", found " + v.dump());
         for (auto& [key, value] : v.items()) {
             bool known = false;
@@ -79,10 +80,14 @@ public:
             if (between < 0) Fail(where + "/height", "expected a height of 0 or more, found " + h.dump());
             b.shape.height = between + 2 * b.shape.radius;
             std::string axis = v.contains("axis") && v["axis"].is_string() ? v["axis"].get<std::string>() : "y";
-            if (axis == "x") b.shape.direction = Axis::X;
-            else if (axis == "y") b.shape.direction = Axis::Y;
-            else if (axis == "z") b.shape.direction = Axis::Z;
-            else Fail(where + "/axis", "expected \"x\", \"y\" or \"z\", found " + v["axis"].dump());
+            if (axis == "x")
+                b.shape.direction = Axis::X;
+            else if (axis == "y")
+                b.shape.direction = Axis::Y;
+            else if (axis == "z")
+                b.shape.direction = Axis::Z;
+            else
+                Fail(where + "/axis", "expected \"x\", \"y\" or \"z\", found " + v["axis"].dump());
         } else {
             Fail(where + "/shape", "expected \"box\", \"capsule\" or \"sphere\", found \"" + shape + "\"");
         }
@@ -96,7 +101,8 @@ public:
         RagdollJointDesc j;
         j.parent = Name(Member(v, where, "parent"), where + "/parent");
         j.child = Name(Member(v, where, "child"), where + "/child");
-        if (!desc.FindBody(j.parent)) Fail(where + "/parent", "expected the name of a body, found \"" + j.parent + "\"");
+        if (!desc.FindBody(j.parent))
+            Fail(where + "/parent", "expected the name of a body, found \"" + j.parent + "\"");
         if (!desc.FindBody(j.child)) Fail(where + "/child", "expected the name of a body, found \"" + j.child + "\"");
         if (j.parent == j.child) Fail(where + "/child", "expected another body than the parent");
         if (v.contains("anchor")) j.anchor = Vector(v["anchor"], where + "/anchor");

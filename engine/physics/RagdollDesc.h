@@ -60,7 +60,7 @@ struct RagdollJointDesc {
 };
 
 struct RagdollDesc {
-    std::string path;   // content-relative, for messages
+    std::string path;  // content-relative, for messages
     std::string model;
     float drag = 0.05f;
     float angularDrag = 0.85f;

@@ -28,7 +28,7 @@ public:
     ~Rigidbody() override;
 
     float mass = 1;
-    float drag = 0;            // per second: v *= exp(-drag * dt)
+    float drag = 0;  // per second: v *= exp(-drag * dt)
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;

@@ -17,7 +17,7 @@ struct Billboard {
     glm::vec3 position{0};  // world
     float size = 1;         // world units across
     glm::vec4 color{1};
-    float rotation = 0;     // radians, about the view axis
+    float rotation = 0;  // radians, about the view axis
 };
 
 class BillboardRenderer : public Component {

@@ -20,13 +20,13 @@ enum class ClearFlags { Color, Depth, Nothing };
 class Camera : public Component {
 public:
     Projection projection = Projection::Perspective;
-    float fieldOfView = 60;       // vertical, degrees
-    float orthographicSize = 5;   // half the view's height in world units
+    float fieldOfView = 60;      // vertical, degrees
+    float orthographicSize = 5;  // half the view's height in world units
     float nearClip = 0.1f, farClip = 500;
     ClearFlags clearFlags = ClearFlags::Color;
     glm::vec4 backgroundColor{0.55f, 0.8f, 0.98f, 1};
     float depth = 0;
-    int cullingMask = -1;         // bit n films layer n
+    int cullingMask = -1;  // bit n films layer n
     std::shared_ptr<const RenderTexture> targetTexture;
     bool renderOnlyWhenDirty = false;
 

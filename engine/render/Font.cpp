@@ -36,18 +36,22 @@ public:
         Directory();
         const Table head = Need("head", 54), maxp = Need("maxp", 6), hhea = Need("hhea", 36);
         const int locFormat = S16(head.offset + 50);
-        if (locFormat != 0 && locFormat != 1) Fail("/head/indexToLocFormat", "expected 0 or 1, found " + std::to_string(locFormat));
+        if (locFormat != 0 && locFormat != 1)
+            Fail("/head/indexToLocFormat", "expected 0 or 1, found " + std::to_string(locFormat));
         _glyphs = U16(maxp.offset + 4);
         if (_glyphs == 0) Fail("/maxp/numGlyphs", "expected at least one glyph");
         if (S16(hhea.offset + 4) - S16(hhea.offset + 6) <= 0) Fail("/hhea", "expected an ascent above the descent");
         const uint32_t longMetrics = U16(hhea.offset + 34);
         if (longMetrics == 0 || longMetrics > _glyphs)
-            Fail("/hhea/numberOfHMetrics", "expected 1 to " + std::to_string(_glyphs) + ", found " + std::to_string(longMetrics));
+            Fail("/hhea/numberOfHMetrics",
+                 "expected 1 to " + std::to_string(_glyphs) + ", found " + std::to_string(longMetrics));
         Need("hmtx", 4ull * longMetrics + 2ull * (_glyphs - longMetrics));
         Glyphs(Need("loca", (_glyphs + 1ull) * (locFormat ? 4 : 2)), Need("glyf", 0), locFormat);
         CharacterMap(Need("cmap", 4));
-        if (auto* gpos = Find("GPOS")) Positioning(*gpos);
-        else if (auto* kern = Find("kern")) Kerning(*kern);
+        if (auto* gpos = Find("GPOS"))
+            Positioning(*gpos);
+        else if (auto* kern = Find("kern"))
+            Kerning(*kern);
     }
 
     uint32_t GlyphCount() const { return _glyphs; }
@@ -74,13 +78,15 @@ private:
         if (version != 0x00010000 && version != 0x74727565)
             Fail("/", "expected a TrueType font with glyph outlines (not a collection or CFF outlines)");
         const uint32_t count = U16(4);
-        if (12ull + 16ull * count > _d.size()) Fail("/", "expected " + std::to_string(count) + " table records inside the file");
+        if (12ull + 16ull * count > _d.size())
+            Fail("/", "expected " + std::to_string(count) + " table records inside the file");
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t r = 12ull + 16ull * i;
             std::string tag(reinterpret_cast<const char*>(_d.data() + r), 4);
             Table t{U32(r + 8), U32(r + 12)};
             if (t.End() > _d.size())
-                Fail("/tables/" + std::to_string(i), "expected table \"" + tag + "\" inside the file's " + std::to_string(_d.size()) + " bytes");
+                Fail("/tables/" + std::to_string(i),
+                     "expected table \"" + tag + "\" inside the file's " + std::to_string(_d.size()) + " bytes");
             _tables.emplace(tag, t);  // the reader takes the first of a tag, as here
         }
     }
@@ -91,7 +97,8 @@ private:
     Table Need(const std::string& tag, uint64_t size) const {
         auto* t = Find(tag);
         if (!t) Fail("/", "expected a \"" + tag + "\" table");
-        if (t->length < size) Fail("/" + tag, "expected at least " + std::to_string(size) + " bytes, found " + std::to_string(t->length));
+        if (t->length < size)
+            Fail("/" + tag, "expected at least " + std::to_string(size) + " bytes, found " + std::to_string(t->length));
         return *t;
     }
 
@@ -113,8 +120,10 @@ private:
             // The bitmap of a glyph is sized from this box.
             if (S16(t.offset + 2) > S16(t.offset + 6) || S16(t.offset + 4) > S16(t.offset + 8))
                 Fail(where, "expected a glyph box with its minimum below its maximum");
-            if (contours > 0) extent[g] = Outline(t, contours, where);
-            else if (contours < 0) parts[g] = Composite(t, where);
+            if (contours > 0)
+                extent[g] = Outline(t, contours, where);
+            else if (contours < 0)
+                parts[g] = Composite(t, where);
         }
         // Composite glyphs are drawn by recursion: no cycles, a bounded number of
         // parts, and placed parts whose coordinates still fit the reader's 16 bits.
@@ -129,7 +138,8 @@ private:
             for (const Part& part : parts[g]) {
                 sum += visit(part.glyph, depth + 1);
                 const double e = extent[part.glyph];
-                const double m = std::sqrt(part.a * part.a + part.b * part.b), n = std::sqrt(part.c * part.c + part.d * part.d);
+                const double m = std::sqrt(part.a * part.a + part.b * part.b),
+                             n = std::sqrt(part.c * part.c + part.d * part.d);
                 const double x = m * ((std::fabs(part.a) + std::fabs(part.c)) * e + std::fabs(part.dx));
                 const double y = n * ((std::fabs(part.b) + std::fabs(part.d)) * e + std::fabs(part.dy));
                 if (std::max(x, y) > 32767) Fail(where, "expected composite parts placed within 16-bit coordinates");
@@ -206,7 +216,8 @@ private:
             const uint32_t flags = U16(p), glyph = U16(p + 2);
             p += 4;
             if (!(flags & 2)) Fail(where, "expected composite parts placed by offsets, not by matching points");
-            if (glyph >= _glyphs) Fail(where, "expected composite parts naming glyphs below " + std::to_string(_glyphs));
+            if (glyph >= _glyphs)
+                Fail(where, "expected composite parts naming glyphs below " + std::to_string(_glyphs));
             Part part{glyph};
             Within(p, (flags & 1) ? 4 : 2, t, where);
             if (flags & 1) {
@@ -259,7 +270,8 @@ private:
                 Within(at, 16, cmap, where);
                 Within(at, 16 + 12ull * U32(at + 12), cmap, where);
             } else {
-                Fail(where, "expected a character map of format 0, 4, 6, 12 or 13, found format " + std::to_string(format));
+                Fail(where,
+                     "expected a character map of format 0, 4, 6, 12 or 13, found format " + std::to_string(format));
             }
         }
         if (!found) Fail("/cmap", "expected a Unicode character map");
@@ -388,8 +400,9 @@ std::vector<uint8_t> ReadChecked(const std::string& path, const std::string& nam
     if (!stbtt_InitFont(&info, data.data(), 0)) throw ContentError(name, "/", "expected a TrueType font");
     for (uint32_t cp = kFirst; cp < kFirst + kCount; ++cp)
         if (static_cast<uint32_t>(stbtt_FindGlyphIndex(&info, static_cast<int>(cp))) >= check.GlyphCount())
-            throw ContentError(name, "/cmap", "expected character " + std::to_string(cp) + " to map to a glyph below " +
-                                                  std::to_string(check.GlyphCount()));
+            throw ContentError(name, "/cmap",
+                               "expected character " + std::to_string(cp) + " to map to a glyph below " +
+                                   std::to_string(check.GlyphCount()));
     return data;
 }
 

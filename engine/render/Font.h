@@ -19,10 +19,10 @@ namespace engine {
 class Font {
 public:
     struct Glyph {
-        glm::vec2 uv0, uv1;   // atlas coordinates (uv0 top-left of the glyph bitmap)
-        glm::vec2 size;       // bitmap size in pixels at the baked size
-        glm::vec2 offset;     // from the pen position on the baseline to the bitmap's top-left (y down)
-        float advance = 0;    // pen advance in pixels
+        glm::vec2 uv0, uv1;  // atlas coordinates (uv0 top-left of the glyph bitmap)
+        glm::vec2 size;      // bitmap size in pixels at the baked size
+        glm::vec2 offset;    // from the pen position on the baseline to the bitmap's top-left (y down)
+        float advance = 0;   // pen advance in pixels
     };
 
     // A font file's bytes and their hash, read once and shared by every size baked from it.
@@ -63,7 +63,7 @@ private:
     Glyph _glyphs[256 - 32];
     std::shared_ptr<Texture> _atlas;
     std::shared_ptr<const File> _file;  // the glyph outlines kerning reads
-    std::shared_ptr<void> _info;  // stbtt_fontinfo
+    std::shared_ptr<void> _info;        // stbtt_fontinfo
     float _scale = 1;
 };
 

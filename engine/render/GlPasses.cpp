@@ -82,8 +82,9 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
     std::stable_sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.program != b.program) return a.program < b.program;
-        if (a.material != b.material) return a.material->GetName() < b.material->GetName() ||
-                                             (a.material->GetName() == b.material->GetName() && a.material < b.material);
+        if (a.material != b.material)
+            return a.material->GetName() < b.material->GetName() ||
+                   (a.material->GetName() == b.material->GetName() && a.material < b.material);
         return a.distance < b.distance;
     });
     for (const Opaque& o : opaque) DrawMesh(*o.mesh, viewProj, cameraPos);
@@ -98,9 +99,8 @@ void GlRenderer::DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size)
         later.push_back({-(view * glm::vec4(p, 1)).z, _items.size(), nullptr, nullptr, &b});
     }
     // Far to near; equal distances keep the scene's order.
-    std::stable_sort(later.begin(), later.end(), [](const Transparent& a, const Transparent& b) {
-        return a.distance > b.distance;
-    });
+    std::stable_sort(later.begin(), later.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
     for (auto& t : later) {
         if (t.mesh)
             DrawMesh(*t.mesh, viewProj, cameraPos);
@@ -202,7 +202,8 @@ void GlRenderer::DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const
         size_t n = std::min<size_t>(source.joints.size(), kMaxJoints);
         if (source.joints.size() > kMaxJoints && !_warnedJoints) {
             _warnedJoints = true;
-            Log::Warning("Mesh {0} has {1} joints; only {2} are drawn", source.mesh->name, source.joints.size(), kMaxJoints);
+            Log::Warning("Mesh {0} has {1} joints; only {2} are drawn", source.mesh->name, source.joints.size(),
+                         kMaxJoints);
         }
         std::vector<glm::vec4> rows(n * 3);
         for (size_t j = 0; j < n; ++j) {
@@ -290,8 +291,8 @@ void GlRenderer::DrawBillboards(const BillboardItem& item, const glm::mat4& view
         for (const glm::vec2& k : corners) {
             glm::vec2 r(k.x * c - k.y * s, k.x * s + k.y * c);
             glm::vec3 p = b.position + right * r.x + up * r.y;
-            const float v[9] = {p.x, p.y, p.z, k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f, b.color.x, b.color.y, b.color.z,
-                                b.color.w};
+            const float v[9] = {p.x,       p.y,       p.z,       k.x * 0.5f + 0.5f, k.y * 0.5f + 0.5f,
+                                b.color.x, b.color.y, b.color.z, b.color.w};
             _textVertices.insert(_textVertices.end(), v, v + 9);
         }
     }
@@ -324,8 +325,8 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
     glUniform1i(p->texture, 0);
     glBindVertexArray(_overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex2D)),
+                 list.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                  list.indices.data(), GL_STREAM_DRAW);

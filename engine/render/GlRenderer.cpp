@@ -21,8 +21,8 @@ namespace engine {
 // Software rasterisers emulate 16-bit floats, so mediump costs them about half
 // the frame; on a phone's GPU mediump is the fast one.
 const char* FloatPrecisionFor(std::string_view glRenderer) {
-    bool software = glRenderer.find("llvmpipe") != std::string_view::npos ||
-                    glRenderer.find("softpipe") != std::string_view::npos;
+    bool software =
+        glRenderer.find("llvmpipe") != std::string_view::npos || glRenderer.find("softpipe") != std::string_view::npos;
     return software ? "highp" : "mediump";
 }
 
@@ -185,7 +185,8 @@ std::vector<uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
     // GL reads bottom-up; images are written top-down.
     size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (height - 1 - y) * row);
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
+                         pixels.begin() + (height - 1 - y) * row);
     return pixels;
 }
 
@@ -226,9 +227,8 @@ void GlRenderer::Render() {
                 continue;
             }
             TextureGpu* t = _resources.GetTarget(cam->targetTexture);
-            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty
-                                             ? Signature(*cam, ViewOf(*cam, {t->width, t->height}))
-                                             : 0)) {
+            if (!t || !cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewOf(*cam, {t->width, t->height}))
+                                                                  : 0)) {
                 ++_stats.skipped;
                 continue;
             }
@@ -298,7 +298,8 @@ bool GlRenderer::IsOutsideNow(MeshItem& item, const glm::mat4& viewProj) {
     using gl_renderer_detail::IsOutsideView;
     const MeshData& d = *item.source->mesh;
     const Node& node = item.source->GetNode();
-    if (!d.IsSkinned() || item.source->joints.empty()) return IsOutsideView(d.boundsMin, d.boundsMax, viewProj * node.GetLocalToWorld());
+    if (!d.IsSkinned() || item.source->joints.empty())
+        return IsOutsideView(d.boundsMin, d.boundsMax, viewProj * node.GetLocalToWorld());
     if (item.boxState == 0) {
         item.boxState = -1;
         bool first = true;
@@ -332,8 +333,9 @@ bool GlRenderer::IsOutsideNow(TextItem& item, const glm::mat4& viewProj) {
             if (!item.text->GetQuads(*font).empty()) item.boxState = 1;
         }
     }
-    return item.boxState > 0 && IsOutsideView(glm::vec3(item.text->GetBoundsMin(), 0), glm::vec3(item.text->GetBoundsMax(), 0),
-                                              viewProj * item.text->GetNode().GetLocalToWorld());
+    return item.boxState > 0 &&
+           IsOutsideView(glm::vec3(item.text->GetBoundsMin(), 0), glm::vec3(item.text->GetBoundsMax(), 0),
+                         viewProj * item.text->GetNode().GetLocalToWorld());
 }
 
 // The screen's cameras film what DrawCamera would draw; every texture their

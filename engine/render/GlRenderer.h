@@ -54,7 +54,7 @@ private:
         const Node* node;  // the owning renderer's node: its layer filters
         size_t order;
         // Worked out once a frame when first needed, shared by every camera.
-        int boxState = 0;  // 0 not yet, 1 known, -1 none (nothing to cull by)
+        int boxState = 0;                // 0 not yet, 1 known, -1 none (nothing to cull by)
         glm::vec3 boxMin{0}, boxMax{0};  // world space
         bool hashed = false;
         uint64_t hash = 0;

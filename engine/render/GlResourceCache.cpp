@@ -12,7 +12,10 @@ namespace engine {
 GlResourceCache::GlResourceCache(std::string precision, std::string cacheDir)
     : _precision(std::move(precision)),
       _programCache(GetDriverName(), std::move(cacheDir)),
-      _builtins{{&kOverlayShader, {}}, {&kTextShader, {}}, {&kFallbackShader, {}}, {&kBillboardShader, {}},
+      _builtins{{&kOverlayShader, {}},
+                {&kTextShader, {}},
+                {&kFallbackShader, {}},
+                {&kBillboardShader, {}},
                 {&kRimShader, {}}} {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
@@ -87,17 +90,16 @@ GlResourceCache::MeshGpu* GlResourceCache::GetMesh(const std::shared_ptr<const M
         upload(5, d.weights.data(), n * sizeof(glm::vec4), 4, false);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[6]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                 d.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return &_meshes.emplace(mesh.get(), g).first->second;
 }
 
 GLuint GlResourceCache::GetTextureId(const std::shared_ptr<const Texture>& texture) {
     if (!texture) return _white;
-    TextureGpu* t = texture->IsRenderTarget()
-                        ? GetTarget(std::static_pointer_cast<const RenderTexture>(texture))
-                        : GetTexture(texture);
+    TextureGpu* t = texture->IsRenderTarget() ? GetTarget(std::static_pointer_cast<const RenderTexture>(texture))
+                                              : GetTexture(texture);
     return t ? t->texture : _white;
 }
 
@@ -125,8 +127,8 @@ GlResourceCache::TextureGpu* GlResourceCache::GetTexture(const std::shared_ptr<c
     bool r8 = texture->GetFormat() == Texture::Format::R8;
     size_t need = static_cast<size_t>(t.width) * t.height * (r8 ? 1 : 4);
     const void* data = texture->GetPixels().size() >= need ? texture->GetPixels().data() : nullptr;
-    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t.width, t.height, 0, r8 ? GL_RED : GL_RGBA,
-                 GL_UNSIGNED_BYTE, data);
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t.width, t.height, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                 data);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -204,7 +206,8 @@ const GlProgram* GlResourceCache::GetBuiltin(Builtin which) {
         const GlShaderSource& s = *b.source;
         b.state = BuildProgram(b.program, s.vertex, s.fragment, s.name, _precision, _programCache) ? 1 : -1;
         b.program.order = ++_programsBuilt;
-        if (b.state < 0) Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", s.name);
+        if (b.state < 0)
+            Log::Warning("The renderer's own {0} shader does not build; what it draws is left out", s.name);
     }
     return b.state > 0 ? &b.program : nullptr;
 }

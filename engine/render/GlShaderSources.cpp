@@ -3,7 +3,7 @@
 namespace engine {
 
 const GlShaderSource kOverlayShader{"overlay",
-R"(#version 300 es
+                                    R"(#version 300 es
 layout(location = 0) in vec2 a_Position;
 layout(location = 1) in vec2 a_UV;
 layout(location = 2) in vec4 a_Color;
@@ -16,7 +16,7 @@ void main() {
     gl_Position = vec4(a_Position / u_Screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )",
-R"(#version 300 es
+                                    R"(#version 300 es
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -30,7 +30,7 @@ void main() {
 )"};
 
 const GlShaderSource kTextShader{"text",
-R"(#version 300 es
+                                 R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 uniform mat4 u_Model;
@@ -41,7 +41,7 @@ void main() {
     gl_Position = u_ViewProj * u_Model * vec4(a_Position, 1.0);
 }
 )",
-R"(#version 300 es
+                                 R"(#version 300 es
 in vec2 v_UV;
 uniform sampler2D u_Texture;
 uniform vec4 u_Color;
@@ -54,7 +54,7 @@ void main() {
 )"};
 
 const GlShaderSource kBillboardShader{"billboard",
-R"(#version 300 es
+                                      R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
@@ -67,7 +67,7 @@ void main() {
     gl_Position = u_ViewProj * vec4(a_Position, 1.0);
 }
 )",
-R"(#version 300 es
+                                      R"(#version 300 es
 in vec2 v_UV;
 in vec4 v_Color;
 uniform sampler2D u_Texture;
@@ -83,7 +83,7 @@ void main() {
 )"};
 
 const GlShaderSource kRimShader{"rim",
-R"(#version 300 es
+                                R"(#version 300 es
 layout(location = 0) in vec2 a_Position;
 out vec2 v_UV;
 void main() {
@@ -91,7 +91,7 @@ void main() {
     gl_Position = vec4(a_Position, 0.0, 1.0);
 }
 )",
-R"(#version 300 es
+                                R"(#version 300 es
 in vec2 v_UV;
 uniform sampler2D u_Texture;
 uniform vec2 u_Step;
@@ -106,7 +106,7 @@ void main() {
 )"};
 
 const GlShaderSource kFallbackShader{"fallback",
-R"(#version 300 es
+                                     R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 uniform mat4 u_Model;
@@ -118,7 +118,7 @@ void main() {
     gl_Position = u_ViewProj * u_Model * vec4(a_Position, 1.0);
 }
 )",
-R"(#version 300 es
+                                     R"(#version 300 es
 in vec3 v_Normal;
 uniform vec3 u_LightDir;
 uniform vec3 u_Ambient;

@@ -41,7 +41,11 @@ uint64_t Material::NextVersion() {
 }
 
 Material::Material(const Material& other)
-    : _name(other._name), _shader(other._shader), _blend(other._blend), _cull(other._cull), _queue(other._queue),
+    : _name(other._name),
+      _shader(other._shader),
+      _blend(other._blend),
+      _cull(other._cull),
+      _queue(other._queue),
       _properties(other._properties) {}
 
 Material& Material::operator=(const Material& other) {
@@ -73,8 +77,8 @@ void Material::SetCullMode(CullMode mode) {
 }
 
 Material::Property& Material::Slot(int id, PropertyType type) {
-    auto it = std::lower_bound(_properties.begin(), _properties.end(), id,
-                               [](const Property& p, int i) { return p.id < i; });
+    auto it =
+        std::lower_bound(_properties.begin(), _properties.end(), id, [](const Property& p, int i) { return p.id < i; });
     if (it == _properties.end() || it->id != id) {
         Property p;
         p.id = id;
@@ -95,8 +99,8 @@ void Material::SetTexture(int id, std::shared_ptr<const Texture> texture) {
 }
 
 const Material::Property* Material::Find(int id) const {
-    auto it = std::lower_bound(_properties.begin(), _properties.end(), id,
-                               [](const Property& p, int i) { return p.id < i; });
+    auto it =
+        std::lower_bound(_properties.begin(), _properties.end(), id, [](const Property& p, int i) { return p.id < i; });
     return it != _properties.end() && it->id == id ? &*it : nullptr;
 }
 

@@ -59,7 +59,9 @@ public:
     void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
     void SetInt(std::string_view name, int value) { SetInt(PropertyToID(name), value); }
     void SetColor(std::string_view name, const glm::vec4& value) { SetColor(PropertyToID(name), value); }
-    void SetTexture(std::string_view name, std::shared_ptr<const Texture> t) { SetTexture(PropertyToID(name), std::move(t)); }
+    void SetTexture(std::string_view name, std::shared_ptr<const Texture> t) {
+        SetTexture(PropertyToID(name), std::move(t));
+    }
 
     bool HasProperty(int id) const { return Find(id) != nullptr; }
     // Unset properties read 0, 0, transparent black and none.

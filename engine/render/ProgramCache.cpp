@@ -9,7 +9,6 @@
 #include <fstream>
 #include <vector>
 
-
 namespace engine {
 namespace {
 
@@ -21,7 +20,6 @@ struct EntryHeader {
     uint64_t check;  // of the binary, so that a flipped byte never reaches the driver
 };
 constexpr char kMagic[8] = {'P', 'W', 'P', 'R', 'O', 'G', '0', '1'};
-
 
 }  // namespace
 

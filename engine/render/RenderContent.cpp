@@ -86,9 +86,8 @@ std::shared_ptr<const Texture> LoadTexture(const AssetContext& ctx) {
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     int w = 0, h = 0, n = 0;
-    unsigned char* pixels = bytes.empty() ? nullptr
-                                          : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                                                  &n, 4);
+    unsigned char* pixels =
+        bytes.empty() ? nullptr : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
     if (!pixels) ctx.Fail("/", "expected a PNG or JPEG image");
     std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
@@ -135,7 +134,8 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     bool plain = !shaderName.empty() && std::all_of(shaderName.begin(), shaderName.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
     });
-    if (!plain) ctx.Fail("/shader", "expected a shader name of letters, digits, '_' and '-', found " + Describe(j["shader"]));
+    if (!plain)
+        ctx.Fail("/shader", "expected a shader name of letters, digits, '_' and '-', found " + Describe(j["shader"]));
     auto shader = std::static_pointer_cast<const Shader>(
         ctx.loader->LoadAssetOf(typeid(Shader), "shaders/" + shaderName + ".vert", ctx.path, "/shader"));
 
@@ -169,7 +169,8 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     }
     if (j.contains("properties")) {
         const json& props = j["properties"];
-        if (!props.is_object()) ctx.Fail("/properties", "expected an object of named properties, found " + Describe(props));
+        if (!props.is_object())
+            ctx.Fail("/properties", "expected an object of named properties, found " + Describe(props));
         for (auto& [name, v] : props.items()) {
             std::string where = "/properties/" + name;
             if (name.empty() || name[0] != '_')
@@ -183,7 +184,8 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
             } else if (v.is_number()) {
                 m->SetFloat(id, v.get<float>());
             } else if (v.is_array()) {
-                if (v.size() < 3 || v.size() > 4 || !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
+                if (v.size() < 3 || v.size() > 4 ||
+                    !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
                     ctx.Fail(where, "expected a colour [r, g, b] or [r, g, b, a], found " + Describe(v));
                 m->SetColor(id, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
                                  v.size() == 4 ? v[3].get<float>() : 1.0f});

@@ -67,8 +67,8 @@ public:
     void SetDrawOnlySeenTargets(bool on) { _onlySeenTargets = on; }
 
     struct Stats {
-        int cameras = 0;    // cameras drawn in the last frame
-        int skipped = 0;    // render-only-when-dirty cameras left as they were
+        int cameras = 0;  // cameras drawn in the last frame
+        int skipped = 0;  // render-only-when-dirty cameras left as they were
         int drawCalls = 0;
     };
     const Stats& GetStats() const { return _stats; }

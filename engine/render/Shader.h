@@ -25,7 +25,9 @@ namespace engine {
 class Shader {
 public:
     Shader(std::string name, std::string vertexSource, std::string fragmentSource, std::string path = {})
-        : _name(std::move(name)), _vertex(std::move(vertexSource)), _fragment(std::move(fragmentSource)),
+        : _name(std::move(name)),
+          _vertex(std::move(vertexSource)),
+          _fragment(std::move(fragmentSource)),
           _path(std::move(path)) {}
 
     const std::string& GetName() const { return _name; }

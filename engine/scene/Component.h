@@ -49,11 +49,11 @@ public:
 
     template <class T>
     void BindCallbacks() {
-        if constexpr (requires(T& t) { t.Update(); })
+        if constexpr (requires(T & t) { t.Update(); })
             _callbacks.update = [](Component& c) { static_cast<T&>(c).Update(); };
-        if constexpr (requires(T& t) { t.LateUpdate(); })
+        if constexpr (requires(T & t) { t.LateUpdate(); })
             _callbacks.lateUpdate = [](Component& c) { static_cast<T&>(c).LateUpdate(); };
-        if constexpr (requires(T& t) { t.FixedUpdate(); })
+        if constexpr (requires(T & t) { t.FixedUpdate(); })
             _callbacks.fixedUpdate = [](Component& c) { static_cast<T&>(c).FixedUpdate(); };
     }
 

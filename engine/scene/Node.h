@@ -76,9 +76,7 @@ public:
     const glm::mat4& GetLocalToWorld() const { return (_stale & kStaleMatrix) ? RefreshMatrix() : _localToWorld; }
     glm::mat4 GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
     glm::vec3 TransformPoint(const glm::vec3& p) const { return glm::vec3(GetLocalToWorld() * glm::vec4(p, 1)); }
-    glm::vec3 InverseTransformPoint(const glm::vec3& p) const {
-        return glm::vec3(GetWorldToLocal() * glm::vec4(p, 1));
-    }
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const { return glm::vec3(GetWorldToLocal() * glm::vec4(p, 1)); }
     glm::vec3 TransformDirection(const glm::vec3& d) const { return GetRotation() * d; }
     // Counts every change of this node's world transform (own or inherited).
     uint64_t GetTransformVersion() const {

@@ -10,7 +10,8 @@ namespace {
 class UpdateStream final : public WorldModule {
 public:
     explicit UpdateStream(World& world) {
-        _hook = world.AddHook(FrameHook::Update, [this] { _tick.OnNext({}); }, kEveryUpdateHookOrder);
+        _hook = world.AddHook(
+            FrameHook::Update, [this] { _tick.OnNext({}); }, kEveryUpdateHookOrder);
     }
 
     rx::Observable<rx::Unit> AsObservable() const { return _tick.AsObservable(); }
@@ -22,9 +23,7 @@ private:
 
 }  // namespace
 
-rx::Observable<rx::Unit> EveryUpdate(World& world) {
-    return world.AttachModule<UpdateStream>().AsObservable();
-}
+rx::Observable<rx::Unit> EveryUpdate(World& world) { return world.AttachModule<UpdateStream>().AsObservable(); }
 
 rx::Observable<rx::Unit> Timer(World& world, double seconds) {
     World* w = &world;

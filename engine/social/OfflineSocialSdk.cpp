@@ -45,7 +45,8 @@ std::shared_ptr<const SocialSettings> SocialSettings::Load(const AssetContext& a
         else if (key == "loggedIn")
             settings->loggedIn = ParseField<bool>(value, "/loggedIn", ctx)(none);
         else
-            ctx.Fail("/" + key, "expected a field of social settings (appId, loggedIn), found unknown field \"" + key + "\"");
+            ctx.Fail("/" + key,
+                     "expected a field of social settings (appId, loggedIn), found unknown field \"" + key + "\"");
     }
     return settings;
 }

@@ -161,16 +161,13 @@ public:
     CompletionSource() : _state(std::make_shared<State>()) {}
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U v) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U v) {
         if (_state->IsDone()) return false;
         _state->value = std::move(v);
         _state->ResumeAll();
         return true;
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() requires std::is_void_v<T> {
         if (_state->IsDone()) return false;
         _state->value = 0;
         _state->ResumeAll();

@@ -15,17 +15,11 @@ void PlayableDirector::Awake() {
     if (playOnAwake && timeline) Play();
 }
 
-void PlayableDirector::OnDestroy() {
-    Stop();
-}
+void PlayableDirector::OnDestroy() { Stop(); }
 
-double PlayableDirector::GetDuration() const {
-    return timeline ? timeline->GetDuration() : 0.0;
-}
+double PlayableDirector::GetDuration() const { return timeline ? timeline->GetDuration() : 0.0; }
 
-void PlayableDirector::SetTime(double time) {
-    _time = std::clamp(time, 0.0, GetDuration());
-}
+void PlayableDirector::SetTime(double time) { _time = std::clamp(time, 0.0, GetDuration()); }
 
 void PlayableDirector::SetBinding(const std::string& name, Node* node) {
     bindings[name] = Ref<Node>(node);

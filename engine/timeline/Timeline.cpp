@@ -24,12 +24,11 @@ Producer<NodeBindings> ParseField<NodeBindings>(const nlohmann::json& v, const s
     };
 }
 
-ClipRegistry& GetClipRegistry(ContentRegistry& registry) {
-    return registry.GetExtension<ClipRegistry>();
-}
+ClipRegistry& GetClipRegistry(ContentRegistry& registry) { return registry.GetExtension<ClipRegistry>(); }
 
 void RegisterTimelineContent(ContentRegistry& r) {
-    r.Enum<DirectorWrapMode>({{"Hold", DirectorWrapMode::Hold}, {"Loop", DirectorWrapMode::Loop}, {"None", DirectorWrapMode::None}});
+    r.Enum<DirectorWrapMode>(
+        {{"Hold", DirectorWrapMode::Hold}, {"Loop", DirectorWrapMode::Loop}, {"None", DirectorWrapMode::None}});
     const ClipRegistry* clips = &GetClipRegistry(r);
     r.Asset<TimelineAsset>("timeline", [clips](const AssetContext& ctx) { return TimelineAsset::Load(ctx, *clips); });
     r.Component<PlayableDirector>("PlayableDirector")

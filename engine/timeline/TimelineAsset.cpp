@@ -26,7 +26,8 @@ void CheckKeys(const json& object, const std::string& where, const std::set<std:
         if (keys.count(key)) continue;
         std::string known;
         for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-        ctx.Fail(where + "/" + key, std::string("expected a field of ") + what + " (" + known + "), found unknown field " + Quote(key));
+        ctx.Fail(where + "/" + key,
+                 std::string("expected a field of ") + what + " (" + known + "), found unknown field " + Quote(key));
     }
 }
 
@@ -50,13 +51,15 @@ std::vector<std::string> ParseBindings(const json& doc, ParseContext& ctx) {
 }
 
 double ParseTime(const json& clip, const char* key, const std::string& where, bool positive, ParseContext& ctx) {
-    if (!clip.contains(key)) ctx.Fail(where, std::string("expected field \"") + key + "\" of the clip, which is missing");
+    if (!clip.contains(key))
+        ctx.Fail(where, std::string("expected field \"") + key + "\" of the clip, which is missing");
     auto& v = clip[key];
     auto at = where + "/" + key;
     if (!v.is_number()) ctx.Fail(at, "expected a number of seconds, found " + DescribeJson(v));
     double t = v.get<double>();
     if (positive ? !(t > 0) : !(t >= 0))
-        ctx.Fail(at, std::string("expected ") + (positive ? "more than 0" : "0 or more") + " seconds, found " + DescribeJson(v));
+        ctx.Fail(at, std::string("expected ") + (positive ? "more than 0" : "0 or more") + " seconds, found " +
+                         DescribeJson(v));
     return t;
 }
 
@@ -70,11 +73,13 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
     clip.start = ParseTime(c, "start", where, false, ctx);
     // A clip of no length is allowed: it is over as soon as it starts.
     clip.duration = ParseTime(c, "duration", where, false, ctx);
-    if (c.contains("hold")) clip.hold = ParseField<bool>(c["hold"], where + "/hold", ctx)(timeline_detail::NoReferences{});
+    if (c.contains("hold"))
+        clip.hold = ParseField<bool>(c["hold"], where + "/hold", ctx)(timeline_detail::NoReferences{});
 
     auto asset = info->create();
     ParseFields(
-        c, where, info->name, info->fields, ctx, [](const std::string& key, const json&) { return ClipRegistry::IsReservedKey(key); },
+        c, where, info->name, info->fields, ctx,
+        [](const std::string& key, const json&) { return ClipRegistry::IsReservedKey(key); },
         [&](const FieldDescOf<PlayableAsset>::Applier& apply) { apply(*asset, timeline_detail::NoReferences{}); });
     clip.asset = std::move(asset);
     return clip;
@@ -84,7 +89,8 @@ TimelineTrack ParseTrack(const json& t, const std::string& where, const ClipRegi
     if (!t.is_object()) ctx.Fail(where, "expected a track object, found " + DescribeJson(t));
     CheckKeys(t, where, {"name", "clips"}, "a track", ctx);
     TimelineTrack track;
-    if (t.contains("name")) track.name = ParseField<std::string>(t["name"], where + "/name", ctx)(timeline_detail::NoReferences{});
+    if (t.contains("name"))
+        track.name = ParseField<std::string>(t["name"], where + "/name", ctx)(timeline_detail::NoReferences{});
     if (!t.contains("clips")) ctx.Fail(where, "expected field \"clips\" of the track, which is missing");
     auto& list = t["clips"];
     if (!list.is_array()) ctx.Fail(where + "/clips", "expected an array of clips, found " + DescribeJson(list));
@@ -94,7 +100,8 @@ TimelineTrack ParseTrack(const json& t, const std::string& where, const ClipRegi
         // One clip at a time per track: the director picks the latest one started.
         if (!track.clips.empty() && clip.start < track.clips.back().GetEnd())
             ctx.Fail(cw + "/start", "expected a start at or after the previous clip's end (" +
-                                        json(track.clips.back().GetEnd()).dump() + "), found " + DescribeJson(list[i]["start"]));
+                                        json(track.clips.back().GetEnd()).dump() + "), found " +
+                                        DescribeJson(list[i]["start"]));
         track.clips.push_back(std::move(clip));
     }
     return track;
@@ -113,7 +120,8 @@ std::shared_ptr<const TimelineAsset> TimelineAsset::Load(const AssetContext& ass
     auto& list = doc["tracks"];
     if (!list.is_array()) ctx.Fail("/tracks", "expected an array of tracks, found " + DescribeJson(list));
     std::vector<TimelineTrack> tracks;
-    for (size_t i = 0; i < list.size(); ++i) tracks.push_back(ParseTrack(list[i], "/tracks/" + std::to_string(i), clips, ctx));
+    for (size_t i = 0; i < list.size(); ++i)
+        tracks.push_back(ParseTrack(list[i], "/tracks/" + std::to_string(i), clips, ctx));
     return std::make_shared<const TimelineAsset>(asset.path, std::move(bindings), std::move(tracks));
 }
 

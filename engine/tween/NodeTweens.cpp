@@ -7,8 +7,7 @@ namespace engine {
 namespace {
 
 template <class T>
-Tweener<T> OnNode(Node& node, std::function<T()> get, std::function<void(const T&)> set, const T& end,
-                  float duration) {
+Tweener<T> OnNode(Node& node, std::function<T()> get, std::function<void(const T&)> set, const T& end, float duration) {
     auto t = node.GetWorld().AttachModule<TweenRunner>().To<T>(std::move(get), std::move(set), end, duration);
     t.SetTarget(node).SetLink(node);
     return t;
@@ -48,15 +47,20 @@ Tweener<glm::vec3> TweenMove(Node& node, const glm::vec3& to, float duration) {
     return OnNode<glm::vec3>(
         node, [n] { return n->GetPosition(); }, [n](const glm::vec3& p) { n->SetPosition(p); }, to, duration);
 }
-Tweener<float> TweenMoveX(Node& node, float x, float duration) { return OnAxis<0>(node, Position, SetPosition, x, duration); }
-Tweener<float> TweenMoveY(Node& node, float y, float duration) { return OnAxis<1>(node, Position, SetPosition, y, duration); }
-Tweener<float> TweenMoveZ(Node& node, float z, float duration) { return OnAxis<2>(node, Position, SetPosition, z, duration); }
+Tweener<float> TweenMoveX(Node& node, float x, float duration) {
+    return OnAxis<0>(node, Position, SetPosition, x, duration);
+}
+Tweener<float> TweenMoveY(Node& node, float y, float duration) {
+    return OnAxis<1>(node, Position, SetPosition, y, duration);
+}
+Tweener<float> TweenMoveZ(Node& node, float z, float duration) {
+    return OnAxis<2>(node, Position, SetPosition, z, duration);
+}
 
 Tweener<glm::vec3> TweenLocalMove(Node& node, const glm::vec3& to, float duration) {
     Node* n = &node;
     return OnNode<glm::vec3>(
-        node, [n] { return n->GetLocalPosition(); }, [n](const glm::vec3& p) { n->SetLocalPosition(p); }, to,
-        duration);
+        node, [n] { return n->GetLocalPosition(); }, [n](const glm::vec3& p) { n->SetLocalPosition(p); }, to, duration);
 }
 Tweener<float> TweenLocalMoveX(Node& node, float x, float duration) {
     return OnAxis<0>(node, LocalPosition, SetLocalPosition, x, duration);

@@ -38,8 +38,12 @@ public:
             if (!c->parent) c->Kill();
         }
     }
-    void Pause() { Set([](detail::TweenCore& c) { c.paused = true; }); }
-    void Play() { Set([](detail::TweenCore& c) { c.paused = false; }); }
+    void Pause() {
+        Set([](detail::TweenCore& c) { c.paused = true; });
+    }
+    void Play() {
+        Set([](detail::TweenCore& c) { c.paused = false; });
+    }
 
 protected:
     template <class F>
@@ -59,8 +63,12 @@ class TweenOps : public Tween {
 public:
     using Tween::Tween;
 
-    D& SetEase(Ease ease) { return Chain([=](auto& c) { c.ease = ease; }); }
-    D& SetDelay(float seconds) { return Chain([=](auto& c) { c.delay = seconds; }); }
+    D& SetEase(Ease ease) {
+        return Chain([=](auto& c) { c.ease = ease; });
+    }
+    D& SetDelay(float seconds) {
+        return Chain([=](auto& c) { c.delay = seconds; });
+    }
     // `count` cycles in all; -1 loops until killed.
     D& SetLoops(int count, LoopType type = LoopType::Restart) {
         return Chain([=](auto& c) {
@@ -68,9 +76,13 @@ public:
             c.loopType = type;
         });
     }
-    D& SetIgnoreTimeScale(bool ignore = true) { return Chain([=](auto& c) { c.ignoreTimeScale = ignore; }); }
+    D& SetIgnoreTimeScale(bool ignore = true) {
+        return Chain([=](auto& c) { c.ignoreTimeScale = ignore; });
+    }
     // The key that KillByTarget finds the tween by.
-    D& SetTarget(const void* target) { return Chain([=](auto& c) { c.target = target; }); }
+    D& SetTarget(const void* target) {
+        return Chain([=](auto& c) { c.target = target; });
+    }
     D& SetTarget(const Object& target) { return SetTarget(static_cast<const void*>(&target)); }
     // Stops the tween silently once `owner` is destroyed.
     D& SetLink(const Object& owner) {
@@ -79,8 +91,12 @@ public:
             c.linked = true;
         });
     }
-    D& OnUpdate(std::function<void()> f) { return Chain([&](auto& c) { c.onUpdate = std::move(f); }); }
-    D& OnComplete(std::function<void()> f) { return Chain([&](auto& c) { c.onComplete = std::move(f); }); }
+    D& OnUpdate(std::function<void()> f) {
+        return Chain([&](auto& c) { c.onUpdate = std::move(f); });
+    }
+    D& OnComplete(std::function<void()> f) {
+        return Chain([&](auto& c) { c.onComplete = std::move(f); });
+    }
 
 protected:
     template <class F>

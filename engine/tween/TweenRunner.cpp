@@ -7,7 +7,8 @@
 namespace engine {
 
 TweenRunner::TweenRunner(World& world) : _world(world) {
-    _hook = world.AddHook(FrameHook::Update, [this] { Tick(); }, kTweenHookOrder);
+    _hook = world.AddHook(
+        FrameHook::Update, [this] { Tick(); }, kTweenHookOrder);
 }
 
 void TweenRunner::Add(std::shared_ptr<detail::TweenCore> tween) {
@@ -62,8 +63,8 @@ int TweenRunner::KillAll(bool complete) {
 }
 
 int TweenRunner::GetActiveCount() const {
-    return static_cast<int>(std::count_if(_tweens.begin(), _tweens.end(),
-                                          [](auto& t) { return !t->parent && !t->IsEnded(); }));
+    return static_cast<int>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return !t->parent && !t->IsEnded(); }));
 }
 
 }  // namespace engine

@@ -39,7 +39,8 @@ void Execute(Node* node, F call) {
 }  // namespace
 
 EventSystem::EventSystem(World& world) : _world(world) {
-    _hook = world.AddHook(FrameHook::Input, [this] { Deliver(); }, kInputHookOrder);
+    _hook = world.AddHook(
+        FrameHook::Input, [this] { Deliver(); }, kInputHookOrder);
 }
 
 void EventSystem::InjectPointerDown(int pointerId, const glm::vec2& p) {
@@ -50,7 +51,9 @@ void EventSystem::InjectPointerMove(int pointerId, const glm::vec2& p) {
     _queue.push_back({InputKind::Move, pointerId, p});
 }
 
-void EventSystem::InjectPointerUp(int pointerId, const glm::vec2& p) { _queue.push_back({InputKind::Up, pointerId, p}); }
+void EventSystem::InjectPointerUp(int pointerId, const glm::vec2& p) {
+    _queue.push_back({InputKind::Up, pointerId, p});
+}
 
 bool EventSystem::IsPointerDown(int pointerId) const {
     auto it = _pointers.find(pointerId);

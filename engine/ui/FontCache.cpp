@@ -52,8 +52,7 @@ void FontCache::AddLine(DrawList2D& list, std::string_view utf8, int pixelSize, 
             // Glyph offsets run y down from the baseline; the screen runs y up.
             glm::vec2 topLeft(at.x + g.offset.x * scale.x, at.y - g.offset.y * scale.y);
             glm::vec2 bottomRight = topLeft + glm::vec2(g.size.x * scale.x, -g.size.y * scale.y);
-            const glm::vec2 corners[4] = {
-                {topLeft.x, bottomRight.y}, bottomRight, {bottomRight.x, topLeft.y}, topLeft};
+            const glm::vec2 corners[4] = {{topLeft.x, bottomRight.y}, bottomRight, {bottomRight.x, topLeft.y}, topLeft};
             const glm::vec2 uvs[4] = {{g.uv0.x, g.uv1.y}, g.uv1, {g.uv1.x, g.uv0.y}, g.uv0};
             list.AddQuad(DrawBatch2D::Kind::Text, font->GetAtlas(), corners, uvs, color);
         }

@@ -7,7 +7,8 @@ namespace engine {
 
 Overlay::Overlay(World& world) : _world(world) {
     _hook = world.AddHook(
-        FrameHook::Render, [this] {
+        FrameHook::Render,
+        [this] {
             if (_wanted) Build();
         },
         kRenderHookOrder);

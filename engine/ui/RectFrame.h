@@ -9,9 +9,9 @@
 namespace engine {
 
 struct RectFrame {
-    glm::vec2 origin{0};  // screen position of the local origin (the pivot)
-    glm::vec2 scale{1};   // screen pixels per local unit, per axis
-    Rect rect;            // local rectangle, relative to the pivot
+    glm::vec2 origin{0};    // screen position of the local origin (the pivot)
+    glm::vec2 scale{1};     // screen pixels per local unit, per axis
+    Rect rect;              // local rectangle, relative to the pivot
     float canvasScale = 1;  // the canvas's scale factor (text is baked at it)
     bool inCanvas = false;
 

@@ -15,7 +15,9 @@ class InitializeDoppelInfo {
 public:
     InitializeDoppelInfo(const LevelHorizontalInfo& levelHorizontal, engine::Ref<engine::Node> playerStartTransform,
                          int maxDoppelCount)
-        : _maxDoppelCount(maxDoppelCount), _playerStartTransform(playerStartTransform), _levelHorizontal(levelHorizontal) {}
+        : _maxDoppelCount(maxDoppelCount),
+          _playerStartTransform(playerStartTransform),
+          _levelHorizontal(levelHorizontal) {}
 
     int MaxDoppelCount() const { return _maxDoppelCount; }
     engine::Node* PlayerStartTransform() const { return _playerStartTransform.Get(); }
@@ -29,7 +31,8 @@ private:
 
 class InitializeShadowInfo {
 public:
-    InitializeShadowInfo(const LevelHorizontalInfo& levelHorizontal, std::vector<engine::Ref<ShadowMarker>> shadowMarkers)
+    InitializeShadowInfo(const LevelHorizontalInfo& levelHorizontal,
+                         std::vector<engine::Ref<ShadowMarker>> shadowMarkers)
         : _shadowMarkers(std::move(shadowMarkers)), _levelHorizontal(levelHorizontal) {}
 
     const std::vector<engine::Ref<ShadowMarker>>& ShadowMarkers() const { return _shadowMarkers; }

@@ -15,7 +15,8 @@ ActorService::ActorService(ILevelService& levelService, IGameStateDirector& game
 
 void ActorService::OnLevelCreated(const LevelCreatedInfo& info) {
     // One formation slot per mate: every mate can be won once.
-    _initializeDoppel.OnNext(InitializeDoppelInfo(info.LevelHorizontal(), info.PlayerStartTransform(), info.MateCount()));
+    _initializeDoppel.OnNext(
+        InitializeDoppelInfo(info.LevelHorizontal(), info.PlayerStartTransform(), info.MateCount()));
     _initializeShadow.OnNext(InitializeShadowInfo(info.LevelHorizontal(), info.ShadowMarkers()));
     _initializeMate.OnNext(InitializeMateInfo(info.LevelHorizontal(), info.MateMarkers()));
 }

@@ -16,7 +16,9 @@ class ActorService final : public IActorService, public engine::di::IDisposable 
 public:
     ActorService(ILevelService& levelService, IGameStateDirector& gameStateDirector);
 
-    engine::rx::Observable<InitializeMateInfo> InitializeMate() const override { return _initializeMate.AsObservable(); }
+    engine::rx::Observable<InitializeMateInfo> InitializeMate() const override {
+        return _initializeMate.AsObservable();
+    }
     engine::rx::Observable<InitializeDoppelInfo> InitializeDoppel() const override {
         return _initializeDoppel.AsObservable();
     }

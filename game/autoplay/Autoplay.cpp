@@ -53,8 +53,8 @@ engine::Node* NodeOf(const R& ref) {
 
 Autoplay::Autoplay(GameSession& session, Mode mode) : _session(session), _mode(mode) {
     _events = session.GetWorld().GetModule<engine::EventSystem>();
-    _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); },
-                                       engine::EventSystem::kInputHookOrder - 50);
+    _hook = session.GetWorld().AddHook(
+        engine::FrameHook::Input, [this] { OnInput(); }, engine::EventSystem::kInputHookOrder - 50);
 }
 
 void Autoplay::OnInput() {
@@ -112,8 +112,7 @@ bool Autoplay::TryTapButtons() {
         Tap(rect.Center());
         return true;
     };
-    if (auto* buttons = Find(_buttons); buttons && tapIfClickable(NodeOf(buttons->runStartButton)))
-        return true;
+    if (auto* buttons = Find(_buttons); buttons && tapIfClickable(NodeOf(buttons->runStartButton))) return true;
     if (auto* result = Find(_result);
         result && result->GetNode().IsActiveInHierarchy() && tapIfClickable(NodeOf(result->nextButton)))
         return true;

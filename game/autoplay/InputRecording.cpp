@@ -96,7 +96,8 @@ std::string HashContent(const std::string& contentDir) {
         h = engine::HashMore(h, f.c_str(), f.size() + 1);
         std::ifstream in(fs::path(contentDir) / f, std::ios::binary);
         char buf[1 << 14];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) h = engine::HashMore(h, buf, static_cast<size_t>(in.gcount()));
+        while (in.read(buf, sizeof buf) || in.gcount() > 0)
+            h = engine::HashMore(h, buf, static_cast<size_t>(in.gcount()));
     }
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
@@ -117,17 +118,14 @@ std::vector<glm::vec3> WorldPositions(GameSession& session) {
 std::string InputRecording::ToJson() const {
     json inputsJson = json::array();
     for (auto& in : inputs)
-        inputsJson.push_back({in.frame, kKindNames[static_cast<size_t>(in.kind)], in.pointerId, in.value.x, in.value.y});
+        inputsJson.push_back(
+            {in.frame, kKindNames[static_cast<size_t>(in.kind)], in.pointerId, in.value.x, in.value.y});
     json finalJson = json::array();
     for (auto& p : finalPositions) finalJson.push_back({p.x, p.y, p.z});
-    json j = {{"format", kFormat},
-              {"version", version},
-              {"contentHash", contentHash},
-              {"seed", seed},
-              {"screen", {width, height}},
-              {"safeArea", {safeArea.x, safeArea.y, safeArea.z, safeArea.w}},
-              {"frames", frames},
-              {"finalPositions", finalJson},
+    json j = {{"format", kFormat},          {"version", version},
+              {"contentHash", contentHash}, {"seed", seed},
+              {"screen", {width, height}},  {"safeArea", {safeArea.x, safeArea.y, safeArea.z, safeArea.w}},
+              {"frames", frames},           {"finalPositions", finalJson},
               {"inputs", inputsJson}};
     return j.dump();
 }
@@ -149,7 +147,8 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
     rec.width = static_cast<int>(r.Integer(screen[0], "/screen/0", 1, kMaxScreenPixels));
     rec.height = static_cast<int>(r.Integer(screen[1], "/screen/1", 1, kMaxScreenPixels));
     const json& safe = r.Array(r.Field(doc, "", "safeArea"), "/safeArea", 4);
-    for (int i = 0; i < 4; ++i) rec.safeArea[i] = r.Number(safe[static_cast<size_t>(i)], "/safeArea/" + std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        rec.safeArea[i] = r.Number(safe[static_cast<size_t>(i)], "/safeArea/" + std::to_string(i));
     rec.frames = r.Integer(r.Field(doc, "", "frames"), "/frames", 0, int64_t(1) << 40);
     const json& finals = r.Array(r.Field(doc, "", "finalPositions"), "/finalPositions", 0);
     for (size_t i = 0; i < finals.size(); ++i)
@@ -188,8 +187,9 @@ void InputRecording::CheckMadeBy(const std::string& path, const std::string& con
     std::string hash = HashContent(contentDir);
     if (version == BuildVersion() && contentHash == hash) return;
     throw engine::ContentError(path, "/",
-                               std::string("expected a recording of this build (") + BuildVersion() + ") and content (" +
-                                   hash + "), found one of build " + version + " and content " + contentHash);
+                               std::string("expected a recording of this build (") + BuildVersion() +
+                                   ") and content (" + hash + "), found one of build " + version + " and content " +
+                                   contentHash);
 }
 
 InputRecorder::InputRecorder(GameSession& session, InputRecording header)
@@ -199,31 +199,32 @@ InputRecorder::InputRecorder(GameSession& session, InputRecording header)
     _lastWidth = screen->GetWidth();
     _lastHeight = screen->GetHeight();
     // A resize shows in the input phase of the step it is delivered in, before any pointer event.
-    _hook = world.AddHook(engine::FrameHook::Input, [this, screen] {
-        if (screen->GetWidth() == _lastWidth && screen->GetHeight() == _lastHeight) return;
-        _lastWidth = screen->GetWidth();
-        _lastHeight = screen->GetHeight();
-        RecordedInput in;
-        in.frame = _session.GetWorld().GetFrameCount();
-        in.kind = RecordedInput::Kind::Resize;
-        in.value = {static_cast<float>(_lastWidth), static_cast<float>(_lastHeight)};
-        _recording.inputs.push_back(in);
-    }, -1000);
+    _hook = world.AddHook(
+        engine::FrameHook::Input,
+        [this, screen] {
+            if (screen->GetWidth() == _lastWidth && screen->GetHeight() == _lastHeight) return;
+            _lastWidth = screen->GetWidth();
+            _lastHeight = screen->GetHeight();
+            RecordedInput in;
+            in.frame = _session.GetWorld().GetFrameCount();
+            in.kind = RecordedInput::Kind::Resize;
+            in.value = {static_cast<float>(_lastWidth), static_cast<float>(_lastHeight)};
+            _recording.inputs.push_back(in);
+        },
+        -1000);
     world.GetModule<engine::EventSystem>()->SetOnDeliver([this](const engine::EventSystem::InputEvent& e) {
         RecordedInput in;
         in.frame = _session.GetWorld().GetFrameCount();
         in.kind = e.kind == engine::EventSystem::InputKind::Down ? RecordedInput::Kind::Down
                   : e.kind == engine::EventSystem::InputKind::Up ? RecordedInput::Kind::Up
-                                                                  : RecordedInput::Kind::Move;
+                                                                 : RecordedInput::Kind::Move;
         in.pointerId = e.pointerId;
         in.value = e.position;
         _recording.inputs.push_back(in);
     });
 }
 
-InputRecorder::~InputRecorder() {
-    _session.GetWorld().GetModule<engine::EventSystem>()->SetOnDeliver(nullptr);
-}
+InputRecorder::~InputRecorder() { _session.GetWorld().GetModule<engine::EventSystem>()->SetOnDeliver(nullptr); }
 
 InputRecording InputRecorder::Snapshot() const {
     InputRecording r = _recording;
@@ -234,8 +235,8 @@ InputRecording InputRecorder::Snapshot() const {
 
 InputReplayer::InputReplayer(GameSession& session, InputRecording recording)
     : _session(session), _recording(std::move(recording)) {
-    _hook = session.GetWorld().AddHook(engine::FrameHook::Input, [this] { OnInput(); },
-                                       engine::EventSystem::kInputHookOrder - 60);
+    _hook = session.GetWorld().AddHook(
+        engine::FrameHook::Input, [this] { OnInput(); }, engine::EventSystem::kInputHookOrder - 60);
 }
 
 void InputReplayer::OnInput() {

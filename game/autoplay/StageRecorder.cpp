@@ -54,7 +54,8 @@ StageRecorder::StageRecorder(GameSession& session) : _session(session) {
             _playerFinish = player->Collision().OnReachFinish().Subscribe([this](const ReachFinishInfo& info) {
                 if (_finishIndex >= 0) return;
                 _finishIndex = info.BodyPanelIndex();
-                if (!_running && !_stages.empty() && _stages.back().outcome == "finish" && _stages.back().bodyPanelIndex < 0)
+                if (!_running && !_stages.empty() && _stages.back().outcome == "finish" &&
+                    _stages.back().bodyPanelIndex < 0)
                     _stages.back().bodyPanelIndex = _finishIndex;
             });
         })
@@ -84,7 +85,8 @@ std::string StageRecorder::ToJson() const {
     // Keys in the order a reader expects them, not sorted.
     nlohmann::ordered_json stages = nlohmann::ordered_json::array();
     for (auto& s : _stages) {
-        nlohmann::ordered_json j = {{"levelIndex", s.levelIndex}, {"templateIndex", s.templateIndex}, {"outcome", s.outcome}};
+        nlohmann::ordered_json j = {
+            {"levelIndex", s.levelIndex}, {"templateIndex", s.templateIndex}, {"outcome", s.outcome}};
         if (s.outcome == "finish") j["bodyPanelIndex"] = s.bodyPanelIndex;
         j["frames"] = s.frames;
         j["seconds"] = std::round(s.seconds * 100) / 100;

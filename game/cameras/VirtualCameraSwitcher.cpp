@@ -23,7 +23,9 @@ void VirtualCameraSwitcher::Start() {
             .Subscribe([this](const CycleMessagePtr& message) { SetCycle(*message); })
             .AddTo(GetBag());
     if (_devDirector)
-        _devDirector->OnCameraChange().Subscribe([this](const engine::rx::Unit&) { ToggleRunCamera(); }).AddTo(GetBag());
+        _devDirector->OnCameraChange()
+            .Subscribe([this](const engine::rx::Unit&) { ToggleRunCamera(); })
+            .AddTo(GetBag());
 }
 
 void VirtualCameraSwitcher::SetCycle(const IChangeCycleMessage& message) {

@@ -11,7 +11,9 @@ void GameStateDirector::StartRun() { CycleChangeEventExecute(std::make_shared<Pl
 
 void GameStateDirector::NextStage() { CycleChangeEventExecute(ReadyMessage::Create(false)); }
 
-void GameStateDirector::FailStage(std::shared_ptr<FailMessage> failMessage) { CycleChangeEventExecute(std::move(failMessage)); }
+void GameStateDirector::FailStage(std::shared_ptr<FailMessage> failMessage) {
+    CycleChangeEventExecute(std::move(failMessage));
+}
 
 void GameStateDirector::FinishStage(std::shared_ptr<FinishMessage> finishMessage) {
     CycleChangeEventExecute(std::move(finishMessage));

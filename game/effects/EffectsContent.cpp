@@ -1,7 +1,7 @@
 #include "game/effects/EffectsContent.h"
 
-#include "game/effects/StageEffects.h"
 #include "game/effects/FinishFireworks.h"
+#include "game/effects/StageEffects.h"
 #include "game/effects/WorldEffect.h"
 
 #include "engine/content/ContentRegistry.h"

@@ -27,8 +27,10 @@ engine::Tweener<float> TweenAnchoredYBy(engine::TweenRunner& tweens, engine::Rec
 
 void FailPanel::Awake() {
     // The designed layout is read once.
-    if (auto* button = retryButton.Get()) _retryButtonTransform = engine::Ref<engine::RectTransform>(button->GetComponent<engine::RectTransform>());
-    if (auto* r = _retryButtonTransform.Get()) _retryButtonOnEnablePosition = r->anchoredPosition + glm::vec2(0, -kEntranceOffset);
+    if (auto* button = retryButton.Get())
+        _retryButtonTransform = engine::Ref<engine::RectTransform>(button->GetComponent<engine::RectTransform>());
+    if (auto* r = _retryButtonTransform.Get())
+        _retryButtonOnEnablePosition = r->anchoredPosition + glm::vec2(0, -kEntranceOffset);
     if (auto* t = failText.Get()) _failTextOnEnablePosition = t->anchoredPosition + glm::vec2(0, kEntranceOffset);
 }
 

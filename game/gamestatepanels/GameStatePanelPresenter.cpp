@@ -11,7 +11,9 @@ void GameStatePanelPresenter::Start() {
             SetCycle(message->Type());
         })
         .AddTo(_subscriptions);
-    _levelService.OnLevelCreated().Subscribe([this](const LevelCreatedInfo& info) { SetTitle(info); }).AddTo(_subscriptions);
+    _levelService.OnLevelCreated()
+        .Subscribe([this](const LevelCreatedInfo& info) { SetTitle(info); })
+        .AddTo(_subscriptions);
     _resultPanel.OnClickNextButton()
         .Subscribe([this](const engine::rx::Unit&) { _gameStateDirector.NextStage(); })
         .AddTo(_subscriptions);
@@ -45,8 +47,8 @@ void GameStatePanelPresenter::SetOutcome(const FinishMessage& finish) {
         _resultPanel.SetTexts("Great", "Stage clear", _title);
     } else {
         _finishPanel.SetText("Ouch!");
-        _resultPanel.SetTexts(_title, fmt::format("{0}/{1} walls", finish.BodyPanelIndex(), FinishMessage::kFinishLineIndex),
-                              "");
+        _resultPanel.SetTexts(
+            _title, fmt::format("{0}/{1} walls", finish.BodyPanelIndex(), FinishMessage::kFinishLineIndex), "");
     }
 }
 

@@ -33,7 +33,8 @@ void ResultPanel::Show() {
         sequence.Append(engine::TweenScale(*text1, glm::vec3(1), 1.0f).From(glm::vec3(3)).SetEase(Ease::OutBounce));
     else
         sequence.AppendInterval(1.0f);
-    if (text2) sequence.Join(engine::TweenScale(*text2, glm::vec3(1), 1.0f).From(glm::vec3(3)).SetEase(Ease::OutBounce));
+    if (text2)
+        sequence.Join(engine::TweenScale(*text2, glm::vec3(1), 1.0f).From(glm::vec3(3)).SetEase(Ease::OutBounce));
     sequence.AppendInterval(0.2f);
     sequence.AppendCallback([button] {
         if (auto* b = button.Get()) {
@@ -42,9 +43,8 @@ void ResultPanel::Show() {
         }
     });
     if (button)
-        sequence.Join(engine::TweenScale(button->GetNode(), glm::vec3(1), 0.5f)
-                          .From(glm::vec3(0.2f))
-                          .SetEase(Ease::OutBounce));
+        sequence.Join(
+            engine::TweenScale(button->GetNode(), glm::vec3(1), 0.5f).From(glm::vec3(0.2f)).SetEase(Ease::OutBounce));
     else
         sequence.AppendInterval(0.5f);
     sequence.AppendCallback([button] {

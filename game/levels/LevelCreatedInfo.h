@@ -14,8 +14,8 @@ class LevelCreatedInfo {
 public:
     LevelCreatedInfo() = default;
     LevelCreatedInfo(int levelIndex, engine::Ref<engine::Node> playerStartTransform,
-                     std::vector<engine::Ref<MateMarker>> mateMarkers, std::vector<engine::Ref<ShadowMarker>> shadowMarkers,
-                     LevelHorizontalInfo levelHorizontal)
+                     std::vector<engine::Ref<MateMarker>> mateMarkers,
+                     std::vector<engine::Ref<ShadowMarker>> shadowMarkers, LevelHorizontalInfo levelHorizontal)
         : _levelHorizontal(levelHorizontal),
           _mateMarkers(std::move(mateMarkers)),
           _shadowMarkers(std::move(shadowMarkers)),

@@ -10,7 +10,10 @@ public:
     // The empty frame of a record not yet filled in.
     LevelHorizontalInfo() = default;
     LevelHorizontalInfo(const glm::vec3& leftEdge, const glm::vec3& rightEdge)
-        : _leftEdge(leftEdge), _rightEdge(rightEdge), _thresholdX((rightEdge.x - leftEdge.x) * 0.1f), _thresholdRatio(0.1f) {}
+        : _leftEdge(leftEdge),
+          _rightEdge(rightEdge),
+          _thresholdX((rightEdge.x - leftEdge.x) * 0.1f),
+          _thresholdRatio(0.1f) {}
 
     const glm::vec3& LeftEdge() const { return _leftEdge; }
     const glm::vec3& RightEdge() const { return _rightEdge; }

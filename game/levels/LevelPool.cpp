@@ -39,8 +39,7 @@ engine::Task<LevelCreatedInfo> LevelPool::GenerateLevel(int levelIndex, engine::
     auto shadows = co_await instance->GetShadowMarkersAsync(token);
     auto horizontal = instance->GetLevelHorizontal();
     _currentLevelInstance = instance;
-    if (_bodyPanelPool)
-        instance->Initialize(_playerMoveRelay.AsObservable(), invisiblePrefab, *_bodyPanelPool);
+    if (_bodyPanelPool) instance->Initialize(_playerMoveRelay.AsObservable(), invisiblePrefab, *_bodyPanelPool);
     co_return LevelCreatedInfo(levelIndex, start, std::move(mates), std::move(shadows), horizontal);
 }
 

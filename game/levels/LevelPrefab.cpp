@@ -12,7 +12,8 @@
 namespace poseway {
 
 void LevelPrefabDev::Awake() {
-    if (leftEdge && rightEdge) _levelHorizontal = LevelHorizontalInfo(leftEdge->GetPosition(), rightEdge->GetPosition());
+    if (leftEdge && rightEdge)
+        _levelHorizontal = LevelHorizontalInfo(leftEdge->GetPosition(), rightEdge->GetPosition());
 }
 
 void LevelPrefabDev::Start() {
@@ -64,14 +65,16 @@ void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerM
             marker->Initialize(*panel);
             if (invisiblePrefab) {
                 auto& silhouette = engine::Instantiate(world, *invisiblePrefab, &marker->GetNode());
-                if (auto* s = silhouette.GetComponent<InvisiblePrefab>()) s->Initialize(CreateInvisibleInfo(0, *marker));
+                if (auto* s = silhouette.GetComponent<InvisiblePrefab>())
+                    s->Initialize(CreateInvisibleInfo(0, *marker));
             }
         }
         _bodyPanelRenderers.emplace_back(panel);
     }
     ShowNextLabels();
     // One shared connection of the mapped positions, ended with the level.
-    auto positions = engine::rx::Publish(onPlayerMove.Select([](const PlayerMoveInfo& m) { return m.PlayerPosition(); }));
+    auto positions =
+        engine::rx::Publish(onPlayerMove.Select([](const PlayerMoveInfo& m) { return m.PlayerPosition(); }));
     positions.Subscribe([this](const glm::vec3& p) { UpdateColorOk(p); }).AddTo(GetNode().GetBag());
     positions.Connect().AddTo(GetNode().GetBag());
 }

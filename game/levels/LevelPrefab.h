@@ -25,7 +25,8 @@ public:
                             std::shared_ptr<const engine::Template> invisiblePrefab, BodyPanelPool& bodyPanelPool) = 0;
     virtual engine::Task<engine::Node*> GetPlayerStartTransformAsync(engine::CancellationToken token) = 0;
     virtual engine::Task<std::vector<engine::Ref<MateMarker>>> GetMateMarkersAsync(engine::CancellationToken token) = 0;
-    virtual engine::Task<std::vector<engine::Ref<ShadowMarker>>> GetShadowMarkersAsync(engine::CancellationToken token) = 0;
+    virtual engine::Task<std::vector<engine::Ref<ShadowMarker>>> GetShadowMarkersAsync(
+        engine::CancellationToken token) = 0;
     virtual LevelHorizontalInfo GetLevelHorizontal() const = 0;
     virtual void SetScrollEnabled(bool value) = 0;
 };
@@ -49,7 +50,8 @@ public:
                     std::shared_ptr<const engine::Template> invisiblePrefab, BodyPanelPool& bodyPanelPool) override;
     engine::Task<engine::Node*> GetPlayerStartTransformAsync(engine::CancellationToken token) override;
     engine::Task<std::vector<engine::Ref<MateMarker>>> GetMateMarkersAsync(engine::CancellationToken token) override;
-    engine::Task<std::vector<engine::Ref<ShadowMarker>>> GetShadowMarkersAsync(engine::CancellationToken token) override;
+    engine::Task<std::vector<engine::Ref<ShadowMarker>>> GetShadowMarkersAsync(
+        engine::CancellationToken token) override;
     LevelHorizontalInfo GetLevelHorizontal() const override { return _levelHorizontal; }
     void SetScrollEnabled(bool value) override { _isScroll = value; }
 

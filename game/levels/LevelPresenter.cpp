@@ -16,7 +16,9 @@ void LevelPresenter::Start() {
     _playerPool.OnPlayerMove()
         .Subscribe([this](const PlayerMoveInfo& m) { _levelPool.UpdatePlayerMove(m); })
         .AddTo(_subscriptions);
-    _levelService.IsScroll().Subscribe([this](const bool& v) { _levelPool.ScrollEnabled().OnNext(v); }).AddTo(_subscriptions);
+    _levelService.IsScroll()
+        .Subscribe([this](const bool& v) { _levelPool.ScrollEnabled().OnNext(v); })
+        .AddTo(_subscriptions);
 }
 
 // A cancelled or failed build announces nothing.

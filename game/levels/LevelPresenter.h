@@ -15,7 +15,8 @@ class PlayerPool;
 // moves and the scroll flag to the level pool.
 class LevelPresenter final : public engine::di::IInitializable, public engine::di::IStartable {
 public:
-    LevelPresenter(ILevelService& levelService, LevelPool& levelPool, BodyPanelPool& bodyPanelPool, PlayerPool& playerPool)
+    LevelPresenter(ILevelService& levelService, LevelPool& levelPool, BodyPanelPool& bodyPanelPool,
+                   PlayerPool& playerPool)
         : _levelService(levelService), _levelPool(levelPool), _playerPool(playerPool), _bodyPanelPool(bodyPanelPool) {}
 
     void Initialize() override;

@@ -2,8 +2,6 @@
 
 namespace poseway {
 
-engine::Playable NewPlayableAsset1::CreatePlayable(const engine::IExposedResolver&) const {
-    return engine::Playable();
-}
+engine::Playable NewPlayableAsset1::CreatePlayable(const engine::IExposedResolver&) const { return engine::Playable(); }
 
 }  // namespace poseway

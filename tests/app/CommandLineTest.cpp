@@ -23,8 +23,8 @@ struct Result {
 // Runs the game with `args` (shell words); standard error and standard output apart.
 Result RunPoseway(const std::string& args) {
     static int serial = 0;
-    auto errFile = fs::temp_directory_path() / ("poseway-cli-err-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(serial++));
+    auto errFile =
+        fs::temp_directory_path() / ("poseway-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
     std::string cmd = std::string(POSEWAY_EXECUTABLE) + " " + args + " 2>" + errFile.string();
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -83,8 +83,9 @@ const char* kShot = "--screenshot: expected a directory that exists or can be cr
 
 std::string Line(const char* head, const char* tail) { return std::string(head) + tail; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadOptionTest,
-                         ::testing::ValuesIn(std::vector<BadArgs>{
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOptionTest,
+    ::testing::ValuesIn(std::vector<BadArgs>{
         {"--dt nan", Line(kDt, "\"nan\"")},
         {"--dt inf", Line(kDt, "\"inf\"")},
         {"--dt 0", Line(kDt, "\"0\"")},
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptionTest,
         {"--colour red", "--colour: expected a known option (see --help)"},
         {"red", "poseway: expected options only (see --help), found \"red\""},
         {"--dt", "--dt: 1 required SECONDS missing (see --help)"},
-                         }));
+    }));
 
 struct BadContent {
     std::string file, find, replace;  // one edit to a copy of the content; nothing to find: the whole file
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "(referenced from controllers/silhouette.json at /model)"}));
 
 TEST_F(CommandLineTest, ExtremeButValidValuesRun) {
-    auto r = RunPoseway("--headless --frames 2 --seed 18446744073709551615 --dt 0.25 --size 90x195 --safe-area 0,10,0,5");
+    auto r =
+        RunPoseway("--headless --frames 2 --seed 18446744073709551615 --dt 0.25 --size 90x195 --safe-area 0,10,0,5");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
@@ -205,20 +207,19 @@ TEST_P(FailedOutputTest, ExitsWithStatus1AndOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedOutputTest,
-    ::testing::Values(
-        FailedOutput{"--autoplay perfect --levels 1 --summary /dev/full",
-                     "--summary: cannot write \"/dev/full\": No space left on device"},
-        FailedOutput{"--autoplay perfect --levels 1 --summary $D/file/s.json",
-                     "--summary: cannot write \"$D/file/s.json\": Not a directory"},
-        FailedOutput{"--autoplay perfect --levels 1 --summary $D/none/s.json",
-                     "--summary: cannot write \"$D/none/s.json\": No such file or directory"},
-        FailedOutput{"--autoplay perfect --levels 1 --summary $D/summary.json",
-                     "--summary: cannot write \"$D/summary.json\": Is a directory"},
-        FailedOutput{"--frames 40 --screenshot $D/shots --screenshot-every 10 --size 60x130",
-                     "--screenshot: cannot write \"$D/shots/frame-00002.png\": Is a directory"},
-        FailedOutput{"--frames 10 >/dev/full", "standard output: cannot write the log"},
-        FailedOutput{"--autoplay perfect --levels 3 --max-frames 1500",
-                     "--max-frames: the run stopped after 1500 frames, with 1 of 3 stages ended"}));
+    ::testing::Values(FailedOutput{"--autoplay perfect --levels 1 --summary /dev/full",
+                                   "--summary: cannot write \"/dev/full\": No space left on device"},
+                      FailedOutput{"--autoplay perfect --levels 1 --summary $D/file/s.json",
+                                   "--summary: cannot write \"$D/file/s.json\": Not a directory"},
+                      FailedOutput{"--autoplay perfect --levels 1 --summary $D/none/s.json",
+                                   "--summary: cannot write \"$D/none/s.json\": No such file or directory"},
+                      FailedOutput{"--autoplay perfect --levels 1 --summary $D/summary.json",
+                                   "--summary: cannot write \"$D/summary.json\": Is a directory"},
+                      FailedOutput{"--frames 40 --screenshot $D/shots --screenshot-every 10 --size 60x130",
+                                   "--screenshot: cannot write \"$D/shots/frame-00002.png\": Is a directory"},
+                      FailedOutput{"--frames 10 >/dev/full", "standard output: cannot write the log"},
+                      FailedOutput{"--autoplay perfect --levels 3 --max-frames 1500",
+                                   "--max-frames: the run stopped after 1500 frames, with 1 of 3 stages ended"}));
 
 TEST_F(CommandLineTest, LevelsRunsUntilThatManyStagesHaveEnded) {
     // Past what one stage takes many times over: no hidden frame limit ends the run early.
@@ -236,7 +237,8 @@ TEST_F(CommandLineTest, LevelsRunsUntilThatManyStagesHaveEnded) {
 
 TEST_F(CommandLineTest, OutputsLeaveNoTemporaryFilesBehind) {
     auto shots = dir / "shots";
-    auto r = RunPoseway("--headless --frames 30 --screenshot " + shots.string() + " --screenshot-every 10 --size 60x130");
+    auto r =
+        RunPoseway("--headless --frames 30 --screenshot " + shots.string() + " --screenshot-every 10 --size 60x130");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());

@@ -1,5 +1,5 @@
-#include "game/GameLifetimeScope.h"
 #include "app/runner/Runner.h"
+#include "game/GameLifetimeScope.h"
 #include "game/GameSession.h"
 #include "game/directors/GameStateDirector.h"
 #include "game/directors/dev/DevDirectors.h"
@@ -63,19 +63,39 @@ TEST(GameLifetimeScope, SharesEachSingleton) {
 
 TEST(GameLifetimeScope, MakesAllRegistrationsInTheGamesOrderKindByKind) {
     using K = engine::di::RegistrationKind;
-    const std::pair<const char*, K> table[] = {
-        {"ActorPresenter", K::EntryPoint},      {"ActorService", K::Singleton},         {"MatePresenter", K::EntryPoint},
-        {"MateView", K::SceneComponent},        {"PlayerPresenter", K::EntryPoint},     {"PlayerPool", K::SceneComponent},
-        {"PlayerService", K::Singleton},        {"DoppelPresenter", K::EntryPoint},     {"DoppelPool", K::SceneComponent},
-        {"ShadowPresenter", K::EntryPoint},     {"ShadowView", K::SceneComponent},      {"VirtualCameraSwitcher", K::SceneComponent},
-        {"VirtualCameraTargets", K::SceneComponent}, {"InputDirector", K::Singleton},   {"GameStateDirector", K::Singleton},
-        {"GameStarter", K::SceneComponent},     {"ConcreteDevDirector", K::Singleton},  {"WorldEffectController", K::Singleton},
-        {"WorldEffect", K::SceneComponent},     {"FinishFireworks", K::SceneComponent}, {"GameStatePanelPresenter", K::EntryPoint},
-        {"ReadyPanel", K::SceneComponent},
-        {"RunPanel", K::SceneComponent},        {"FinishPanel", K::SceneComponent},     {"ResultPanel", K::SceneComponent},
-        {"FailPanel", K::SceneComponent},       {"DevPanel", K::SceneComponent},        {"FullScreenButtons", K::SceneComponent},
-        {"TouchPanel", K::SceneComponent},      {"LevelService", K::Singleton},         {"LevelPresenter", K::EntryPoint},
-        {"LevelPool", K::SceneComponent},       {"BodyPanelPool", K::SceneComponent}};
+    const std::pair<const char*, K> table[] = {{"ActorPresenter", K::EntryPoint},
+                                               {"ActorService", K::Singleton},
+                                               {"MatePresenter", K::EntryPoint},
+                                               {"MateView", K::SceneComponent},
+                                               {"PlayerPresenter", K::EntryPoint},
+                                               {"PlayerPool", K::SceneComponent},
+                                               {"PlayerService", K::Singleton},
+                                               {"DoppelPresenter", K::EntryPoint},
+                                               {"DoppelPool", K::SceneComponent},
+                                               {"ShadowPresenter", K::EntryPoint},
+                                               {"ShadowView", K::SceneComponent},
+                                               {"VirtualCameraSwitcher", K::SceneComponent},
+                                               {"VirtualCameraTargets", K::SceneComponent},
+                                               {"InputDirector", K::Singleton},
+                                               {"GameStateDirector", K::Singleton},
+                                               {"GameStarter", K::SceneComponent},
+                                               {"ConcreteDevDirector", K::Singleton},
+                                               {"WorldEffectController", K::Singleton},
+                                               {"WorldEffect", K::SceneComponent},
+                                               {"FinishFireworks", K::SceneComponent},
+                                               {"GameStatePanelPresenter", K::EntryPoint},
+                                               {"ReadyPanel", K::SceneComponent},
+                                               {"RunPanel", K::SceneComponent},
+                                               {"FinishPanel", K::SceneComponent},
+                                               {"ResultPanel", K::SceneComponent},
+                                               {"FailPanel", K::SceneComponent},
+                                               {"DevPanel", K::SceneComponent},
+                                               {"FullScreenButtons", K::SceneComponent},
+                                               {"TouchPanel", K::SceneComponent},
+                                               {"LevelService", K::Singleton},
+                                               {"LevelPresenter", K::EntryPoint},
+                                               {"LevelPool", K::SceneComponent},
+                                               {"BodyPanelPool", K::SceneComponent}};
     for (bool dev : {true, false}) {
         engine::World world;
         engine::di::ContainerBuilder builder(world);

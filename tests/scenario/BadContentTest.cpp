@@ -7,19 +7,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
-#include <unistd.h>
 
 namespace bad_content {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -63,8 +62,7 @@ uint16_t BigEndian16(const std::string& d, size_t at) {
 size_t TableOffset(const std::string& font, const std::string& tag) {
     for (size_t i = 0, n = BigEndian16(font, 4); i < n; ++i) {
         size_t r = 12 + 16 * i;
-        if (font.compare(r, 4, tag) == 0)
-            return size_t(BigEndian16(font, r + 8)) << 16 | BigEndian16(font, r + 10);
+        if (font.compare(r, 4, tag) == 0) return size_t(BigEndian16(font, r + 8)) << 16 | BigEndian16(font, r + 10);
     }
     return 0;
 }
@@ -152,21 +150,24 @@ void SetMaterialPath(const fs::path& content, const std::string& path) {
 
 const Row kRows[] = {
     // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
-    {"GltfCountNear2To62", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 1ull << 62; }); },
-     false, "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
-    {"GltfCountNear2To32", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][1]["count"] = (1ull << 32) + 1; }); },
-     false, "models/mannequin.gltf", "/accessors/1/count", "expected at most"},
-    {"GltfCountOfGigabytes", [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 300000000; }); },
-     false, "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfCountNear2To62",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 1ull << 62; }); }, false,
+     "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfCountNear2To32",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][1]["count"] = (1ull << 32) + 1; }); }, false,
+     "models/mannequin.gltf", "/accessors/1/count", "expected at most"},
+    {"GltfCountOfGigabytes",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 300000000; }); }, false,
+     "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
     {"GltfViewOffsetWraps",
-     [](auto& c) { EditJson(c / kModel, [](json& g) { g["bufferViews"][0]["byteOffset"] = ~0ull; }); },
-     false, "models/mannequin.gltf", "/bufferViews/0", "expected a buffer view inside buffer 0"},
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["bufferViews"][0]["byteOffset"] = ~0ull; }); }, false,
+     "models/mannequin.gltf", "/bufferViews/0", "expected a buffer view inside buffer 0"},
     {"GltfAccessorOffsetWraps",
-     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = ~0ull - 15; }); },
-     false, "models/mannequin.gltf", "/accessors/0", "inside its buffer view"},
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = ~0ull - 15; }); }, false,
+     "models/mannequin.gltf", "/accessors/0", "inside its buffer view"},
     {"GltfBufferOutsideTheFolder",
-     [](auto& c) { EditJson(c / kModel, [](json& g) { g["buffers"][0]["uri"] = "../models/mannequin.bin"; }); },
-     false, "models/mannequin.gltf", "/buffers/0/uri", "a relative path beside the model"},
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["buffers"][0]["uri"] = "../models/mannequin.bin"; }); }, false,
+     "models/mannequin.gltf", "/buffers/0/uri", "a relative path beside the model"},
     {"GltfJointIndexNegative",
      [](auto& c) {
          EditJson(c / kModel, [](json& g) {
@@ -187,9 +188,12 @@ const Row kRows[] = {
              attributes["NORMAL"] = AddFloatAccessor(g, normals, "VEC3", 3);
          });
      },
-     false, "models/mannequin.gltf", "/accessors/", "expected finite numbers for /meshes/0/primitives/0/attributes/NORMAL"},
+     false, "models/mannequin.gltf", "/accessors/",
+     "expected finite numbers for /meshes/0/primitives/0/attributes/NORMAL"},
     {"GltfChannelNodePast32Bits",
-     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["node"] = 4294967307ull; }); },
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["node"] = 4294967307ull; });
+     },
      false, "models/mannequin.gltf", "/animations/0/channels/0/target/node", "within 32 bits"},
 
     // Fonts: the glyph reader sees only checked tables.
@@ -221,29 +225,37 @@ const Row kRows[] = {
 
     // Numbers out of their type's range, and negative counts and durations.
     {"IntegerPastItsType",
-     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1ull << 32; }); },
+     [](auto& c) {
+         EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1ull << 32; });
+     },
      false, "effects/dust_smoke.json", "", "expected an integer from -2147483648 to 2147483647"},
     {"IntegerGivenAHugeFloat",
-     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1e300; }); },
+     [](auto& c) {
+         EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = 1e300; });
+     },
      false, "effects/dust_smoke.json", "", "expected an integer"},
-    {"FloatPastItsType", [](auto& c) { EditComponent(c / kScene, "Light", [](json& l) { l["intensity"] = 1e300; }); }, false,
-     "scenes/game.json", "/children/", "within the range of a float"},
+    {"FloatPastItsType", [](auto& c) { EditComponent(c / kScene, "Light", [](json& l) { l["intensity"] = 1e300; }); },
+     false, "scenes/game.json", "/children/", "within the range of a float"},
     {"NumberPastAnyType", [](auto& c) { Replace(c / kScene, "\"name\"", "\"x\": 1e400, \"name\""); }, false,
      "scenes/game.json", "/", "number overflow"},
     {"NegativeCount",
-     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = -5; }); },
+     [](auto& c) {
+         EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["burstCount"] = -5; });
+     },
      false, "effects/dust_smoke.json", "", "expected a number at least 0"},
     {"NegativeDuration",
-     [](auto& c) { EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["duration"] = -1; }); },
+     [](auto& c) {
+         EditComponent(c / "effects/dust_smoke.json", "ParticleSystem", [](json& p) { p["duration"] = -1; });
+     },
      false, "effects/dust_smoke.json", "", "expected a number above 0"},
 
     // Values the game cannot play.
     {"NegativeScrollSpeed",
-     [](auto& c) { EditJson(c / "levels/level0.json", [](json& l) { l["components"][0]["_scrollSpeed"] = -8; }); }, false,
-     "levels/level0.json", "/components/0/_scrollSpeed", "expected a number above 0"},
+     [](auto& c) { EditJson(c / "levels/level0.json", [](json& l) { l["components"][0]["_scrollSpeed"] = -8; }); },
+     false, "levels/level0.json", "/components/0/_scrollSpeed", "expected a number above 0"},
     {"CourseSkipsWalls",
-     [](auto& c) { EditJson(c / "levels/level2.json", [](json& l) { l["components"][0]["_scrollSpeed"] = 400; }); }, false,
-     "levels/level2.json", "/components/0/_scrollSpeed", "expected a number at most"},
+     [](auto& c) { EditJson(c / "levels/level2.json", [](json& l) { l["components"][0]["_scrollSpeed"] = 400; }); },
+     false, "levels/level2.json", "/components/0/_scrollSpeed", "expected a number at most"},
     {"NoCompositionRoot",
      [](auto& c) {
          EditJson(c / kScene, [](json& j) {
@@ -256,10 +268,14 @@ const Row kRows[] = {
     {"EmptyScene", [](auto& c) { WriteFile(c / kScene, "{}"); }, false, "scenes/game.json", "/",
      "expected one GameLifetimeScope"},
     {"TemplateWithoutTheComponentItsUseNeeds",
-     [](auto& c) { EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][1] = "templates/finish.json"; }); },
+     [](auto& c) {
+         EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][1] = "templates/finish.json"; });
+     },
      false, "scenes/game.json", "/children/", "expected a template with a LevelPrefab component on its root"},
     {"ReferenceOfTheWrongKind",
-     [](auto& c) { EditComponent(c / kScene, "VirtualCameraSwitcher", [](json& s) { s["finishCamera"] = "@cameraTarget"; }); },
+     [](auto& c) {
+         EditComponent(c / kScene, "VirtualCameraSwitcher", [](json& s) { s["finishCamera"] = "@cameraTarget"; });
+     },
      false, "scenes/game.json", "/children/", "expected a reference to a node with a VirtualCamera component"},
 
     // Paths: one refusal for every field that names a file.
@@ -272,19 +288,24 @@ const Row kRows[] = {
     {"PathAbsolute", [](auto& c) { SetMaterialPath(c, "/etc/passwd"); }, false, "scenes/game.json", "/children/",
      "expected a relative material path inside the content directory"},
     {"TemplatePathUpAndOut",
-     [](auto& c) { EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "../levels/level0.json"; }); },
-     false, "scenes/game.json", "/children/", "expected a template file, found \"../levels/level0.json\" which does not exist"},
+     [](auto& c) {
+         EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "../levels/level0.json"; });
+     },
+     false, "scenes/game.json", "/children/",
+     "expected a template file, found \"../levels/level0.json\" which does not exist"},
 
     // Shaders: the file that fails, at the compiler's line.
-    {"FragmentShaderDoesNotCompile", [](auto& c) { Replace(c / "shaders/toon.frag", "void main", "nonsense;\nvoid main"); },
-     true, "shaders/toon.frag", "line ", "expected GLSL ES 3.00 source that compiles"},
-    {"VertexShaderDoesNotCompile", [](auto& c) { Replace(c / "shaders/toon.vert", "void main", "nonsense;\nvoid main"); },
-     true, "shaders/toon.vert", "line ", "expected GLSL ES 3.00 source that compiles"},
+    {"FragmentShaderDoesNotCompile",
+     [](auto& c) { Replace(c / "shaders/toon.frag", "void main", "nonsense;\nvoid main"); }, true, "shaders/toon.frag",
+     "line ", "expected GLSL ES 3.00 source that compiles"},
+    {"VertexShaderDoesNotCompile",
+     [](auto& c) { Replace(c / "shaders/toon.vert", "void main", "nonsense;\nvoid main"); }, true, "shaders/toon.vert",
+     "line ", "expected GLSL ES 3.00 source that compiles"},
 
     // Across files, before anything is built: both files named.
     {"RagdollBoneTheModelLacks",
-     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["bone"] = "Pelvis"; }); }, false,
-     "templates/player_model.json", "/components/", "expected bones of models/mannequin.gltf",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["bone"] = "Pelvis"; }); },
+     false, "templates/player_model.json", "/components/", "expected bones of models/mannequin.gltf",
      "models/mannequin.ragdoll.json"},
     {"ControllerOfAnotherModel",
      [](auto& c) {
@@ -308,8 +329,9 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     Replace(content / "templates/player_model.json", "\"RibMuscle.L\"", "\"RibMuscle.Left\"");
     RunResult r = RunOn(content, false);
     EXPECT_EQ(r.status, 0) << r.err << r.out;
-    const std::string warning = "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of "
-                                "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks\n";
+    const std::string warning =
+        "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of "
+        "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks\n";
     EXPECT_EQ(r.out.rfind(warning, 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("ribMuscleNames", warning.size()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;

@@ -263,15 +263,17 @@ TEST_F(CrowdTest, ShadowFigureMovesOnAtEachFadeOutAndIsRemovedAfterTheLastMarker
     engine::Ref<ShadowPrefab> figure(Shadow().GetShadowInstance());
     std::vector<int> visited{Shadow().GetCurrentMarkerIndex()};
     bool mirrored = true, parentRight = true;
-    ASSERT_TRUE(PlayUntil([&] {
-        int m = Shadow().GetCurrentMarkerIndex();
-        if (m != visited.back()) visited.push_back(m);
-        if (!figure) return true;
-        auto* parent = figure->GetNode().GetParent();
-        if (m < 10 && parent != &markers[static_cast<size_t>(m)]->GetNode()) parentRight = false;
-        if (std::abs(figure->GetNode().GetPosition().x - PlayerX()) > 1e-4f) mirrored = false;
-        return false;
-    }, 4000));
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            int m = Shadow().GetCurrentMarkerIndex();
+            if (m != visited.back()) visited.push_back(m);
+            if (!figure) return true;
+            auto* parent = figure->GetNode().GetParent();
+            if (m < 10 && parent != &markers[static_cast<size_t>(m)]->GetNode()) parentRight = false;
+            if (std::abs(figure->GetNode().GetPosition().x - PlayerX()) > 1e-4f) mirrored = false;
+            return false;
+        },
+        4000));
     EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_TRUE(parentRight);
     EXPECT_TRUE(mirrored);

@@ -1,17 +1,17 @@
 #include "tests/scenario/SceneFixture.h"
 
+#include "game/actors/doppel/DoppelModel.h"
+#include "game/actors/doppel/DoppelPool.h"
+#include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerModel.h"
 #include "game/actors/player/PlayerModelSelector.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
-#include "game/actors/doppel/DoppelModel.h"
-#include "game/actors/doppel/DoppelPool.h"
-#include "game/actors/doppel/DoppelPrefab.h"
-#include "game/actors/player/PlayerAnimation.h"
 #include "game/autoplay/Autoplay.h"
-#include "game/directors/IGameStateDirector.h"
 #include "game/autoplay/StageRecorder.h"
+#include "game/directors/IGameStateDirector.h"
 #include "game/effects/StageEffects.h"
 #include "game/gamestatepanels/FinishPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
@@ -20,12 +20,12 @@
 
 #include "engine/animation/MeshData.h"
 #include "engine/camera_rig/CameraBrain.h"
-#include "engine/render/Camera.h"
 #include "engine/camera_rig/VirtualCamera.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <limits>
@@ -204,7 +204,8 @@ TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>(true);
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
-    float wallDepth = camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
+    float wallDepth =
+        camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition() + glm::vec3(0, 1, 0.3f), _size).z;
     EXPECT_LT(box.nearest, wallDepth);
     auto* result = World().FindComponent<ResultPanel>(true);
     EXPECT_EQ(TextOf(result->text1.Get()), "Level 1");
@@ -248,10 +249,13 @@ TEST_F(FramingTest, FallingRagdollStaysInTheFailCamerasView) {
     }
     {
         Autoplay play(*session, Autoplay::Mode::Perfect);
-        StepUntil([&] {
-            auto* l = Level();
-            return l && !l->GetBodyPanels().empty() && l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
-        }, 3000);
+        StepUntil(
+            [&] {
+                auto* l = Level();
+                return l && !l->GetBodyPanels().empty() &&
+                       l->GetBodyPanels().front()->GetNode().GetPosition().z < -0.5f;
+            },
+            3000);
         ASSERT_TRUE(log.Contains("Run"));
     }
     // Hard right into the props, through the real pointer path.

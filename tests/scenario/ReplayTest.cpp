@@ -22,7 +22,6 @@ using app::PlatformEventType;
 
 PlatformEvent Mouse(PlatformEventType type, glm::vec2 at) { return PointerEvent(type, 0, at); }
 
-
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,7 +82,8 @@ protected:
         std::ofstream(dir / "run.json") << recording;
     }
     std::string Replay(const fs::path& file, int& status, const fs::path& summaryFile = {}) {
-        std::string args = "--headless --content " + std::string(POSEWAY_TEST_CONTENT_DIR) + " --replay " + file.string();
+        std::string args =
+            "--headless --content " + std::string(POSEWAY_TEST_CONTENT_DIR) + " --replay " + file.string();
         if (!summaryFile.empty()) args += " --summary " + summaryFile.string();
         return RunPoseway(args, status);
     }

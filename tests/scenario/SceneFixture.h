@@ -25,7 +25,6 @@
 #include <optional>
 #include <string>
 
-
 // A pointer event as the platform queues it: `id` 0 is the mouse, 1 and up are fingers.
 inline app::PlatformEvent PointerEvent(app::PlatformEventType type, int id, glm::vec2 screenPosition) {
     app::PlatformEvent e;
@@ -120,4 +119,3 @@ protected:
     poseway::GameSession* session = nullptr;
     long long ticks = 0;
 };
-

@@ -167,7 +167,9 @@ TEST_F(StageTest, DragToTheRightMovesThePlayerToTheRightOfTheScreen) {
     Steps(30);
     auto* camera = World().FindComponent<engine::Camera>(true);
     ASSERT_NE(camera, nullptr);
-    auto screenX = [&] { return camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition(), {540, 1170}).x; };
+    auto screenX = [&] {
+        return camera->WorldToScreenPoint(Player()->Move().Transform().GetPosition(), {540, 1170}).x;
+    };
     float before = screenX();
     auto* events = World().GetModule<engine::EventSystem>();
     events->InjectPointerDown(0, {200, 600});

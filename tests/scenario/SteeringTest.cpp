@@ -61,8 +61,7 @@ TEST_P(SwipeSpeed, QuarterWidthMovesOneMetreAtAnySpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Swipes, SwipeSpeed,
                          ::testing::Values(SwipeCase{"TwoFrames", 2, 2}, SwipeCase{"TenFrames", 10, 10},
-                                           SwipeCase{"SixtyFrames", 60, 60},
-                                           SwipeCase{"ManyMovesInOneFrame", 30, 1},
+                                           SwipeCase{"SixtyFrames", 60, 60}, SwipeCase{"ManyMovesInOneFrame", 30, 1},
                                            SwipeCase{"SeveralMovesPerFrame", 60, 4}));
 
 TEST_F(SteeringTest, ResizedScreenIsMeasuredAgainAndSteersAcrossItsWholeWidth) {

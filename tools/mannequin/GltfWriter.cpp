@@ -50,7 +50,8 @@ public:
     }
 
     int Floats(const std::vector<float>& v, int components, int type, int target, bool bounds) {
-        int index = Add(v.data(), v.size() * sizeof(float), v.size() / components, type, TINYGLTF_COMPONENT_TYPE_FLOAT, target);
+        int index =
+            Add(v.data(), v.size() * sizeof(float), v.size() / components, type, TINYGLTF_COMPONENT_TYPE_FLOAT, target);
         if (bounds) {
             auto& a = _model.accessors[index];
             a.minValues.assign(components, 1e30);
@@ -158,10 +159,9 @@ std::string WriteGltf(const Rig& rig, const Mesh& mesh, const std::string& gltfP
         skin.joints.push_back(i + 1);
         // The inverse of the bone's turned bind frame, mirrored as every matrix is.
         const glm::mat4 mirror = glm::scale(glm::mat4(1), glm::vec3(-1, 1, 1));
-        glm::mat4 m = rig.bones[i].rest == kUnturned
-                          ? glm::translate(glm::mat4(1), -Mirror(rig.BindPosition(i)))
-                          : mirror * glm::mat4_cast(glm::inverse(rig.bones[i].rest)) *
-                                glm::translate(glm::mat4(1), -rig.BindPosition(i)) * mirror;
+        glm::mat4 m = rig.bones[i].rest == kUnturned ? glm::translate(glm::mat4(1), -Mirror(rig.BindPosition(i)))
+                                                     : mirror * glm::mat4_cast(glm::inverse(rig.bones[i].rest)) *
+                                                           glm::translate(glm::mat4(1), -rig.BindPosition(i)) * mirror;
         const float* f = &m[0][0];
         ibm.insert(ibm.end(), f, f + 16);
     }
@@ -192,7 +192,8 @@ std::string WriteGltf(const Rig& rig, const Mesh& mesh, const std::string& gltfP
             }
             tinygltf::AnimationSampler sampler;
             sampler.input = buf.Floats(track.times, 1, TINYGLTF_TYPE_SCALAR, 0, true);
-            sampler.output = buf.Floats(out, track.translation ? 3 : 4, track.translation ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4, 0, false);
+            sampler.output = buf.Floats(out, track.translation ? 3 : 4,
+                                        track.translation ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4, 0, false);
             sampler.interpolation = "LINEAR";
             anim.samplers.push_back(sampler);
             tinygltf::AnimationChannel channel;

@@ -29,8 +29,8 @@ struct Pose {
     std::map<std::string, glm::vec3> euler;  // degrees per bone; absent bones rest
 };
 
-const std::vector<std::string> kUpperBody = {"Spine",      "Chest",      "Neck",   "Head",       "UpperArm.L",
-                                             "LowerArm.L", "Hand.L",     "UpperArm.R", "LowerArm.R", "Hand.R"};
+const std::vector<std::string> kUpperBody = {"Spine",      "Chest",  "Neck",       "Head",       "UpperArm.L",
+                                             "LowerArm.L", "Hand.L", "UpperArm.R", "LowerArm.R", "Hand.R"};
 const std::vector<std::string> kLegs = {"UpperLeg.L", "LowerLeg.L", "Foot.L", "UpperLeg.R", "LowerLeg.R", "Foot.R"};
 const std::vector<std::string> kFlutter = {"LowerLeg.L", "Foot.L", "LowerLeg.R", "Foot.R"};
 
@@ -83,16 +83,16 @@ std::vector<Track> Cycle(float duration, int steps, const std::function<Pose(flo
 std::vector<Pose> MusclePoses() {
     Pose reachLeft;  // left arm straight up, leaning left, left leg out
     reachLeft.hipsHeight = 0.89f;
-    reachLeft.euler = {{"Spine", {0, 0, 12}},       {"Chest", {0, 0, 8}},       {"Head", {0, 0, 8}},
-                       {"UpperArm.L", {0, 0, -165}}, {"LowerArm.L", {0, 0, -5}}, {"UpperArm.R", {0, 0, 25}},
-                       {"LowerArm.R", {0, 0, 20}},  {"UpperLeg.L", {0, 0, -22}}, {"Foot.L", {0, 0, 22}},
-                       {"UpperLeg.R", {0, 0, 4}},   {"Foot.R", {0, 0, -4}}};
+    reachLeft.euler = {{"Spine", {0, 0, 12}},        {"Chest", {0, 0, 8}},        {"Head", {0, 0, 8}},
+                       {"UpperArm.L", {0, 0, -165}}, {"LowerArm.L", {0, 0, -5}},  {"UpperArm.R", {0, 0, 25}},
+                       {"LowerArm.R", {0, 0, 20}},   {"UpperLeg.L", {0, 0, -22}}, {"Foot.L", {0, 0, 22}},
+                       {"UpperLeg.R", {0, 0, 4}},    {"Foot.R", {0, 0, -4}}};
 
     Pose doubleBiceps;  // arms out, forearms up, wide squat
     doubleBiceps.hipsHeight = 0.745f;
-    doubleBiceps.euler = {{"Chest", {-6, 0, 0}},       {"UpperArm.L", {0, 0, -95}}, {"LowerArm.L", {0, 0, -95}},
-                          {"UpperArm.R", {0, 0, 95}},  {"LowerArm.R", {0, 0, 95}},  {"UpperLeg.L", {0, 0, -58}},
-                          {"LowerLeg.L", {0, 0, 58}},  {"UpperLeg.R", {0, 0, 58}},  {"LowerLeg.R", {0, 0, -58}}};
+    doubleBiceps.euler = {{"Chest", {-6, 0, 0}},      {"UpperArm.L", {0, 0, -95}}, {"LowerArm.L", {0, 0, -95}},
+                          {"UpperArm.R", {0, 0, 95}}, {"LowerArm.R", {0, 0, 95}},  {"UpperLeg.L", {0, 0, -58}},
+                          {"LowerLeg.L", {0, 0, 58}}, {"UpperLeg.R", {0, 0, 58}},  {"LowerLeg.R", {0, 0, -58}}};
 
     Pose star;  // arms and legs spread
     star.hipsHeight = 0.84f;
@@ -106,9 +106,9 @@ std::vector<Pose> MusclePoses() {
 
     Pose stretchRight;  // leaning right, right arm out, left arm arched over the head
     stretchRight.hipsHeight = 0.89f;
-    stretchRight.euler = {{"Spine", {0, 0, -12}},      {"Chest", {0, 0, -8}},       {"Head", {0, 0, -10}},
+    stretchRight.euler = {{"Spine", {0, 0, -12}},      {"Chest", {0, 0, -8}},        {"Head", {0, 0, -10}},
                           {"UpperArm.R", {0, 0, 118}}, {"UpperArm.L", {0, 0, -150}}, {"LowerArm.L", {0, 0, -55}},
-                          {"UpperLeg.R", {0, 0, 22}},  {"Foot.R", {0, 0, -22}},     {"UpperLeg.L", {0, 0, -4}},
+                          {"UpperLeg.R", {0, 0, 22}},  {"Foot.R", {0, 0, -22}},      {"UpperLeg.L", {0, 0, -4}},
                           {"Foot.L", {0, 0, 4}}};
     return {reachLeft, doubleBiceps, star, pencil, stretchRight};
 }
@@ -131,9 +131,7 @@ Pose Stride(float phase, float swing, float knee, float hips, float bob) {
     return p;
 }
 
-Clip MusclePose() {
-    return {"MusclePose", Tracks(kPoseTimes, MusclePoses(), Join(kUpperBody, kLegs), true)};
-}
+Clip MusclePose() { return {"MusclePose", Tracks(kPoseTimes, MusclePoses(), Join(kUpperBody, kLegs), true)}; }
 
 // A mate stands frozen at its ratio r in this clip, so its frame at r is the
 // whole pose the player takes at r, legs and hips' height included.
@@ -278,7 +276,9 @@ Rig BuildRig() {
         rig.bones.push_back({name, parent.empty() ? -1 : rig.FindBone(parent), offset, glm::quat(1, 0, 0, 0), name});
         return static_cast<int>(rig.bones.size() - 1);
     };
-    auto part = [&](int b, glm::vec3 center, glm::vec3 half, float radius) { rig.parts.push_back({b, center, half, radius}); };
+    auto part = [&](int b, glm::vec3 center, glm::vec3 half, float radius) {
+        rig.parts.push_back({b, center, half, radius});
+    };
 
     int hips = bone("Hips", "", {0, kStandingHips, 0});
     part(hips, {0, 0, 0}, {0.17f, 0.10f, 0.11f}, 0.08f);

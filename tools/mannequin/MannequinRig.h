@@ -12,12 +12,12 @@ namespace mannequin {
 
 struct Bone {
     std::string name;
-    int parent = -1;          // -1: child of the armature root
-    glm::vec3 offset{0};      // rest translation from the parent, in the parent's unturned space
+    int parent = -1;      // -1: child of the armature root
+    glm::vec3 offset{0};  // rest translation from the parent, in the parent's unturned space
     // The bone's frame turned at rest (model space); identity for the mannequin.
     // Clips and the ragdoll are written in the turned frames.
     glm::quat rest{1, 0, 0, 0};
-    std::string original;     // the mannequin's name for this bone
+    std::string original;  // the mannequin's name for this bone
 };
 
 // A rounded box in its bone's space.
@@ -30,7 +30,7 @@ struct Part {
 
 struct Track {
     std::string bone;
-    bool translation = false;   // else rotation
+    bool translation = false;  // else rotation
     std::vector<float> times;
     std::vector<glm::vec4> values;  // xyz, or a quaternion as xyzw
 };
@@ -43,8 +43,8 @@ struct Clip {
 struct Mesh {
     std::vector<glm::vec3> positions;  // bind pose, model space
     std::vector<glm::vec3> normals;
-    std::vector<int> bones;            // one bone per vertex, weight 1
-    std::vector<uint32_t> indices;     // front faces counter-clockwise on screen: cross(b - a, c - a) points inwards
+    std::vector<int> bones;         // one bone per vertex, weight 1
+    std::vector<uint32_t> indices;  // front faces counter-clockwise on screen: cross(b - a, c - a) points inwards
 };
 
 struct Rig {

@@ -15,19 +15,22 @@ namespace mannequin {
 
 namespace {
 
-constexpr int kSuper = 2;           // supersampling per axis
-constexpr int kPanelWidth = 340;    // pixels per pose
+constexpr int kSuper = 2;         // supersampling per axis
+constexpr int kPanelWidth = 340;  // pixels per pose
 constexpr int kHeight = 380;
-constexpr float kScale = 140;       // pixels per metre
-constexpr float kTop = 2.35f;       // world y at the top edge
-constexpr int kBarY = 360;          // the course bar that marks the ratio
+constexpr float kScale = 140;  // pixels per metre
+constexpr float kTop = 2.35f;  // world y at the top edge
+constexpr int kBarY = 360;     // the course bar that marks the ratio
 
 struct Canvas {
     int width, height;
     std::vector<glm::vec3> color;
     std::vector<float> depth;
-    Canvas(int w, int h) : width(w), height(h), color(size_t(w) * h, glm::vec3(0.16f, 0.18f, 0.22f)),
-                           depth(size_t(w) * h, std::numeric_limits<float>::max()) {}
+    Canvas(int w, int h)
+        : width(w),
+          height(h),
+          color(size_t(w) * h, glm::vec3(0.16f, 0.18f, 0.22f)),
+          depth(size_t(w) * h, std::numeric_limits<float>::max()) {}
 
     void Fill(int x0, int y0, int x1, int y1, glm::vec3 c) {
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
@@ -85,7 +88,8 @@ void DrawModel(Canvas& canvas, engine::Node& root, float panelLeft) {
             }
         }
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-            const glm::vec3 &a = world[mesh.indices[i]], &b = world[mesh.indices[i + 1]], &c = world[mesh.indices[i + 2]];
+            const glm::vec3 &a = world[mesh.indices[i]], &b = world[mesh.indices[i + 1]],
+                            &c = world[mesh.indices[i + 2]];
             glm::vec3 n = glm::cross(c - a, b - a);  // outwards, as MeshData winds its faces
             if (glm::length(n) <= 0) continue;
             float light = std::max(0.0f, glm::dot(glm::normalize(n), toLight));
@@ -132,7 +136,8 @@ std::string WritePosePreview(const std::string& contentRoot, const std::string& 
         const int barLeft = left + 30 * kSuper, barRight = right - 30 * kSuper;
         canvas.Fill(barLeft, (kBarY - 1) * kSuper, barRight, (kBarY + 1) * kSuper, glm::vec3(0.55f, 0.58f, 0.62f));
         const int dot = barLeft + int(times[i] * float(barRight - barLeft));
-        canvas.Fill(dot - 5 * kSuper, (kBarY - 5) * kSuper, dot + 5 * kSuper, (kBarY + 5) * kSuper, glm::vec3(0.95f, 0.6f, 0.2f));
+        canvas.Fill(dot - 5 * kSuper, (kBarY - 5) * kSuper, dot + 5 * kSuper, (kBarY + 5) * kSuper,
+                    glm::vec3(0.95f, 0.6f, 0.2f));
 
         animator.Play(clip->name, 0, times[i]);
         DrawModel(canvas, holder, static_cast<float>(left));
@@ -145,10 +150,12 @@ std::string WritePosePreview(const std::string& contentRoot, const std::string& 
         for (int x = 0; x < w; ++x) {
             glm::vec3 sum(0);
             for (int sy = 0; sy < kSuper; ++sy)
-                for (int sx = 0; sx < kSuper; ++sx) sum += canvas.color[size_t(y * kSuper + sy) * canvas.width + x * kSuper + sx];
+                for (int sx = 0; sx < kSuper; ++sx)
+                    sum += canvas.color[size_t(y * kSuper + sy) * canvas.width + x * kSuper + sx];
             sum /= float(kSuper * kSuper);
             for (int c = 0; c < 3; ++c)
-                pixels[(size_t(y) * w + x) * 3 + c] = static_cast<unsigned char>(std::clamp(sum[c], 0.0f, 1.0f) * 255 + 0.5f);
+                pixels[(size_t(y) * w + x) * 3 + c] =
+                    static_cast<unsigned char>(std::clamp(sum[c], 0.0f, 1.0f) * 255 + 0.5f);
         }
     }
     if (!stbi_write_png(pngPath.c_str(), w, h, 3, pixels.data(), w * 3)) return "could not write " + pngPath;

@@ -46,21 +46,23 @@ using nlohmann::json;
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 
 json Box(const std::string& bone, glm::vec3 center, glm::vec3 size, float mass) {
-    return {{"name", bone}, {"bone", bone}, {"shape", "box"}, {"size", Vec(size)}, {"center", Vec(center)}, {"mass", mass}};
+    return {{"name", bone},      {"bone", bone},          {"shape", "box"},
+            {"size", Vec(size)}, {"center", Vec(center)}, {"mass", mass}};
 }
 
 json Capsule(const std::string& bone, glm::vec3 center, float radius, float height, float mass) {
-    return {{"name", bone},       {"bone", bone},     {"shape", "capsule"}, {"radius", radius},
-            {"height", height},   {"axis", "y"},      {"center", Vec(center)}, {"mass", mass}};
+    return {{"name", bone},     {"bone", bone}, {"shape", "capsule"},    {"radius", radius},
+            {"height", height}, {"axis", "y"},  {"center", Vec(center)}, {"mass", mass}};
 }
 
 json Cone(const std::string& parent, const std::string& child, glm::vec3 anchor, float swing, float twist) {
-    return {{"parent", parent}, {"child", child}, {"anchor", Vec(anchor)}, {"type", "cone"}, {"swing", swing}, {"twist", twist}};
+    return {{"parent", parent}, {"child", child}, {"anchor", Vec(anchor)},
+            {"type", "cone"},   {"swing", swing}, {"twist", twist}};
 }
 
 json Hinge(const std::string& parent, const std::string& child, glm::vec3 axis, float low, float high) {
-    return {{"parent", parent}, {"child", child}, {"anchor", Vec(glm::vec3(0))}, {"type", "hinge"},
-            {"axis", Vec(axis)},  {"low", low},     {"high", high}};
+    return {{"parent", parent}, {"child", child}, {"anchor", Vec(glm::vec3(0))}, {"type", "hinge"}, {"axis", Vec(axis)},
+            {"low", low},       {"high", high}};
 }
 
 }  // namespace
@@ -88,7 +90,8 @@ std::string WriteRagdoll(const Rig& rig, const std::string& modelPath, const std
     // The bodies above name the mannequin's bones in unturned frames: name and turn them as this rig does.
     auto turn = [&](int bone, const json& v) {
         if (rig.bones[bone].rest == glm::quat(1, 0, 0, 0)) return v;
-        return Vec(glm::inverse(rig.bones[bone].rest) * glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+        return Vec(glm::inverse(rig.bones[bone].rest) *
+                   glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
     };
     for (auto& b : bodies) {
         int bone = rig.FindOriginal(b["bone"]);

@@ -1,8 +1,8 @@
 // The browser backend of the platform seam: a WebGL 2 context on the page's
 // canvas at the device pixel ratio, touches and the mouse as pointer events,
 // the page clock. Only the browser build compiles it.
-#include "app/platform/Platform.h"
 #include "app/platform/web/WebPlatform.h"
+#include "app/platform/Platform.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -132,9 +132,8 @@ struct Platform::Impl {
         e.type = type;
         e.pointerId = id;
         e.position = {static_cast<float>(clientX - r.left), static_cast<float>(clientY - r.top)};
-        glm::vec2 k = r.width > 0 && r.height > 0
-                          ? glm::vec2(drawable.x / r.width, drawable.y / r.height)
-                          : glm::vec2(1);
+        glm::vec2 k =
+            r.width > 0 && r.height > 0 ? glm::vec2(drawable.x / r.width, drawable.y / r.height) : glm::vec2(1);
         e.screenPosition = {e.position.x * k.x, drawable.y - e.position.y * k.y};
         return e;
     }

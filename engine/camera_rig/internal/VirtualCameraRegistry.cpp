@@ -37,8 +37,7 @@ VirtualCamera* VirtualCameraRegistry::FindLive() {
     for (auto& r : _cameras) {
         VirtualCamera* c = r.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        if (!best || c->priority > best->priority ||
-            (c->priority == best->priority && c->_stamp > best->_stamp))
+        if (!best || c->priority > best->priority || (c->priority == best->priority && c->_stamp > best->_stamp))
             best = c;
     }
     return best;

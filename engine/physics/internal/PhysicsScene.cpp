@@ -257,8 +257,8 @@ void PhysicsScene::Step(float dt) {
     Deliver(reports);
 }
 
-std::optional<RaycastHit> PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                                float maxDistance, bool includeTriggers) {
+std::optional<RaycastHit> PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                bool includeTriggers) {
     float length = glm::length(direction);
     if (length <= 0 || maxDistance <= 0) return std::nullopt;
     // Query what the nodes show now, not what the last step saw.

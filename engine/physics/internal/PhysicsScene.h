@@ -81,7 +81,7 @@ struct Body {
     glm::vec3 scale{1};
     bool dynamic = false;
     bool inWorld = false;
-    bool dirty = true;        // shape or settings must be (re)applied
+    bool dirty = true;         // shape or settings must be (re)applied
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
     int group = 0, mask = 0;
@@ -200,7 +200,7 @@ private:
     std::vector<Volume*> _byZ;
     bool _byZStale = true;
     std::vector<Volume*> _openAll, _openTriggers;
-    std::vector<std::unique_ptr<Body>> _bodies;     // in creation order
+    std::vector<std::unique_ptr<Body>> _bodies;  // in creation order
     std::vector<std::unique_ptr<Joint>> _joints;
     std::vector<Ref<Ragdoll>> _ragdolls;
     uint64_t _lastSerial = 0;

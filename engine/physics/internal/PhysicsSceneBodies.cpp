@@ -113,8 +113,8 @@ void PhysicsScene::Refresh(Body& b) {
 
     // Take the body's own pose unless its node was moved since.
     bool fromBody = b.body && b.dynamic && b.node->GetTransformVersion() == b.seenVersion;
-    btTransform nodePose = fromBody ? b.body->getWorldTransform() * Offset(b.offset * b.scale).inverse()
-                                    : NodePose(*b.node);
+    btTransform nodePose =
+        fromBody ? b.body->getWorldTransform() * Offset(b.offset * b.scale).inverse() : NodePose(*b.node);
     WakeAround(b);
     RemoveFromWorld(b);
 
@@ -200,7 +200,8 @@ void PhysicsScene::PlaceBody(Body& b, btCollisionShape& shape, const btTransform
 
 // How the body moves and meets others: kinematic or dynamic, its drag, gravity and groups.
 void PhysicsScene::ApplySettings(Body& b, const btCollisionShape& shape, const BodySettings& want, bool dynamic) {
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     b.body->setCollisionFlags(flags);
     if (dynamic) {

@@ -188,7 +188,8 @@ void PhysicsScene::FindNearPairs() {
     // Tested in registration order, as before the sweep.
     for (auto& v : _volumes)
         if (v->isTrigger)
-            std::sort(v->near.begin(), v->near.end(), [](const Volume* a, const Volume* b) { return a->index < b->index; });
+            std::sort(v->near.begin(), v->near.end(),
+                      [](const Volume* a, const Volume* b) { return a->index < b->index; });
 }
 
 // Handlers may destroy or disable anything: every report and every handler

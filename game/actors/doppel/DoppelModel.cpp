@@ -28,7 +28,8 @@ void DoppelModel::Initialize(const engine::rx::ReadOnlyReactiveProperty<float>& 
 void DoppelModel::SetActiveFlutteringFoot(bool active) {
     _tweener.Kill();
     float from = active ? 0.0f : 1.0f;
-    _tweener = GetWorld().AttachModule<engine::TweenRunner>()
+    _tweener = GetWorld()
+                   .AttachModule<engine::TweenRunner>()
                    .Float(from, 1 - from, 0.5f,
                           [this](float w) {
                               if (auto* a = bodyAnimator.Get()) a->SetLayerWeight(1, w);

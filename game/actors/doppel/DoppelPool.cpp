@@ -79,8 +79,8 @@ void DoppelPool::ClearDoppel() {
 
 void DoppelPool::LevelCreatedInitialize(const InitializeDoppelInfo& info) {
     if (_strategy) _strategy->Dispose();
-    _strategy = std::make_unique<DoppelTransformStrategy>(GetWorld(), info.PlayerStartTransform(), info.LevelHorizontal(),
-                                                          info.MaxDoppelCount(), _playerHorizontalRatio);
+    _strategy = std::make_unique<DoppelTransformStrategy>(
+        GetWorld(), info.PlayerStartTransform(), info.LevelHorizontal(), info.MaxDoppelCount(), _playerHorizontalRatio);
     _playerHorizontalRatio.SetValue(0.5f);
 }
 

@@ -39,8 +39,7 @@ void DoppelPrefab::Judge(engine::Node& other) {
     engine::Ref<engine::Node> guard(&other);
     engine::Ref<DoppelPrefab> self(this);
     glm::vec3 position = GetNode().GetPosition();
-    if (auto* fail = FindTag<IFailTrigger>(other);
-        fail && !_isFailTriggered && !fail->IsInCorrectPosition(position)) {
+    if (auto* fail = FindTag<IFailTrigger>(other); fail && !_isFailTriggered && !fail->IsInCorrectPosition(position)) {
         _isFailTriggered = true;
         if (!_isDefeated) {
             if (_defeat) _defeat(*this);

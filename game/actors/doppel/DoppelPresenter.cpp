@@ -5,7 +5,9 @@
 namespace poseway {
 
 void DoppelPresenter::Start() {
-    _actorService.ClearDoppel().Subscribe([this](const engine::rx::Unit&) { _doppelPool.ClearDoppel(); }).AddTo(_subscriptions);
+    _actorService.ClearDoppel()
+        .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ClearDoppel(); })
+        .AddTo(_subscriptions);
     _actorService.InitializeDoppel()
         .Subscribe([this](const InitializeDoppelInfo& info) { _doppelPool.LevelCreatedInitialize(info); })
         .AddTo(_subscriptions);

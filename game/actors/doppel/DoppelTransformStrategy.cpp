@@ -5,9 +5,9 @@
 
 namespace poseway {
 
-DoppelTransformStrategy::DoppelTransformStrategy(engine::World& world, engine::Ref<engine::Node> playerStartTransform,
-                                                 const LevelHorizontalInfo& levelHorizontal, int maxDoppelCount,
-                                                 const engine::rx::ReadOnlyReactiveProperty<float>& playerHorizontalRatio)
+DoppelTransformStrategy::DoppelTransformStrategy(
+    engine::World& world, engine::Ref<engine::Node> playerStartTransform, const LevelHorizontalInfo& levelHorizontal,
+    int maxDoppelCount, const engine::rx::ReadOnlyReactiveProperty<float>& playerHorizontalRatio)
     : _playerStartTransform(playerStartTransform), _levelHorizontal(levelHorizontal) {
     size_t count = maxDoppelCount > 0 ? static_cast<size_t>(maxDoppelCount) : 0;
     _positions.resize(count);

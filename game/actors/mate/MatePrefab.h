@@ -30,7 +30,8 @@ public:
     engine::rx::ReactiveProperty<bool>* IsCorrectPose() const;
 
     // `onDestroy` hears this mate when its node is destroyed.
-    void Initialize(int modelIndex, float positionRatio, float horizontalLength, engine::rx::Observer<MatePrefab*> onDestroy);
+    void Initialize(int modelIndex, float positionRatio, float horizontalLength,
+                    engine::rx::Observer<MatePrefab*> onDestroy);
     void Obtained();
     void PassedBy();
     MateModel* GetModel() const { return _model.Get(); }

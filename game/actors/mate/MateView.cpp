@@ -38,8 +38,9 @@ void MateView::Initialize(const InitializeMateInfo& info) {
     }
     engine::Ref<MateView> self(this);
     engine::rx::Observer<MatePrefab*> onDestroy{[self](MatePrefab* const& mate) {
-        if (auto* view = self.Get()) view->_prefabDestroy.OnNext(mate);
-    }, {}};
+                                                    if (auto* view = self.Get()) view->_prefabDestroy.OnNext(mate);
+                                                },
+                                                {}};
     for (auto& markerRef : info.MateMarkers()) {
         auto* marker = markerRef.Get();
         if (!marker) continue;

@@ -23,7 +23,9 @@ public:
           _playerStartTransform(playerStartTransform),
           _levelHorizontal(levelHorizontal) {}
 
-    const engine::rx::Observable<ScreenDragInfo>& InputDirectorOnDragScreen() const { return _inputDirectorOnDragScreen; }
+    const engine::rx::Observable<ScreenDragInfo>& InputDirectorOnDragScreen() const {
+        return _inputDirectorOnDragScreen;
+    }
     const std::function<void(const ReachFinishInfo&)>& Finish() const { return _finish; }
     const std::function<void(const FailTriggerPlayerInfo&)>& Fail() const { return _fail; }
     engine::Node* PlayerStartTransform() const { return _playerStartTransform.Get(); }

@@ -83,7 +83,8 @@ void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
     if (_dancing) return;
     _tweener.Kill();
     float from = active ? 0.0f : 1.0f;
-    _tweener = GetWorld().AttachModule<engine::TweenRunner>()
+    _tweener = GetWorld()
+                   .AttachModule<engine::TweenRunner>()
                    .Float(from, 1 - from, 0.5f,
                           [this](float w) {
                               if (auto* a = _bodyAnimator.Get()) a->SetLayerWeight(1, w);
@@ -104,10 +105,12 @@ void PlayerAnimation::StartWinAnimation() {
     // Turns round to dance for the camera behind it.
     engine::Ref<engine::Node> body(a->GetNode());
     glm::quat start = a->GetNode().GetLocalRotation();
-    _turn = GetWorld().AttachModule<engine::TweenRunner>()
+    _turn = GetWorld()
+                .AttachModule<engine::TweenRunner>()
                 .Float(0, glm::pi<float>(), kTurnSeconds,
                        [body, start](float angle) {
-                           if (auto* n = body.Get()) n->SetLocalRotation(start * glm::angleAxis(angle, glm::vec3(0, 1, 0)));
+                           if (auto* n = body.Get())
+                               n->SetLocalRotation(start * glm::angleAxis(angle, glm::vec3(0, 1, 0)));
                        })
                 .SetEase(engine::Ease::InOutSine)
                 .SetLink(*this);

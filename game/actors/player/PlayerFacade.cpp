@@ -31,7 +31,9 @@ void PlayerFacade::Initialize(const CreatePlayerInfo& info, engine::rx::IObserve
     auto& bag = GetNode().GetBag();
     playerMove->OnMove().Subscribe([&moveRelay](const PlayerMoveInfo& m) { moveRelay.OnNext(m); }).AddTo(bag);
     playerPrefab->SetLevelHorizontal(info.LevelHorizontal());
-    playerCollision->OnMateTrigger().Subscribe([&mateRelay](IMateTrigger* const& m) { mateRelay.OnNext(m); }).AddTo(bag);
+    playerCollision->OnMateTrigger()
+        .Subscribe([&mateRelay](IMateTrigger* const& m) { mateRelay.OnNext(m); })
+        .AddTo(bag);
     auto fail = info.Fail();
     playerCollision->OnFailTrigger().Subscribe([fail](const FailTriggerPlayerInfo& f) { fail(f); }).AddTo(bag);
     auto finish = info.Finish();

@@ -13,7 +13,8 @@ void PlayerModelSelector::Awake() {
 }
 
 void PlayerModelSelector::SelectModel(int modelIndex) {
-    if (modelIndex < 0 || modelIndex >= static_cast<int>(models.size()) || !models[static_cast<size_t>(modelIndex)]) return;
+    if (modelIndex < 0 || modelIndex >= static_cast<int>(models.size()) || !models[static_cast<size_t>(modelIndex)])
+        return;
     engine::Node* parent = pool ? pool.Get() : &GetNode();
     auto& node = engine::Instantiate(GetWorld(), *models[static_cast<size_t>(modelIndex)], parent);
     _model = node.GetComponent<PlayerModel>();

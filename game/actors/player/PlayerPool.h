@@ -19,7 +19,9 @@ public:
     std::shared_ptr<const engine::Template> playerPrefab;
 
     engine::rx::Observable<PlayerMoveInfo> OnPlayerMove() const { return _playerMove.AsObservable(); }
-    const engine::rx::ReadOnlyReactiveProperty<engine::Ref<engine::Node>>& PlayerTransform() const { return _playerTransform; }
+    const engine::rx::ReadOnlyReactiveProperty<engine::Ref<engine::Node>>& PlayerTransform() const {
+        return _playerTransform;
+    }
     engine::rx::Observable<IMateTrigger*> OnMateTrigger() const { return _mateTrigger.AsObservable(); }
 
     void CreatePlayer(const CreatePlayerInfo& info);

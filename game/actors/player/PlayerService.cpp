@@ -21,7 +21,8 @@ PlayerService::PlayerService(IGameStateDirector& gameStateDirector, ILevelServic
         })
         .AddTo(_disposable);
     auto* director = &gameStateDirector;
-    _failed = _fail.AddListener([director](const FailTriggerPlayerInfo&) { director->FailStage(std::make_shared<FailMessage>()); });
+    _failed = _fail.AddListener(
+        [director](const FailTriggerPlayerInfo&) { director->FailStage(std::make_shared<FailMessage>()); });
     _finished = _finish.AddListener([director](const ReachFinishInfo& r) {
         director->FinishStage(std::make_shared<FinishMessage>(r.BodyPanelIndex()));
     });
@@ -29,8 +30,12 @@ PlayerService::PlayerService(IGameStateDirector& gameStateDirector, ILevelServic
 
 void PlayerPresenter::Start() {
     auto* pool = &_playerPool;
-    _playerService.PlayerCreate().Subscribe([pool](const CreatePlayerInfo& info) { pool->CreatePlayer(info); }).AddTo(_subscriptions);
-    _playerService.PlayerClear().Subscribe([pool](const engine::rx::Unit&) { pool->ClearPlayer(); }).AddTo(_subscriptions);
+    _playerService.PlayerCreate()
+        .Subscribe([pool](const CreatePlayerInfo& info) { pool->CreatePlayer(info); })
+        .AddTo(_subscriptions);
+    _playerService.PlayerClear()
+        .Subscribe([pool](const engine::rx::Unit&) { pool->ClearPlayer(); })
+        .AddTo(_subscriptions);
 }
 
 }  // namespace poseway

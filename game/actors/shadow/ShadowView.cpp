@@ -35,9 +35,12 @@ void ShadowView::LevelCreatedInitialize(const InitializeShadowInfo& info) {
     }
     _shadowInstance = figure;
     engine::Ref<ShadowView> self(this);
-    figure->Initialize(0, replaceMaterial, engine::rx::Observer<ShadowPrefab*>{[self](ShadowPrefab* const& f) {
-                           if (auto* view = self.Get()) view->_moveNextMarker.OnNext(f);
-                       }, {}});
+    figure->Initialize(0, replaceMaterial,
+                       engine::rx::Observer<ShadowPrefab*>{[self](ShadowPrefab* const& f) {
+                                                               if (auto* view = self.Get())
+                                                                   view->_moveNextMarker.OnNext(f);
+                                                           },
+                                                           {}});
 }
 
 void ShadowView::Start() {

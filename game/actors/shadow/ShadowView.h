@@ -13,7 +13,7 @@
 namespace engine {
 class Camera;
 class Material;
-}
+}  // namespace engine
 
 namespace poseway {
 

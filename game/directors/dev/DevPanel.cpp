@@ -39,9 +39,10 @@ void DevPanel::SetUp() {
 
     engine::Ref<DevPanel> self(this);
     if (auto* events = world.GetModule<engine::EventSystem>()) {
-        auto pointer = engine::EveryUpdate(world)
-                           .Select([events](const engine::rx::Unit&) { return glm::vec3(events->GetPointerPosition(), 0); })
-                           .DistinctUntilChanged();
+        auto pointer =
+            engine::EveryUpdate(world)
+                .Select([events](const engine::rx::Unit&) { return glm::vec3(events->GetPointerPosition(), 0); })
+                .DistinctUntilChanged();
         engine::AddTo(engine::TakeUntilDestroy(pointer, GetNode()).Subscribe([self](const glm::vec3& p) {
             if (auto* panel = self.Get()) panel->MoveCursor(p);
         }),

@@ -95,7 +95,8 @@ void BodyPanelRenderer::Start() {
                 if (other && FindTag<IFadeOutTrigger>(*other)) FadeOut(GetDestroyToken()).Forget();
             })
             .AddTo(node.GetBag());
-    _colorOkEnabled.Subscribe([this](const bool& ok) { SetMaterialInt(BodyPanelShaderParameter::ColorOk(), ok ? 1 : 0); })
+    _colorOkEnabled
+        .Subscribe([this](const bool& ok) { SetMaterialInt(BodyPanelShaderParameter::ColorOk(), ok ? 1 : 0); })
         .AddTo(node.GetBag());
 }
 

@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefusalTest,
                          ::testing::Values(Refusal{"/dev/full", "No space left on device"},
                                            Refusal{"plain/under", "Not a directory"},
                                            Refusal{"missing/out.json", "No such file or directory"},
-                                           Refusal{"folder", "Is a directory"},
-                                           Refusal{"", "Is a directory"}));
+                                           Refusal{"folder", "Is a directory"}, Refusal{"", "Is a directory"}));
 
 TEST_F(OutputFileTest, WritesDevicesAndLinksInPlace) {
     // Neither can be replaced by a rename; the bytes go through them.

@@ -14,9 +14,9 @@ namespace {
 TEST(Runner, ADisplayedFrameRunsTheStepsDueUpToTheCapAndRendersOnce) {
     struct Case {
         const char* name;
-        int cap;                   // 0: the default options
-        std::vector<double> now;   // in steps
-        std::vector<int> steps;    // per Tick
+        int cap;                  // 0: the default options
+        std::vector<double> now;  // in steps
+        std::vector<int> steps;   // per Tick
     };
     const Case cases[] = {
         // At most 4 a frame by default; the rest of a long frame is dropped.

@@ -1,8 +1,8 @@
 #include "engine/animation/Animation.h"
 #include "engine/animation/GltfInclude.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/core/Log.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
@@ -142,9 +142,9 @@ const char* kController = R"({
 class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("poseway-animation-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("poseway-animation-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "models");
         FixtureWriter().Write(root / "models/fixture.gltf");
@@ -235,15 +235,12 @@ TEST_P(SampleTest, StepHoldsAndLinearBlends) {
     EXPECT_NEAR(ch.SampleVector(c.time).x, c.expected, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SampleTest,
-                         ::testing::Values(SampleCase{Interpolation::Linear, 0.25f, 2.5f},
-                                           SampleCase{Interpolation::Linear, 1.5f, 20},
-                                           SampleCase{Interpolation::Step, 0.25f, 0},
-                                           SampleCase{Interpolation::Step, 0.999f, 0},
-                                           SampleCase{Interpolation::Step, 1.0f, 10},
-                                           SampleCase{Interpolation::Step, 1.5f, 10},
-                                           SampleCase{Interpolation::Linear, -1, 0},
-                                           SampleCase{Interpolation::Step, 5, 30}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SampleTest,
+    ::testing::Values(SampleCase{Interpolation::Linear, 0.25f, 2.5f}, SampleCase{Interpolation::Linear, 1.5f, 20},
+                      SampleCase{Interpolation::Step, 0.25f, 0}, SampleCase{Interpolation::Step, 0.999f, 0},
+                      SampleCase{Interpolation::Step, 1.0f, 10}, SampleCase{Interpolation::Step, 1.5f, 10},
+                      SampleCase{Interpolation::Linear, -1, 0}, SampleCase{Interpolation::Step, 5, 30}));
 
 TEST_F(AnimationTest, LinearRotationsTakeTheShortArcAndStepClipsJump) {
     World world;
@@ -428,9 +425,9 @@ TEST_F(AnimationTest, TemplateBuildsTheModelOnceAndAnimatesIt) {
 
 struct BadFile {
     const char* name;
-    const char* path;   // the file written
+    const char* path;  // the file written
     const char* text;
-    const char* file;   // the file the error names
+    const char* file;  // the file the error names
     const char* where;
     const char* expected;
 };
@@ -441,8 +438,10 @@ TEST_P(BadAnimationContentTest, NamesFilePlaceAndExpectation) {
     const auto& c = GetParam();
     Write(c.path, c.text);
     if (std::string(c.path) != "controllers/bad.json")
-        Write("controllers/bad.json", R"({"model": "models/broken.gltf", "layers": [{"name": "B", "states": [{"name": "A", "clip": "A"}]}]})");
-    Write("figure.json", R"({"name": "F", "components": [{"type": "Animator", "controller": "controllers/bad.json"}]})");
+        Write("controllers/bad.json",
+              R"({"model": "models/broken.gltf", "layers": [{"name": "B", "states": [{"name": "A", "clip": "A"}]}]})");
+    Write("figure.json",
+          R"({"name": "F", "components": [{"type": "Animator", "controller": "controllers/bad.json"}]})");
     ContentLoader loader(registry, root.string());
     try {
         loader.LoadTemplate("figure.json");
@@ -459,29 +458,34 @@ std::string Name(const ::testing::TestParamInfo<BadFile>& info) { return info.pa
 INSTANTIATE_TEST_SUITE_P(
     Files, BadAnimationContentTest,
     ::testing::Values(
-        BadFile{"ClipNotInModel", "controllers/bad.json",
-                R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "states": [{"name": "A", "clip": "Walk"}]}]})",
-                "controllers/bad.json", "/layers/0/states/0/clip", "Swing, Steps, Kick"},
+        BadFile{
+            "ClipNotInModel", "controllers/bad.json",
+            R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "states": [{"name": "A", "clip": "Walk"}]}]})",
+            "controllers/bad.json", "/layers/0/states/0/clip", "Swing, Steps, Kick"},
         BadFile{"StateWithoutClip", "controllers/bad.json",
                 R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "states": [{"name": "A"}]}]})",
                 "controllers/bad.json", "/layers/0/states/0", "\"clip\""},
-        BadFile{"WeightNotANumber", "controllers/bad.json",
-                R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "weight": "1", "states": [{"name": "A", "clip": "Swing"}]}]})",
-                "controllers/bad.json", "/layers/0/weight", "expected a number"},
-        BadFile{"MaskNamesMissingNode", "controllers/bad.json",
-                R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "mask": ["Tail"], "states": [{"name": "A", "clip": "Swing"}]}]})",
-                "controllers/bad.json", "/layers/0/mask/0", "Tail"},
-        BadFile{"UnknownBlending", "controllers/bad.json",
-                R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "blending": "additive", "states": [{"name": "A", "clip": "Swing"}]}]})",
-                "controllers/bad.json", "/layers/0/blending", "override"},
-        BadFile{"MisspeltKey", "controllers/bad.json",
-                R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "wieght": 1, "states": [{"name": "A", "clip": "Swing"}]}]})",
-                "controllers/bad.json", "/layers/0/wieght", "expected one of"},
-        BadFile{"MissingModel", "controllers/bad.json",
-                R"({"model": "models/none.gltf", "layers": [{"name": "Base", "states": [{"name": "A", "clip": "Swing"}]}]})",
-                "controllers/bad.json", "/model", "does not exist"},
-        BadFile{"ModelNotGltf", "models/broken.gltf", "this is not a model",
-                "models/broken.gltf", "/", "glTF"},
+        BadFile{
+            "WeightNotANumber", "controllers/bad.json",
+            R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "weight": "1", "states": [{"name": "A", "clip": "Swing"}]}]})",
+            "controllers/bad.json", "/layers/0/weight", "expected a number"},
+        BadFile{
+            "MaskNamesMissingNode", "controllers/bad.json",
+            R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "mask": ["Tail"], "states": [{"name": "A", "clip": "Swing"}]}]})",
+            "controllers/bad.json", "/layers/0/mask/0", "Tail"},
+        BadFile{
+            "UnknownBlending", "controllers/bad.json",
+            R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "blending": "additive", "states": [{"name": "A", "clip": "Swing"}]}]})",
+            "controllers/bad.json", "/layers/0/blending", "override"},
+        BadFile{
+            "MisspeltKey", "controllers/bad.json",
+            R"({"model": "models/fixture.gltf", "layers": [{"name": "Base", "wieght": 1, "states": [{"name": "A", "clip": "Swing"}]}]})",
+            "controllers/bad.json", "/layers/0/wieght", "expected one of"},
+        BadFile{
+            "MissingModel", "controllers/bad.json",
+            R"({"model": "models/none.gltf", "layers": [{"name": "Base", "states": [{"name": "A", "clip": "Swing"}]}]})",
+            "controllers/bad.json", "/model", "does not exist"},
+        BadFile{"ModelNotGltf", "models/broken.gltf", "this is not a model", "models/broken.gltf", "/", "glTF"},
         BadFile{"BadJson", "controllers/bad.json", "{\"model\": ", "controllers/bad.json", "line 1", "JSON"}),
     Name);
 

@@ -56,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModelErrorCase{"ReaderMessageWithANewline",
                        kHead + R"("buffers": [{"uri": "gone\nfor good.bin", "byteLength": 4}]})",
                        "models/m.gltf: /: expected a glTF 2.0 model (File not found : gone; for good.bin)"},
-        ModelErrorCase{"ReaderMessageEndingInANewline",
-                       kHead + R"("buffers": [{"uri": "m.bin", "byteLength": 4}]})",
+        ModelErrorCase{"ReaderMessageEndingInANewline", kHead + R"("buffers": [{"uri": "m.bin", "byteLength": 4}]})",
                        "models/m.gltf: /: expected a glTF 2.0 model (File not found : m.bin)"},
         ModelErrorCase{"MissingProperty", kHead + R"("accessors": [{"count": 1, "type": "SCALAR"}]})",
                        "models/m.gltf: /: expected a glTF 2.0 model ('componentType' property is missing in "

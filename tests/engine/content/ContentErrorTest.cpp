@@ -86,15 +86,17 @@ std::string Nul(std::string s) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorLineTest,
     ::testing::Values(
-        ErrorLine{"RootIsNamedSlash", {{"top.json", "[1]"}}, "top.json: /: expected a node object, found an array of 1"},
+        ErrorLine{
+            "RootIsNamedSlash", {{"top.json", "[1]"}}, "top.json: /: expected a node object, found an array of 1"},
         ErrorLine{"UnknownFieldAtRoot",
                   {{"top.json", R"({"components": [{"type": "Gauge", "level": 1}], "nmae": 1})"}},
                   "top.json: /nmae: expected a node field (id, name, tag, layer, active, position, rotation, scale, "
                   "components, children, template), found unknown field \"nmae\""},
-        ErrorLine{"NewlineInAKeyIsEscaped",
-                  {{"top.json", R"({"components": [{"type": "Gauge", "lev\nel": 1}]})"}},
-                  "top.json: /components/0/lev\\nel: expected a field of Gauge (level, twin, reader, part, blob), found "
-                  "unknown field \"lev\\nel\""},
+        ErrorLine{
+            "NewlineInAKeyIsEscaped",
+            {{"top.json", R"({"components": [{"type": "Gauge", "lev\nel": 1}]})"}},
+            "top.json: /components/0/lev\\nel: expected a field of Gauge (level, twin, reader, part, blob), found "
+            "unknown field \"lev\\nel\""},
         ErrorLine{"NulInATypeNameIsEscaped",
                   {{"top.json", R"({"components": [{"type": "Gau\u0000ge"}]})"}},
                   "top.json: /components/0/type: expected a known component type, found unknown type \"Gau\\0ge\""},
@@ -130,10 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"parts/leaf.json", R"({"layer": 40})"}},
                   "parts/leaf.json: /layer: expected a layer number 0..31, found the number 40 (referenced from "
                   "parts/mid.json at /children/0/template)"},
-        ErrorLine{"UnparsableReferencedTemplate",
-                  {{"top.json", R"({"children": [{"template": "parts/mid.json"}]})"}, {"parts/mid.json", "{\n  \"a\": }"}},
-                  "parts/mid.json: line 2, column 8: expected valid JSON (syntax error while parsing value - unexpected "
-                  "'}'; expected '[', '{', or a literal) (referenced from top.json at /children/0/template)"},
+        ErrorLine{
+            "UnparsableReferencedTemplate",
+            {{"top.json", R"({"children": [{"template": "parts/mid.json"}]})"}, {"parts/mid.json", "{\n  \"a\": }"}},
+            "parts/mid.json: line 2, column 8: expected valid JSON (syntax error while parsing value - unexpected "
+            "'}'; expected '[', '{', or a literal) (referenced from top.json at /children/0/template)"},
         ErrorLine{"AMissingReferenceIsTheHoldersError",
                   {{"top.json", R"({"children": [{"template": "parts/none.json"}]})"}},
                   "top.json: /children/0/template: expected a template file, found \"parts/none.json\" which does not "
@@ -143,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"parts/mid.json", R"({"children": [{"template": "top.json"}]})"}},
                   "parts/mid.json: /children/0/template: expected a template that does not include itself, found "
                   "top.json -> parts/mid.json -> top.json (referenced from top.json at /children/0/template)"},
-        ErrorLine{"AnAssetLoadersMultiLineMessageIsFolded",
-                  {{"top.json", R"({"components": [{"type": "Gauge", "blob": "things/b.blob"}]})"},
-                   {"things/b.blob", "x"}},
-                  "things/b.blob: /: expected a valid blob (first problem; second problem) (referenced from top.json "
-                  "at /components/0/blob)"}),
+        ErrorLine{
+            "AnAssetLoadersMultiLineMessageIsFolded",
+            {{"top.json", R"({"components": [{"type": "Gauge", "blob": "things/b.blob"}]})"}, {"things/b.blob", "x"}},
+            "things/b.blob: /: expected a valid blob (first problem; second problem) (referenced from top.json "
+            "at /components/0/blob)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,8 +42,9 @@ class Other : public Component {};
 class ContentLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("poseway-content-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("poseway-content-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         registry.Component<Probe>("Probe")
@@ -160,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WrongVector", R"({"children": [{"position": [1, 2]}]})", "/children/0/position", "array of 3 numbers"},
         BadCase{"ReferenceToNothing", R"({"components": [{"type": "Probe", "count": 1, "target": "@ghost"}]})",
                 "/components/0/target", "\"@ghost\" which names nothing"},
-        BadCase{"ReferenceOfWrongKind",
-                R"({"children": [{"id": "o", "components": [{"type": "Other"}]}], "components": [{"type": "Probe", "count": 1, "other": "@o"}]})",
-                "/components/0/other", "has none"},
+        BadCase{
+            "ReferenceOfWrongKind",
+            R"({"children": [{"id": "o", "components": [{"type": "Other"}]}], "components": [{"type": "Probe", "count": 1, "other": "@o"}]})",
+            "/components/0/other", "has none"},
         BadCase{"MissingTemplate", R"({"components": [{"type": "Probe", "count": 1, "prefab": "nowhere.json"}]})",
                 "/components/0/prefab", "does not exist"},
         BadCase{"PathOutsideContent", R"({"components": [{"type": "Probe", "count": 1, "prefab": "../x.json"}]})",
@@ -190,7 +192,7 @@ TEST(JsonDepth, TheLimitIsAcceptedAndOneMoreIsRefusedAtItsBracket) {
         {"arrays at the limit", arrays(256), nullptr},
         {"arrays past the limit", arrays(257), "line 1, column 257"},
         {"objects at the limit", objects(256), nullptr},
-        {"objects past the limit", objects(257), "line 1, column 1537"},  // after 256 times {"a": 
+        {"objects past the limit", objects(257), "line 1, column 1537"},  // after 256 times {"a":
         {"brackets in a string do not count", strings, nullptr},
         {"past the limit on a later line", "[\n" + arrays(256) + "]", "line 2, column 256"},
     };

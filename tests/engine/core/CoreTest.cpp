@@ -40,8 +40,8 @@ TEST(Time, ScalesTheFrameDelta) {
         float scale, real, scaled, unscaled;
     };
     const Case cases[] = {
-        {1, 0.02f, 0.02f, 0.02f}, {0.5f, 0.02f, 0.01f, 0.02f}, {0, 0.02f, 0, 0.02f},
-        {1, 5.0f, 5.0f, 5.0f},    {1, -1.0f, 0, 0},
+        {1, 0.02f, 0.02f, 0.02f}, {0.5f, 0.02f, 0.01f, 0.02f}, {0, 0.02f, 0, 0.02f}, {1, 5.0f, 5.0f, 5.0f},
+        {1, -1.0f, 0, 0},
     };
     for (const Case& c : cases) {
         Time t;

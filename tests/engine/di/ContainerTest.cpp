@@ -156,30 +156,30 @@ TEST_P(BuildErrorTest, IsAResolveErrorAndStartsNothing) {
     EXPECT_THAT(journal.lines, ::testing::Not(::testing::Contains("Chime started")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BuildErrorTest,
-    ::testing::Values(
-        BuildErrorCase{"ComponentNotInTheScene",
-                       [](ContainerBuilder& b) { b.RegisterComponentInHierarchy<Bezel>(); },
-                       {"expected a Bezel component in the scene, found none"}},
-        BuildErrorCase{"NothingRegistered",
-                       [](ContainerBuilder& b) {
-                           b.RegisterComponentInHierarchy<Dial>();
-                           b.RegisterEntryPoint<Alarm, IClock, Dial, Journal>();
-                       },
-                       {"nothing registered as ", "IClock"}},
-        BuildErrorCase{"RegisteredTwice",
-                       [](ContainerBuilder& b) {
-                           b.Register<Clock, Journal>().As<IClock>();
-                           b.Register<Clock, Journal>();
-                       },
-                       {"registered twice: ", "Clock"}},
-        BuildErrorCase{"Circular",
-                       [](ContainerBuilder& b) {
-                           b.Register<Ping, Pong>();
-                           b.Register<Pong, Ping>();
-                       },
-                       {"circular dependency through ", "Ping"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BuildErrorTest,
+                         ::testing::Values(BuildErrorCase{"ComponentNotInTheScene",
+                                                          [](ContainerBuilder& b) {
+                                                              b.RegisterComponentInHierarchy<Bezel>();
+                                                          },
+                                                          {"expected a Bezel component in the scene, found none"}},
+                                           BuildErrorCase{"NothingRegistered",
+                                                          [](ContainerBuilder& b) {
+                                                              b.RegisterComponentInHierarchy<Dial>();
+                                                              b.RegisterEntryPoint<Alarm, IClock, Dial, Journal>();
+                                                          },
+                                                          {"nothing registered as ", "IClock"}},
+                                           BuildErrorCase{"RegisteredTwice",
+                                                          [](ContainerBuilder& b) {
+                                                              b.Register<Clock, Journal>().As<IClock>();
+                                                              b.Register<Clock, Journal>();
+                                                          },
+                                                          {"registered twice: ", "Clock"}},
+                                           BuildErrorCase{"Circular",
+                                                          [](ContainerBuilder& b) {
+                                                              b.Register<Ping, Pong>();
+                                                              b.Register<Pong, Ping>();
+                                                          },
+                                                          {"circular dependency through ", "Ping"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

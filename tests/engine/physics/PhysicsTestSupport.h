@@ -23,8 +23,12 @@ inline void RunSeconds(World& world, float seconds) { RunSteps(world, static_cas
 class Recorder : public Component, public ITriggerHandler {
 public:
     explicit Recorder(std::vector<std::string>& log) : _log(log) {}
-    void OnTriggerEnter(Collider& other) override { _log.push_back(GetNode().GetName() + "<" + other.GetNode().GetName()); }
-    void OnTriggerExit(Collider& other) override { _log.push_back(GetNode().GetName() + ">" + other.GetNode().GetName()); }
+    void OnTriggerEnter(Collider& other) override {
+        _log.push_back(GetNode().GetName() + "<" + other.GetNode().GetName());
+    }
+    void OnTriggerExit(Collider& other) override {
+        _log.push_back(GetNode().GetName() + ">" + other.GetNode().GetName());
+    }
 
 private:
     std::vector<std::string>& _log;

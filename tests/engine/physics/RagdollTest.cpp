@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
-#include <unistd.h>
 
 using namespace engine;
 using namespace physics_test;
@@ -195,11 +195,11 @@ TEST(Ragdoll, DriverEnabledAgainHoldsTheBodiesWhereTheBonesAre) {
 
 struct JointCase {
     const char* name;
-    const char* joint;    // from "Arm" to "Lever", at the lever's bone
-    glm::vec3 spin;       // the lever's angular velocity, radians per second
+    const char* joint;      // from "Arm" to "Lever", at the lever's bone
+    glm::vec3 spin;         // the lever's angular velocity, radians per second
     glm::vec3 measureAxis;  // in the arm's space
-    bool tilt;            // the angle between the two y axes, else the turn about measureAxis
-    float limit;          // degrees the lever gets to, and no further
+    bool tilt;              // the angle between the two y axes, else the turn about measureAxis
+    float limit;            // degrees the lever gets to, and no further
 };
 
 class JointTest : public ::testing::TestWithParam<JointCase> {};
@@ -211,7 +211,8 @@ TEST_P(JointTest, LimitsHoldInTheDescribedSense) {
     std::string text = std::string(R"({"angularDrag": 0, "bodies": [
         {"name": "Arm", "bone": "Arm", "shape": "box", "size": [0.2, 0.2, 0.2], "mass": 1000},
         {"name": "Lever", "bone": "Lever", "shape": "box", "size": [0.1, 0.5, 0.1], "center": [0, -0.25, 0], "mass": 1}],
-        "joints": [)") + c.joint + "]}";
+        "joints": [)") +
+                       c.joint + "]}";
     World world;
     world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
     Node& root = Place(world, "Rig", {0, 2, 0});
@@ -243,16 +244,36 @@ TEST_P(JointTest, LimitsHoldInTheDescribedSense) {
 INSTANTIATE_TEST_SUITE_P(
     Joints, JointTest,
     ::testing::Values(
-        JointCase{"HingeUpToHigh", R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [1, 0, 0], "low": -20, "high": 60})",
-                  {4, 0, 0}, {1, 0, 0}, false, 60},
-        JointCase{"HingeDownToLow", R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [1, 0, 0], "low": -20, "high": 60})",
-                  {-4, 0, 0}, {1, 0, 0}, false, -20},
-        JointCase{"HingeAboutZ", R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [0, 0, 1], "low": 0, "high": 45})",
-                  {0, 0, 4}, {0, 0, 1}, false, 45},
-        JointCase{"ConeSwing", R"({"parent": "Arm", "child": "Lever", "type": "cone", "swing": 35, "twist": 10})",
-                  {0, 0, 4}, {0, 0, 1}, true, 35},
-        JointCase{"ConeTwist", R"({"parent": "Arm", "child": "Lever", "type": "cone", "swing": 35, "twist": 25})",
-                  {0, 4, 0}, {0, 1, 0}, false, 25}),
+        JointCase{"HingeUpToHigh",
+                  R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [1, 0, 0], "low": -20, "high": 60})",
+                  {4, 0, 0},
+                  {1, 0, 0},
+                  false,
+                  60},
+        JointCase{"HingeDownToLow",
+                  R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [1, 0, 0], "low": -20, "high": 60})",
+                  {-4, 0, 0},
+                  {1, 0, 0},
+                  false,
+                  -20},
+        JointCase{"HingeAboutZ",
+                  R"({"parent": "Arm", "child": "Lever", "type": "hinge", "axis": [0, 0, 1], "low": 0, "high": 45})",
+                  {0, 0, 4},
+                  {0, 0, 1},
+                  false,
+                  45},
+        JointCase{"ConeSwing",
+                  R"({"parent": "Arm", "child": "Lever", "type": "cone", "swing": 35, "twist": 10})",
+                  {0, 0, 4},
+                  {0, 0, 1},
+                  true,
+                  35},
+        JointCase{"ConeTwist",
+                  R"({"parent": "Arm", "child": "Lever", "type": "cone", "swing": 35, "twist": 25})",
+                  {0, 4, 0},
+                  {0, 1, 0},
+                  false,
+                  25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRagdoll {
@@ -265,7 +286,9 @@ struct BadRagdoll {
 constexpr const char* kTwoBodies = R"("bodies": [{"name": "A", "bone": "A", "shape": "sphere", "radius": 1},
                                                  {"name": "B", "bone": "B", "shape": "sphere", "radius": 1}])";
 
-std::string WithJoint(const std::string& joint) { return std::string("{") + kTwoBodies + R"(, "joints": [)" + joint + "]}"; }
+std::string WithJoint(const std::string& joint) {
+    return std::string("{") + kTwoBodies + R"(, "joints": [)" + joint + "]}";
+}
 
 class BadRagdollTest : public ::testing::TestWithParam<BadRagdoll> {};
 
@@ -287,8 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRagdoll{"NoBodies", R"({"bodies": []})", "/bodies", "array of bodies"},
         BadRagdoll{"UnknownShape", R"({"bodies": [{"name": "A", "bone": "A", "shape": "cube"}]})", "/bodies/0/shape",
                    "\"box\""},
-        BadRagdoll{"MissingSize", R"({"bodies": [{"name": "A", "bone": "A", "shape": "box"}]})", "/bodies/0", "\"size\""},
-        BadRagdoll{"NegativeMass", R"({"bodies": [{"name": "A", "bone": "A", "shape": "sphere", "radius": 1, "mass": -1}]})",
+        BadRagdoll{"MissingSize", R"({"bodies": [{"name": "A", "bone": "A", "shape": "box"}]})", "/bodies/0",
+                   "\"size\""},
+        BadRagdoll{"NegativeMass",
+                   R"({"bodies": [{"name": "A", "bone": "A", "shape": "sphere", "radius": 1, "mass": -1}]})",
                    "/bodies/0/mass", "above 0"},
         BadRagdoll{"MisspeltField", R"({"bodies": [{"name": "A", "bone": "A", "shape": "sphere", "raduis": 1}]})",
                    "/bodies/0/raduis", "unknown field"},
@@ -301,12 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "/joints/0/child", "the name of a body"},
         BadRagdoll{"UnknownJointType", WithJoint(R"({"parent": "A", "child": "B", "type": "ball"})"), "/joints/0/type",
                    "\"cone\" or \"hinge\""},
-        BadRagdoll{"HingeLimitsCrossed",
-                   WithJoint(R"({"parent": "A", "child": "B", "type": "hinge", "axis": [1, 0, 0], "low": 10, "high": -10})"),
-                   "/joints/0/low", "no greater than high"},
-        BadRagdoll{"BadCapsuleAxis",
-                   R"({"bodies": [{"name": "A", "bone": "A", "shape": "capsule", "radius": 1, "height": 3, "axis": "w"}]})",
-                   "/bodies/0/axis", "\"x\", \"y\" or \"z\""}),
+        BadRagdoll{
+            "HingeLimitsCrossed",
+            WithJoint(R"({"parent": "A", "child": "B", "type": "hinge", "axis": [1, 0, 0], "low": 10, "high": -10})"),
+            "/joints/0/low", "no greater than high"},
+        BadRagdoll{
+            "BadCapsuleAxis",
+            R"({"bodies": [{"name": "A", "bone": "A", "shape": "capsule", "radius": 1, "height": 3, "axis": "w"}]})",
+            "/bodies/0/axis", "\"x\", \"y\" or \"z\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ragdoll, FromContentWithItsAssetAndDriver) {

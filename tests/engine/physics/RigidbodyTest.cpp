@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace engine;
 using namespace physics_test;
@@ -45,26 +45,36 @@ TEST_P(RestTest, FallsUnderGravityAndRestsOnAStaticBox) {
     EXPECT_LT(glm::length(body.GetVelocity()), 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, RestTest,
-    ::testing::Values(
-        RestCase{"Box", [](Node& n) { AddBox(n, {1, 1, 1}); }, {1, 1, 1}, 0.5f},
-        RestCase{"ScaledBox", [](Node& n) { AddBox(n, {1, 1, 1}); }, {2, 2, 2}, 1.0f},
-        RestCase{"Sphere", [](Node& n) { AddSphere(n, 0.5f); }, {1, 1, 1}, 0.5f},
-        RestCase{"StandingCapsule",
-                 [](Node& n) {
-                     auto& c = n.AddComponent<CapsuleCollider>();
-                     c.radius = 0.3f;
-                     c.height = 2;
-                 },
-                 {1, 1, 1}, 1.0f},
-        RestCase{"BoxOffCentre",
-                 [](Node& n) {
-                     auto& b = AddBox(n, {1, 1, 1});
-                     b.center = {0, 0.5f, 0};
-                 },
-                 {1, 1, 1}, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, RestTest,
+                         ::testing::Values(RestCase{"Box",
+                                                    [](Node& n) {
+                                                        AddBox(n, {1, 1, 1});
+                                                    },
+                                                    {1, 1, 1},
+                                                    0.5f},
+                                           RestCase{"ScaledBox",
+                                                    [](Node& n) {
+                                                        AddBox(n, {1, 1, 1});
+                                                    },
+                                                    {2, 2, 2},
+                                                    1.0f},
+                                           RestCase{"Sphere", [](Node& n) { AddSphere(n, 0.5f); }, {1, 1, 1}, 0.5f},
+                                           RestCase{"StandingCapsule",
+                                                    [](Node& n) {
+                                                        auto& c = n.AddComponent<CapsuleCollider>();
+                                                        c.radius = 0.3f;
+                                                        c.height = 2;
+                                                    },
+                                                    {1, 1, 1},
+                                                    1.0f},
+                                           RestCase{"BoxOffCentre",
+                                                    [](Node& n) {
+                                                        auto& b = AddBox(n, {1, 1, 1});
+                                                        b.center = {0, 0.5f, 0};
+                                                    },
+                                                    {1, 1, 1},
+                                                    0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ForceCase {
     const char* name;
@@ -316,9 +326,9 @@ TEST(Raycast, NamesTheHitColliderOfABodyWithSeveral) {
 class PhysicsContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("poseway-physics-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("poseway-physics-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root);
         RegisterPhysicsContent(registry);
     }

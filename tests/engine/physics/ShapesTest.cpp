@@ -84,7 +84,10 @@ struct Shapes {
 
     btTransform Pose(float spread, bool turned) {
         btQuaternion q = btQuaternion::getIdentity();
-        if (turned) q = btQuaternion(btVector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)).normalized() + btVector3(0, 0, 1e-3f), Uniform(-3, 3));
+        if (turned)
+            q = btQuaternion(
+                btVector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)).normalized() + btVector3(0, 0, 1e-3f),
+                Uniform(-3, 3));
         return btTransform(q, btVector3(Uniform(-spread, spread), Uniform(-spread, spread), Uniform(-spread, spread)));
     }
 };

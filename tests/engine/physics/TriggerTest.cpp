@@ -326,7 +326,7 @@ TEST(Trigger, HandlerDestroyingTheOtherNodeDuringDeliveryIsSafe) {
     Node& trigger = Place(world, "T", {0, 0, 0});
     AddBox(trigger, {4, 4, 4}, true);
     trigger.AddComponent<Crusher>(log);
-    trigger.AddComponent<Recorder>(log);  // after the crusher: the entering nodes are gone by then
+    trigger.AddComponent<Recorder>(log);         // after the crusher: the entering nodes are gone by then
     Node& above = Place(world, "U", {0, 3, 0});  // touches the visitors, not T
     AddBox(above, {1, 1, 1}, true);
     above.AddComponent<Recorder>(log);

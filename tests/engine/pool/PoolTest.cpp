@@ -20,8 +20,11 @@ struct Counts {
 
 ObjectPool<std::shared_ptr<Item>> MakePool(Counts& n) {
     using P = std::shared_ptr<Item>;
-    return ObjectPool<P>({[&n] { return std::make_shared<Item>(Item{++n.made}); }, [&n](P&) { ++n.rented; },
-                          [&n](P&) { ++n.returned; }, [&n](P&) { ++n.disposed; }, {}});
+    return ObjectPool<P>({[&n] { return std::make_shared<Item>(Item{++n.made}); },
+                          [&n](P&) { ++n.rented; },
+                          [&n](P&) { ++n.returned; },
+                          [&n](P&) { ++n.disposed; },
+                          {}});
 }
 
 struct Effect : Component {};

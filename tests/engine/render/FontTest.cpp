@@ -29,17 +29,16 @@ TEST_P(FontDecodeTest, DecodesUtf8AndReplacesBadBytes) {
     EXPECT_EQ(Font::Decode(GetParam().utf8), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FontDecodeTest,
-    ::testing::Values(DecodeCase{"Ascii", "+ 100 coin", U"+ 100 coin"},
-                      DecodeCase{"TwoBytes", "caf\xC3\xA9", U"caf\u00E9"},
-                      DecodeCase{"ThreeBytes", "\xE2\x82\xAC!", U"\u20AC!"},
-                      DecodeCase{"FourBytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-                      DecodeCase{"StrayContinuation", "a\x80z", U"a?z"},
-                      DecodeCase{"Truncated", "ab\xC3", U"ab?"},
-                      DecodeCase{"Overlong", "\xC0\xAF", U"??"},
-                      DecodeCase{"Surrogate", "\xED\xA0\x80", U"???"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FontDecodeTest,
+                         ::testing::Values(DecodeCase{"Ascii", "+ 100 coin", U"+ 100 coin"},
+                                           DecodeCase{"TwoBytes", "caf\xC3\xA9", U"caf\u00E9"},
+                                           DecodeCase{"ThreeBytes", "\xE2\x82\xAC!", U"\u20AC!"},
+                                           DecodeCase{"FourBytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+                                           DecodeCase{"StrayContinuation", "a\x80z", U"a?z"},
+                                           DecodeCase{"Truncated", "ab\xC3", U"ab?"},
+                                           DecodeCase{"Overlong", "\xC0\xAF", U"??"},
+                                           DecodeCase{"Surrogate", "\xED\xA0\x80", U"???"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontTest, BakesEveryLatinGlyphIntoItsAtlas) {
     auto font = Font::Load(FontPath(), 32);
@@ -62,7 +61,8 @@ TEST(FontTest, BakesEveryLatinGlyphIntoItsAtlas) {
         int y0 = static_cast<int>(g.uv0.y * atlas->GetHeight()), y1 = static_cast<int>(g.uv1.y * atlas->GetHeight());
         int ink = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) ink += atlas->GetPixels()[static_cast<size_t>(y) * atlas->GetWidth() + x] > 128;
+            for (int x = x0; x < x1; ++x)
+                ink += atlas->GetPixels()[static_cast<size_t>(y) * atlas->GetWidth() + x] > 128;
         EXPECT_GT(ink, 0) << static_cast<char>(cp);
     }
     // Glyphs hang from the baseline: 'A' rises above it, 'g' reaches below it.
@@ -112,7 +112,8 @@ TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
         return out;
     };
     auto same = [](const Font& x, const Font& y) {
-        if (x.GetAtlas()->GetPixels() != y.GetAtlas()->GetPixels() || x.GetLineHeight() != y.GetLineHeight()) return false;
+        if (x.GetAtlas()->GetPixels() != y.GetAtlas()->GetPixels() || x.GetLineHeight() != y.GetLineHeight())
+            return false;
         for (uint32_t c = 32; c < 256; ++c)
             if (x.GetGlyph(c).uv0 != y.GetGlyph(c).uv0 || x.GetGlyph(c).advance != y.GetGlyph(c).advance) return false;
         return x.GetKerning('A', 'V') == y.GetKerning('A', 'V');

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kVertex =
-    "#version 300 es\nlayout(location = 0) in vec2 a_Position;\nvoid main() { gl_Position = vec4(a_Position, 0, 1); }\n";
+    "#version 300 es\nlayout(location = 0) in vec2 a_Position;\nvoid main() { gl_Position = vec4(a_Position, 0, 1); "
+    "}\n";
 const std::string kFragment =
     "#version 300 es\nprecision highp float;\nuniform vec4 u_Color;\nout vec4 o_Color;\n"
     "void main() { o_Color = u_Color; }\n";
@@ -77,7 +78,8 @@ std::vector<char> ReadAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 void WriteAll(const fs::path& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 fs::path FreshDir(const std::string& name) {

@@ -100,28 +100,29 @@ TEST_P(BadMaterialTest, IsRefusedWithTheFileAndThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMaterialTest,
-    ::testing::Values(BadCase{"NotAnObject", "[1, 2]", "/", "material object"},
-                      BadCase{"NoShader", R"({"properties": {}})", "/", "shader"},
-                      BadCase{"MissingShader", R"({"shader": "nosuch"})", "/shader", "shaders/nosuch.vert"},
-                      BadCase{"PathAsShader", R"({"shader": "../toon"})", "/shader", "shader name"},
-                      BadCase{"UnknownKey", R"({"shader": "toon", "colour": 1})", "/colour", "expected one of"},
-                      BadCase{"BadBlend", R"({"shader": "toon", "blend": "add"})", "/blend", "\"opaque\" or \"alpha\""},
-                      BadCase{"BadCull", R"({"shader": "toon", "cull": 3})", "/cull", "\"back\""},
-                      BadCase{"BadQueue", R"({"shader": "toon", "queue": "late"})", "/queue", "integer"},
-                      BadCase{"ShortColour", R"({"shader": "toon", "properties": {"_Color": [1, 0]}})",
-                              "/properties/_Color", "colour"},
-                      BadCase{"BadHex", R"({"shader": "toon", "properties": {"_Color": "#12345"}})",
-                              "/properties/_Color", "#rrggbb"},
-                      BadCase{"NameWithoutUnderscore", R"({"shader": "toon", "properties": {"Color": [1, 1, 1]}})",
-                              "/properties/Color", "'_'"},
-                      BadCase{"MissingTexture", R"({"shader": "toon", "properties": {"_MainTex": "textures/none.png"}})",
-                              "/properties/_MainTex", "textures/none.png"}),
+    ::testing::Values(
+        BadCase{"NotAnObject", "[1, 2]", "/", "material object"},
+        BadCase{"NoShader", R"({"properties": {}})", "/", "shader"},
+        BadCase{"MissingShader", R"({"shader": "nosuch"})", "/shader", "shaders/nosuch.vert"},
+        BadCase{"PathAsShader", R"({"shader": "../toon"})", "/shader", "shader name"},
+        BadCase{"UnknownKey", R"({"shader": "toon", "colour": 1})", "/colour", "expected one of"},
+        BadCase{"BadBlend", R"({"shader": "toon", "blend": "add"})", "/blend", "\"opaque\" or \"alpha\""},
+        BadCase{"BadCull", R"({"shader": "toon", "cull": 3})", "/cull", "\"back\""},
+        BadCase{"BadQueue", R"({"shader": "toon", "queue": "late"})", "/queue", "integer"},
+        BadCase{"ShortColour", R"({"shader": "toon", "properties": {"_Color": [1, 0]}})", "/properties/_Color",
+                "colour"},
+        BadCase{"BadHex", R"({"shader": "toon", "properties": {"_Color": "#12345"}})", "/properties/_Color", "#rrggbb"},
+        BadCase{"NameWithoutUnderscore", R"({"shader": "toon", "properties": {"Color": [1, 1, 1]}})",
+                "/properties/Color", "'_'"},
+        BadCase{"MissingTexture", R"({"shader": "toon", "properties": {"_MainTex": "textures/none.png"}})",
+                "/properties/_MainTex", "textures/none.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderContentTest, RefusesRenderTexturesWithoutASensibleSize) {
-    for (const char* text : {R"({"width": 0, "height": 4})", R"({"width": 64})", R"({"width": 64, "height": 9000})",
-                             R"({"width": 64, "height": 64, "format": "rgb"})", R"({"width": 64, "height": 64, "rim": -1})",
-                             R"({"width": 64, "height": 64, "rim": 1.5})"}) {
+    for (const char* text :
+         {R"({"width": 0, "height": 4})", R"({"width": 64})", R"({"width": 64, "height": 9000})",
+          R"({"width": 64, "height": 64, "format": "rgb"})", R"({"width": 64, "height": 64, "rim": -1})",
+          R"({"width": 64, "height": 64, "rim": 1.5})"}) {
         Write("rt/bad.json", text);
         ContentLoader fresh(registry, root.string());
         EXPECT_THROW(fresh.LoadAsset<RenderTexture>("rt/bad.json"), ContentError) << text;
@@ -193,7 +194,8 @@ TEST(MeshRendererMaterialTest, OwnCopyIsMadeOnFirstUseAndOnlyOnce) {
 
 TEST(MeshRendererMaterialTest, ReplacingEverySlotKeepsTheirNumberAndMeshesPickTheirSlot) {
     World world;
-    auto first = std::make_shared<Material>(), second = std::make_shared<Material>(), replace = std::make_shared<Material>();
+    auto first = std::make_shared<Material>(), second = std::make_shared<Material>(),
+         replace = std::make_shared<Material>();
     auto& r = world.CreateNode("R").AddComponent<MeshRenderer>();
     r.materials = {first, second};
     EXPECT_EQ(r.GetDrawMaterial(0), first.get());

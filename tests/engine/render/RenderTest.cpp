@@ -2,8 +2,8 @@
 
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/DrawList2D.h"
-#include "engine/render/GlRenderer.h"
 #include "engine/render/Font.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/StaticMeshMerge.h"
 
@@ -125,7 +125,8 @@ TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
             Pixel figure = At(32 + d.x * 2, 48 + d.y * 2), rim = At(32 + d.x * 6, 48 + d.y * 6);
             Pixel beyond = At(32 + d.x * 12, 48 + d.y * 12);
             EXPECT_TRUE(IsBlue(figure)) << frame << ": " << figure.r << "," << figure.g << "," << figure.b;
-            EXPECT_TRUE(rim.r > 200 && rim.g < 40 && rim.b < 40) << frame << ": " << rim.r << "," << rim.g << "," << rim.b;
+            EXPECT_TRUE(rim.r > 200 && rim.g < 40 && rim.b < 40)
+                << frame << ": " << rim.r << "," << rim.g << "," << rim.b;
             EXPECT_TRUE(beyond.r < 40 && beyond.g < 40 && beyond.b < 40) << frame << ": " << beyond.r;
         }
     }
@@ -246,8 +247,8 @@ TEST_F(RenderFixture, OverlayDrawsInScreenPixelsFromTheBottomLeft) {
     list.AddQuad(DrawBatch2D::Kind::Solid, nullptr, corner, uv, {1, 0, 0, 1});
     // Half-transparent green over the camera's blue, clipped to its left half.
     const glm::vec2 wide[4] = {{20, 40}, {60, 40}, {60, 60}, {20, 60}};
-    list.AddQuad(DrawBatch2D::Kind::Image, std::make_shared<Texture>(1, 1, Texture::Format::RGBA8,
-                                                                     std::vector<uint8_t>{255, 255, 255, 255}),
+    list.AddQuad(DrawBatch2D::Kind::Image,
+                 std::make_shared<Texture>(1, 1, Texture::Format::RGBA8, std::vector<uint8_t>{255, 255, 255, 255}),
                  wide, uv, {0, 1, 0, 0.5f});
     list.batches.back().clip = {20, 40, 20, 20};
     renderer->SetOverlay([&]() -> const DrawList2D& { return list; });
@@ -308,8 +309,8 @@ TEST_F(RenderFixture, ReadScreenGivesTheDrawnFrameTopRowFirst) {
     ASSERT_EQ(w, kWidth);
     ASSERT_EQ(h, kHeight);
     EXPECT_EQ(screen, pixels);
-    EXPECT_GT(screen[0], 200);                           // top-left: red
-    EXPECT_GT(screen[screen.size() - 4 + 2], 200);       // bottom-right: blue
+    EXPECT_GT(screen[0], 200);                      // top-left: red
+    EXPECT_GT(screen[screen.size() - 4 + 2], 200);  // bottom-right: blue
 }
 
 TEST(NullRendererTest, DrawsNothingAndNeedsNoGl) {

@@ -137,8 +137,9 @@ TEST(Operators, TakeUntilEndsBothSubscriptions) {
     Subject<int> stop;
     std::vector<int> got;
     int completed = 0;
-    auto sub = src.AsObservable().TakeUntil(stop.AsObservable()).Subscribe([&](int v) { got.push_back(v); },
-                                                                           [&] { ++completed; });
+    auto sub = src.AsObservable()
+                   .TakeUntil(stop.AsObservable())
+                   .Subscribe([&](int v) { got.push_back(v); }, [&] { ++completed; });
     src.subject.OnNext(1);
     stop.OnNext(0);
     src.subject.OnNext(2);
@@ -170,8 +171,8 @@ TEST(Operators, MergeInterleavesAndCompletesAfterAll) {
     Subject<int> a, b;
     std::vector<int> got;
     int completed = 0;
-    auto sub = Merge(a.AsObservable(), b.AsObservable()).Subscribe([&](int v) { got.push_back(v); },
-                                                                   [&] { ++completed; });
+    auto sub =
+        Merge(a.AsObservable(), b.AsObservable()).Subscribe([&](int v) { got.push_back(v); }, [&] { ++completed; });
     a.OnNext(1);
     b.OnNext(2);
     a.OnCompleted();
@@ -254,9 +255,7 @@ TEST(Subscription, MoveEndsTheOverwrittenOne) {
     Subscription sub = s.Subscribe([&](int) { ++a; });
     sub = s.Subscribe([&](int) { ++b; });
     s.OnNext(0);
-    {
-        Subscription scoped = std::move(sub);
-    }
+    { Subscription scoped = std::move(sub); }
     s.OnNext(0);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);

@@ -3,8 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <memory>
 #include <random>
@@ -68,7 +68,9 @@ struct StandInModule : ServiceModule {
     bool IsStandIn() const override { return true; }
 };
 
-int Count(const Log& log, const std::string& line) { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+int Count(const Log& log, const std::string& line) {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
@@ -238,7 +240,9 @@ TEST(Frame, PhaseOrder) {
     w.AddHook(FrameHook::Update, [&] { log.push_back("update hook"); }).AddTo(hooks);
     w.AddHook(FrameHook::FixedStep, [&] { log.push_back("fixed hook"); }).AddTo(hooks);
     w.AddHook(FrameHook::Input, [&] { log.push_back("input"); }).AddTo(hooks);
-    w.AddHook(FrameHook::Update, [&] { log.push_back("update hook first"); }, -1).AddTo(hooks);
+    w.AddHook(
+         FrameHook::Update, [&] { log.push_back("update hook first"); }, -1)
+        .AddTo(hooks);
     auto phaseTask = [](World& w, FramePhase phase, Log& log, std::string name) -> Task<> {
         co_await w.GetTasks().NextFrame(phase);
         log.push_back(name);
@@ -254,9 +258,9 @@ TEST(Frame, PhaseOrder) {
     w.Step(kDt);
     (void)p;
     // A component created between frames starts after the fixed steps, so its first fixed step is the next frame's.
-    EXPECT_EQ(log, (Log{"input", "fixed task", "fixed hook", "p.Start", "p.Update", "update task", "update hook first",
-                        "update hook", "p.LateUpdate", "late task", "late hook", "render", "p.OnDisable",
-                        "p.OnDestroy"}));
+    EXPECT_EQ(log,
+              (Log{"input", "fixed task", "fixed hook", "p.Start", "p.Update", "update task", "update hook first",
+                   "update hook", "p.LateUpdate", "late task", "late hook", "render", "p.OnDisable", "p.OnDestroy"}));
 }
 
 TEST(Frame, HooksLastAsLongAsTheirSubscription) {
@@ -265,18 +269,21 @@ TEST(Frame, HooksLastAsLongAsTheirSubscription) {
     rx::Subscription a = w->AddHook(FrameHook::Update, [&] { log.push_back("a"); });
     rx::Subscription b, late;
     // The first hook ends the second during the phase and adds one for the next frame.
-    rx::Subscription ender = w->AddHook(FrameHook::Update, [&] {
-        log.push_back("ender");
-        b.Dispose();
-        if (late.IsDisposed()) late = w->AddHook(FrameHook::Update, [&] { log.push_back("late"); }, 1);
-    }, -1);
+    rx::Subscription ender = w->AddHook(
+        FrameHook::Update,
+        [&] {
+            log.push_back("ender");
+            b.Dispose();
+            if (late.IsDisposed())
+                late = w->AddHook(
+                    FrameHook::Update, [&] { log.push_back("late"); }, 1);
+        },
+        -1);
     b = w->AddHook(FrameHook::Update, [&] { log.push_back("b"); });
     w->Step(kDt);
     EXPECT_EQ(log, (Log{"ender", "a"}));
     log.clear();
-    {
-        rx::Subscription moved = std::move(a);
-    }
+    { rx::Subscription moved = std::move(a); }
     w->Step(kDt);
     EXPECT_EQ(log, (Log{"ender", "late"}));
     // Hooks that outlive their world end without it.
@@ -328,8 +335,11 @@ TEST(Frame, FixedStepsFollowTheScaledTimeWithACap) {
         std::vector<int> steps;
     };
     const Case cases[] = {
-        {0.02f, 1, {1, 1, 1}}, {0.05f, 1, {2, 3, 2, 3}}, {0.01f, 1, {0, 1, 0, 1}},
-        {0.02f, 0.5f, {0, 1, 0, 1}}, {0.02f, 0, {0, 0}},
+        {0.02f, 1, {1, 1, 1}},
+        {0.05f, 1, {2, 3, 2, 3}},
+        {0.01f, 1, {0, 1, 0, 1}},
+        {0.02f, 0.5f, {0, 1, 0, 1}},
+        {0.02f, 0, {0, 0}},
         // A long frame runs the most a frame may and drops the rest.
         {1.0f, 1, {Time::kMaxFixedStepsPerFrame, Time::kMaxFixedStepsPerFrame}},
     };
@@ -412,8 +422,8 @@ TEST(Transform, CachedWorldTransformsMatchTheChainAfterAnyEdits) {
     };
     auto expected = [](const Node& n) {
         auto one = [](auto& self, const Node& x) -> Expected {
-            glm::mat4 local = glm::translate(glm::mat4(1), x.GetLocalPosition()) * glm::mat4_cast(x.GetLocalRotation()) *
-                              glm::scale(glm::mat4(1), x.GetLocalScale());
+            glm::mat4 local = glm::translate(glm::mat4(1), x.GetLocalPosition()) *
+                              glm::mat4_cast(x.GetLocalRotation()) * glm::scale(glm::mat4(1), x.GetLocalScale());
             if (!x.GetParent()) return {local, x.GetLocalRotation(), x.GetLocalScale()};
             Expected p = self(self, *x.GetParent());
             return {p.matrix * local, glm::normalize(p.rotation * x.GetLocalRotation()), p.scale * x.GetLocalScale()};

@@ -130,8 +130,8 @@ TEST(Tasks, DelayWaitsScaledSeconds) {
         int64_t frame;
     };
     const Case cases[] = {
-        {1.0f, 1.0, false, 50},  {0.5f, 1.0, false, 100}, {2.0f, 1.0, false, 25},
-        {0.0f, 0.1, true, 5},    {1.0f, 0.0, false, 1},
+        {1.0f, 1.0, false, 50}, {0.5f, 1.0, false, 100}, {2.0f, 1.0, false, 25},
+        {0.0f, 0.1, true, 5},   {1.0f, 0.0, false, 1},
     };
     for (const Case& c : cases) {
         World w;

@@ -54,9 +54,9 @@ class TimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gEvents.clear();
-        root = std::filesystem::temp_directory_path() /
-               ("poseway-timeline-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("poseway-timeline-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         RegisterTimelineContent(registry);
@@ -78,7 +78,8 @@ protected:
             {"id": "runner", "name": "Runner"},
             {"id": "other", "name": "Other"},
             {"id": "director", "name": "Director", "components": [{"type": "PlayableDirector",
-              "timeline": "timelines/t.json", "bindings": {"actor": "@runner"})" + directorExtra + R"(}]}]})");
+              "timeline": "timelines/t.json", "bindings": {"actor": "@runner"})" +
+                                directorExtra + R"(}]}]})");
     }
     PlayableDirector& Load() {
         loader = std::make_unique<ContentLoader>(registry, root.string());
@@ -113,13 +114,14 @@ TEST_F(TimelineTest, BadTimelineIsRefusedWithFilePlaceAndExpectation) {
          "expected a reference to a binding, found \"@ghost\" which names nothing in this file"},
         {R"([{"type": "Probe", "start": 0, "duration": 1, "target": "actor"}])", "/tracks/0/clips/0/target",
          "expected a reference to a binding (\"@id\"), found the string \"actor\""},
-        {R"([{"type": "Probe", "start": 0, "duration": 1, "target": "@actor", "colour": 1}])", "/tracks/0/clips/0/colour",
+        {R"([{"type": "Probe", "start": 0, "duration": 1, "target": "@actor", "colour": 1}])",
+         "/tracks/0/clips/0/colour",
          "expected a field of Probe (target, label, speed), found unknown field \"colour\""},
         {R"([{"type": "Probe", "start": 0, "duration": -1, "target": "@actor"}])", "/tracks/0/clips/0/duration",
          "expected 0 or more seconds, found the number -1"},
         {R"([{"type": "Probe", "start": 0, "duration": 2, "target": "@actor"},
-             {"type": "Probe", "start": 1.5, "duration": 1, "target": "@actor"}])", "/tracks/0/clips/1/start",
-         "expected a start at or after the previous clip's end (2.0), found the number 1.5"},
+             {"type": "Probe", "start": 1.5, "duration": 1, "target": "@actor"}])",
+         "/tracks/0/clips/1/start", "expected a start at or after the previous clip's end (2.0), found the number 1.5"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.where + " " + c.expected);
@@ -146,12 +148,13 @@ TEST_F(TimelineTest, ActiveClipsArePreparedAtLocalTimeAndAHeldClipRunsPastItsEnd
         {"clips": [{"type": "Probe", "label": "C", "start": 0, "duration": 4, "target": "@actor"}]}]})");
     WriteScene();
     auto& director = Load();
-    std::vector<std::string> expected = {"A start", "B start", "C start", "A play", "A 0/1 Runner", "C play", "C 0/4 Runner"};
+    std::vector<std::string> expected = {"A start",      "B start", "C start",     "A play",
+                                         "A 0/1 Runner", "C play",  "C 0/4 Runner"};
     EXPECT_EQ(gEvents, expected);
 
     gEvents.clear();
     Steps(5, 0.5f);  // to 2.5
-    expected = {"A 0.5/1 Runner", "C 0.5/4 Runner", "A 1/1 Runner", "C 1/4 Runner", "A pause", "C 1.5/4 Runner",
+    expected = {"A 0.5/1 Runner", "C 0.5/4 Runner", "A 1/1 Runner", "C 1/4 Runner",   "A pause",       "C 1.5/4 Runner",
                 "B play",         "B 0/1 Runner",   "C 2/4 Runner", "B 0.5/1 Runner", "C 2.5/4 Runner"};
     EXPECT_EQ(gEvents, expected);
 
@@ -172,7 +175,8 @@ struct WrapCase {
 };
 
 TEST_F(TimelineTest, WrapModeDecidesWhatHappensAtTheEnd) {
-    for (auto& c : {WrapCase{"Hold", true, 1.0, false}, WrapCase{"Loop", true, 0.5, false}, WrapCase{"None", false, 0.0, true}}) {
+    for (auto& c :
+         {WrapCase{"Hold", true, 1.0, false}, WrapCase{"Loop", true, 0.5, false}, WrapCase{"None", false, 0.0, true}}) {
         SCOPED_TRACE(c.mode);
         gEvents.clear();
         Write("timelines/t.json", R"({"bindings": ["actor"], "tracks": [
@@ -209,9 +213,9 @@ TEST_F(TimelineTest, PauseStopAndDestructionEndClipsInOrder) {
     EXPECT_DOUBLE_EQ(director.GetTime(), 0.0);
     director.Play();
     world.DestroyImmediate(director.GetNode());
-    std::vector<std::string> expected = {"A start", "A play",  "A 0/2 Runner",   "A 0.5/2 Runner", "A pause",
-                                         "A play",  "A 0.5/2 Runner", "A pause", "A stop",
-                                         "A start", "A play",  "A 0/2 Runner",   "A pause",        "A stop"};
+    std::vector<std::string> expected = {"A start", "A play",         "A 0/2 Runner", "A 0.5/2 Runner", "A pause",
+                                         "A play",  "A 0.5/2 Runner", "A pause",      "A stop",         "A start",
+                                         "A play",  "A 0/2 Runner",   "A pause",      "A stop"};
     EXPECT_EQ(gEvents, expected);
 }
 

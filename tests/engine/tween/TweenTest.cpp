@@ -41,13 +41,27 @@ TEST(Ease, KnownValues) {
     // Penner's out-bounce, one point in each of its four arcs, worked by hand:
     // 7.5625 t^2; 7.5625 (t - 1.5/2.75)^2 + 0.75; ... + 0.9375; ... + 0.984375.
     const Case cases[] = {
-        {Ease::OutBounce, 0, 0},          {Ease::OutBounce, 0.2f, 0.3025f},  {Ease::OutBounce, 0.5f, 0.765625f},
-        {Ease::OutBounce, 0.8f, 0.94f},   {Ease::OutBounce, 0.95f, 0.98453125f}, {Ease::OutBounce, 1, 1},
-        {Ease::InBounce, 0.2f, 0.06f},    {Ease::InBounce, 0.5f, 0.234375f}, {Ease::InBounce, 1, 1},
-        {Ease::Linear, 0.3f, 0.3f},       {Ease::InQuad, 0.5f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InCubic, 0.5f, 0.125f},     {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InOutSine, 0.25f, 0.14644661f}, {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::OutExpo, 1, 1},           {Ease::InExpo, 0, 0},
+        {Ease::OutBounce, 0, 0},
+        {Ease::OutBounce, 0.2f, 0.3025f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::OutBounce, 0.8f, 0.94f},
+        {Ease::OutBounce, 0.95f, 0.98453125f},
+        {Ease::OutBounce, 1, 1},
+        {Ease::InBounce, 0.2f, 0.06f},
+        {Ease::InBounce, 0.5f, 0.234375f},
+        {Ease::InBounce, 1, 1},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InOutSine, 0.25f, 0.14644661f},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::OutExpo, 1, 1},
+        {Ease::InExpo, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(EvaluateEase(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
@@ -78,8 +92,8 @@ TEST_F(Tweening, DefaultEaseAndTimeScale) {
         float expected;
     };
     // Default ease is out-quad: half the time gives three quarters of the way.
-    for (const Case& c : {Case{1, false, 8, 0.75f}, Case{0.5f, false, 16, 0.75f}, Case{0, true, 8, 0.75f},
-                          Case{0, false, 8, 0}}) {
+    for (const Case& c :
+         {Case{1, false, 8, 0.75f}, Case{0.5f, false, 16, 0.75f}, Case{0, true, 8, 0.75f}, Case{0, false, 8, 0}}) {
         World w;
         w.GetTime().SetTimeScale(c.scale);
         float v = 0;
@@ -144,8 +158,10 @@ TEST_F(Tweening, Loops) {
     for (const Case& c : cases) {
         World w;
         float v = 0;
-        Tween t = w.AttachModule<TweenRunner>().Float(0, 1, 0.5f, [&](float x) { v = x; }).SetEase(Ease::Linear).SetLoops(
-            c.loops, c.type);
+        Tween t = w.AttachModule<TweenRunner>()
+                      .Float(0, 1, 0.5f, [&](float x) { v = x; })
+                      .SetEase(Ease::Linear)
+                      .SetLoops(c.loops, c.type);
         std::vector<float> got;
         for (size_t i = 0; i < c.samples.size(); ++i) {
             Steps(w, 4);
@@ -251,8 +267,11 @@ TEST_F(Tweening, SequenceLoopsReplayFromTheSameStart) {
 
 TEST_F(Tweening, NestedSequence) {
     Sequence inner = tweens.CreateSequence().AppendInterval(0.25f).AppendCallback(Note("inner"));
-    tweens.CreateSequence().AppendCallback(Note("outer")).Append(inner).Append(Linear(1, 0.25f)).AppendCallback(
-        Note("after"));
+    tweens.CreateSequence()
+        .AppendCallback(Note("outer"))
+        .Append(inner)
+        .Append(Linear(1, 0.25f))
+        .AppendCallback(Note("after"));
     Steps(world, 12);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"outer@1", "inner@4", "after@8"}));

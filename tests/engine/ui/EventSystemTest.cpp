@@ -114,20 +114,30 @@ TEST_P(ClickRuleTest, ClickNeedsPressAndReleaseOnAnInteractableButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClickRuleTest,
-    ::testing::Values(
-        ClickCase{"Plain", nullptr, {150, 150}, {290, 190}, 1},
-        ClickCase{"NotInteractable", [](Node& b, Node&) { b.GetComponent<Button>()->SetInteractable(false); },
-                  {150, 150}, {150, 150}, 0},
-        ClickCase{"GroupNotInteractable",
-                  [](Node& b, Node&) { b.GetParent()->AddComponent<CanvasGroup>().interactable = false; }, {150, 150},
-                  {150, 150}, 0},
-        ClickCase{"ReleasedOffTheButton", nullptr, {150, 150}, {150, 400}, 0},
-        ClickCase{"PressedOffReleasedOn", nullptr, {150, 400}, {150, 150}, 0},
-        ClickCase{"ReleasedOnAnotherButton", nullptr, {150, 150}, {550, 150}, 0},
-        ClickCase{"DragTookOver", [](Node& b, Node&) { b.GetParent()->AddComponent<DragProbe>(); }, {150, 150},
-                  {170, 150}, 0},
-        ClickCase{"ButtonDisabled", [](Node& b, Node&) { b.GetComponent<Button>()->SetEnabled(false); }, {150, 150},
-                  {150, 150}, 0}),
+    ::testing::Values(ClickCase{"Plain", nullptr, {150, 150}, {290, 190}, 1},
+                      ClickCase{"NotInteractable",
+                                [](Node& b, Node&) { b.GetComponent<Button>()->SetInteractable(false); },
+                                {150, 150},
+                                {150, 150},
+                                0},
+                      ClickCase{"GroupNotInteractable",
+                                [](Node& b, Node&) { b.GetParent()->AddComponent<CanvasGroup>().interactable = false; },
+                                {150, 150},
+                                {150, 150},
+                                0},
+                      ClickCase{"ReleasedOffTheButton", nullptr, {150, 150}, {150, 400}, 0},
+                      ClickCase{"PressedOffReleasedOn", nullptr, {150, 400}, {150, 150}, 0},
+                      ClickCase{"ReleasedOnAnotherButton", nullptr, {150, 150}, {550, 150}, 0},
+                      ClickCase{"DragTookOver",
+                                [](Node& b, Node&) { b.GetParent()->AddComponent<DragProbe>(); },
+                                {150, 150},
+                                {170, 150},
+                                0},
+                      ClickCase{"ButtonDisabled",
+                                [](Node& b, Node&) { b.GetComponent<Button>()->SetEnabled(false); },
+                                {150, 150},
+                                {150, 150},
+                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventSystemTest, TopmostTargetWins) {
@@ -138,7 +148,8 @@ TEST(EventSystemTest, TopmostTargetWins) {
     auto& aboveProbe = above.AddComponent<PointerProbe>();
 
     ui.Click({300, 300});
-    EXPECT_EQ(aboveProbe.Kinds(), (std::vector<std::string>{"down", "up", "click"})) << "the later sibling is drawn on top";
+    EXPECT_EQ(aboveProbe.Kinds(), (std::vector<std::string>{"down", "up", "click"}))
+        << "the later sibling is drawn on top";
     EXPECT_TRUE(belowProbe.heard.empty());
     ui.Click({100, 100});
     EXPECT_EQ(belowProbe.Count("click"), 1) << "outside the overlap the lower one is hit";
@@ -251,7 +262,7 @@ TEST(EventSystemTest, DragCarriesTheRaycastUnderThePointerNow) {
     auto& probe = area.AddComponent<PointerProbe>();
 
     ui.Events().InjectPointerDown(0, {150, 150});
-    ui.Events().InjectPointerMove(0, {250, 250});  // still over the area
+    ui.Events().InjectPointerMove(0, {250, 250});   // still over the area
     ui.Events().InjectPointerMove(0, {800, 1500});  // off every target
     ui.Events().InjectPointerUp(0, {810, 1490});
     ui.Frame();

@@ -102,8 +102,8 @@ public:
     float MeasureLine(std::string_view s, int px, bool) override { return 0.5f * px * s.size(); }
     void AddLine(DrawList2D& list, std::string_view s, int px, bool, const glm::vec2& pen, const glm::vec2& scale,
                  const glm::vec4& color) override {
-        glm::vec2 mn(pen.x, pen.y - 0.2f * px * scale.y), mx(pen.x + MeasureLine(s, px, false) * scale.x,
-                                                              pen.y + 0.8f * px * scale.y);
+        glm::vec2 mn(pen.x, pen.y - 0.2f * px * scale.y),
+            mx(pen.x + MeasureLine(s, px, false) * scale.x, pen.y + 0.8f * px * scale.y);
         const glm::vec2 corners[4] = {mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
         const glm::vec2 uvs[4] = {};
         list.AddQuad(DrawBatch2D::Kind::Text, nullptr, corners, uvs, color);
@@ -144,19 +144,20 @@ TEST_P(TextAlignTest, LinesSitInTheirRectangle) {
         EXPECT_NEAR(list.vertices[4 * i].position.x, c.lineMins[i].x, 1e-3) << "line " << i;
         EXPECT_NEAR(list.vertices[4 * i].position.y, c.lineMins[i].y, 1e-3) << "line " << i;
     }
-    for (int px : fixed.sizesAsked) EXPECT_EQ(px, 20) << "baked at font size times canvas scale, whatever the node scale";
+    for (int px : fixed.sizesAsked)
+        EXPECT_EQ(px, 20) << "baked at font size times canvas scale, whatever the node scale";
 }
 
 // Font pixels at 20: advance 10, ascent 16, descent -4, line height 24.
-INSTANTIATE_TEST_SUITE_P(Cases, TextAlignTest,
-                         ::testing::Values(AlignCase{"UpperLeft", TextAnchor::UpperLeft, "abcd", 1, {{50, 130}}},
-                                           AlignCase{"MiddleCenter", TextAnchor::MiddleCenter, "abcd", 1, {{130, 90}}},
-                                           AlignCase{"LowerRight", TextAnchor::LowerRight, "abcd", 1, {{210, 50}}},
-                                           AlignCase{"TwoLinesUpperRight", TextAnchor::UpperRight, "ab\ncdef", 1,
-                                                     {{230, 130}, {210, 106}}},
-                                           // Box (-50, 0) to (350, 200); quads twice as large.
-                                           AlignCase{"ScaledMiddleLeft", TextAnchor::MiddleLeft, "abcd", 2, {{-50, 80}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextAlignTest,
+    ::testing::Values(AlignCase{"UpperLeft", TextAnchor::UpperLeft, "abcd", 1, {{50, 130}}},
+                      AlignCase{"MiddleCenter", TextAnchor::MiddleCenter, "abcd", 1, {{130, 90}}},
+                      AlignCase{"LowerRight", TextAnchor::LowerRight, "abcd", 1, {{210, 50}}},
+                      AlignCase{"TwoLinesUpperRight", TextAnchor::UpperRight, "ab\ncdef", 1, {{230, 130}, {210, 106}}},
+                      // Box (-50, 0) to (350, 200); quads twice as large.
+                      AlignCase{"ScaledMiddleLeft", TextAnchor::MiddleLeft, "abcd", 2, {{-50, 80}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontCacheTest, BakesOneFontPerSizeAndWeight) {
     FontCache cache(kRegularFont, kBoldFont);

@@ -64,7 +64,8 @@ protected:
     }
     void CreatePlayer() {
         playerPool->CreatePlayer(CreatePlayerInfo(
-            start, horizontal, [](const FailTriggerPlayerInfo&) {}, [](const ReachFinishInfo&) {}, drags.AsObservable()));
+            start, horizontal, [](const FailTriggerPlayerInfo&) {}, [](const ReachFinishInfo&) {},
+            drags.AsObservable()));
     }
     // A drag that sets the player's lateral target to x (steering of an unrotated player).
     void SteerTo(float x) {
@@ -118,7 +119,8 @@ TEST_F(ActorPresenterTest, OnlyPlayerNodesAfterTheStartGoToTheShadowAndTheCamera
     Run(1);
     start->SetPosition({-1, 0.25f, 0.5f});
     CreatePlayer();
-    EXPECT_EQ(target->GetPosition(), glm::vec3(0, 0.25f, 0.5f)) << "the camera target moves onto the new player at once";
+    EXPECT_EQ(target->GetPosition(), glm::vec3(0, 0.25f, 0.5f))
+        << "the camera target moves onto the new player at once";
     Run(1);
     EXPECT_NEAR(shadowView->GetShadowInstance()->GetNode().GetPosition().x,
                 playerPool->GetPlayer()->ActorTransform().GetPosition().x, 1e-6f);

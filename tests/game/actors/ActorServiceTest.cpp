@@ -21,8 +21,12 @@ struct ActorServiceTest : ::testing::Test {
     engine::rx::SubscriptionBag bag;
 
     void SetUp() override {
-        service.InitializeDoppel().Subscribe([this](const InitializeDoppelInfo&) { heard.push_back("doppel"); }).AddTo(bag);
-        service.InitializeShadow().Subscribe([this](const InitializeShadowInfo&) { heard.push_back("shadow"); }).AddTo(bag);
+        service.InitializeDoppel()
+            .Subscribe([this](const InitializeDoppelInfo&) { heard.push_back("doppel"); })
+            .AddTo(bag);
+        service.InitializeShadow()
+            .Subscribe([this](const InitializeShadowInfo&) { heard.push_back("shadow"); })
+            .AddTo(bag);
         service.InitializeMate().Subscribe([this](const InitializeMateInfo&) { heard.push_back("mate"); }).AddTo(bag);
         service.ClearDoppel().Subscribe([this](const engine::rx::Unit&) { heard.push_back("clearDoppel"); }).AddTo(bag);
         service.ClearShadow().Subscribe([this](const engine::rx::Unit&) { heard.push_back("clearShadow"); }).AddTo(bag);

@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace crowd_test {
 
@@ -74,19 +74,22 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 class CrowdContentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = std::filesystem::temp_directory_path() /
-                ("poseway-crowd-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _root =
+            std::filesystem::temp_directory_path() / ("poseway-crowd-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(_root / "shaders");
         for (const char* f : {"unlit.vert", "unlit.frag"})
-            std::filesystem::copy_file(std::filesystem::path(POSEWAY_SOURCE_DIR) / "content/shaders" / f, _root / "shaders" / f,
-                                       std::filesystem::copy_options::overwrite_existing);
-        WriteFile(_root / "indicator.json", R"({"shader": "unlit", "properties": {"_Color": [0.2, 0.9, 0.4, 0.8]}, "blend": "alpha"})");
+            std::filesystem::copy_file(std::filesystem::path(POSEWAY_SOURCE_DIR) / "content/shaders" / f,
+                                       _root / "shaders" / f, std::filesystem::copy_options::overwrite_existing);
+        WriteFile(_root / "indicator.json",
+                  R"({"shader": "unlit", "properties": {"_Color": [0.2, 0.9, 0.4, 0.8]}, "blend": "alpha"})");
         WriteFile(_root / "body.json", R"({"shader": "unlit", "properties": {"_Color": [1, 1, 1, 1]}})");
         WriteFile(_root / "face.json", R"({"shader": "unlit", "properties": {"_Color": [1, 0.8, 0.6, 1]}})");
-        WriteFile(_root / "shadow.json", R"({"shader": "unlit", "properties": {"_Color": [0.1, 0.1, 0.2, 0.45]}, "blend": "alpha"})");
-        WriteFile(_root / "doppel.ragdoll.json",
-                  R"({"bodies": [{"name": "Hips", "bone": "Hips", "shape": "sphere", "radius": 0.2, "mass": 2}], "joints": []})");
+        WriteFile(_root / "shadow.json",
+                  R"({"shader": "unlit", "properties": {"_Color": [0.1, 0.1, 0.2, 0.45]}, "blend": "alpha"})");
+        WriteFile(
+            _root / "doppel.ragdoll.json",
+            R"({"bodies": [{"name": "Hips", "bone": "Hips", "shape": "sphere", "radius": 0.2, "mass": 2}], "joints": []})");
         WriteFile(_root / "doppel.json", R"({"name": "Doppel", "components": [
             {"type": "BoxCollider", "isTrigger": true, "size": [0.6, 1.8, 0.6], "center": [0, 0.9, 0]},
             {"type": "DoppelPrefab", "models": ["doppel_model.json"]}]})");

@@ -25,8 +25,8 @@ struct Priorities {
 };
 
 std::ostream& operator<<(std::ostream& os, const Priorities& p) {
-    return os << "{over-head " << p.overHead << ", front " << p.front << ", finish " << p.finish << ", fail "
-              << p.fail << "}";
+    return os << "{over-head " << p.overHead << ", front " << p.front << ", finish " << p.finish << ", fail " << p.fail
+              << "}";
 }
 
 enum class Live { OverHead, Front, Finish, Fail };
@@ -123,20 +123,40 @@ TEST_F(CamerasTest, EachCycleMessageSetsThePriorityTable) {
     const std::vector<CycleStep> steps = {
         {"first Ready", [](auto& d) { d.Ready(); }, 1, CycleMessageType::Ready, {10, 1, 1, 1}, Live::OverHead},
         {"Run", [](auto& d) { d.StartRun(); }, 1, CycleMessageType::Run, {10, 1, 1, 1}, Live::OverHead},
-        {"Finish", [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); }, 1, CycleMessageType::Finish,
-         {10, 1, 100, 1}, Live::Finish},
+        {"Finish",
+         [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); },
+         1,
+         CycleMessageType::Finish,
+         {10, 1, 100, 1},
+         Live::Finish},
         {"Result a second later", [](auto&) {}, 16, CycleMessageType::Result, {10, 1, 100, 1}, Live::Finish},
         {"next Ready", [](auto& d) { d.NextStage(); }, 1, CycleMessageType::Ready, {10, 1, 1, 1}, Live::OverHead},
         {"Run again", [](auto& d) { d.StartRun(); }, 1, CycleMessageType::Run, {10, 1, 1, 1}, Live::OverHead},
-        {"Fail", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, 1, CycleMessageType::Fail,
-         {10, 1, 1, 100}, Live::Fail},
+        {"Fail",
+         [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); },
+         1,
+         CycleMessageType::Fail,
+         {10, 1, 1, 100},
+         Live::Fail},
         {"retry Ready", [](auto& d) { d.RetryStage(); }, 1, CycleMessageType::Ready, {10, 1, 1, 1}, Live::OverHead},
-        {"developer Fail in Ready", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, 1,
-         CycleMessageType::Fail, {10, 1, 1, 100}, Live::Fail},
-        {"Finish straight after Fail", [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); }, 1,
-         CycleMessageType::Finish, {10, 1, 100, 1}, Live::Finish},
-        {"Fail before that Result", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, 1,
-         CycleMessageType::Fail, {10, 1, 1, 100}, Live::Fail},
+        {"developer Fail in Ready",
+         [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); },
+         1,
+         CycleMessageType::Fail,
+         {10, 1, 1, 100},
+         Live::Fail},
+        {"Finish straight after Fail",
+         [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); },
+         1,
+         CycleMessageType::Finish,
+         {10, 1, 100, 1},
+         Live::Finish},
+        {"Fail before that Result",
+         [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); },
+         1,
+         CycleMessageType::Fail,
+         {10, 1, 1, 100},
+         Live::Fail},
         {"the late Result", [](auto&) {}, 16, CycleMessageType::Result, {10, 1, 100, 1}, Live::Finish},
     };
     Construct(emptyDev);
@@ -253,7 +273,7 @@ TEST_P(TargetFollowTest, MoveSampleMovesTheTargetOnlyDuringTheRun) {
     GetParam().cycle(director);
     player.SetPosition({-1.5f, 0.75f, 9});
     targets->UpdatePosition();
-    glm::vec3 expected = GetParam().follows            ? glm::vec3(0, 0.75f, 9)
+    glm::vec3 expected = GetParam().follows           ? glm::vec3(0, 0.75f, 9)
                          : GetParam().centresAtTheEnd ? glm::vec3(1, 0.5f, 3)
                                                       : glm::vec3(0, 0.5f, 3);
     EXPECT_EQ(common->GetPosition(), expected);
@@ -267,10 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"Finish", [](auto& d) { d.FinishStage(std::make_shared<FinishMessage>()); }, false,
                                  true},
                       TargetCase{"Fail", [](auto& d) { d.FailStage(std::make_shared<FailMessage>()); }, false, true},
-                      TargetCase{"RunThenRetry", [](auto& d) {
+                      TargetCase{"RunThenRetry",
+                                 [](auto& d) {
                                      d.StartRun();
                                      d.RetryStage();
-                                 }, false}),
+                                 },
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CamerasTest, NewPlayerRecentresTheTargetAtOnceInAnyCycle) {

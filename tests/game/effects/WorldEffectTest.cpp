@@ -99,7 +99,8 @@ TEST_F(WorldEffectUnknownTest, UnknownKindWarnsWithItsNumberAndPlaysNothing) {
     }
     Steps(2);
     EXPECT_EQ(Children(), 0);
-    for (auto type : {EffectType::DustSmoke, EffectType::PickupHeart, EffectType::Fireworks, EffectType::SparkExplosion})
+    for (auto type :
+         {EffectType::DustSmoke, EffectType::PickupHeart, EffectType::Fireworks, EffectType::SparkExplosion})
         EXPECT_EQ(effects->GetCreatedCount(type), 0);
 }
 

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Cycle, PanelSelectionTest,
 TEST(GameStatePanels, SceneOpensOnTheReadyPanelAlone) {
     ScreensTestWorld s;
     EXPECT_TRUE(s.IsShown("ReadyPanel"));
-    for (const char* panel : {"RunPanel", "FinishPanel", "ResultPanel", "FailPanel"}) EXPECT_FALSE(s.IsShown(panel)) << panel;
+    for (const char* panel : {"RunPanel", "FinishPanel", "ResultPanel", "FailPanel"})
+        EXPECT_FALSE(s.IsShown(panel)) << panel;
 }
 
 TEST(GameStatePanels, LevelTitleCountsFromOneInBothPanels) {
@@ -76,8 +77,9 @@ TEST(GameStatePanels, WordingSaysHowTheRunEnded) {
         int bodyPanelIndex;
         const char *finish, *headline, *line, *stage;
     };
-    for (const Case& c : {Case{3, "Ouch!", "Level 3", "3/10 walls", ""}, Case{10, "Finish!", "Great", "Stage clear", "Level 3"},
-                          Case{0, "Ouch!", "Level 3", "0/10 walls", ""}}) {
+    for (const Case& c :
+         {Case{3, "Ouch!", "Level 3", "3/10 walls", ""}, Case{10, "Finish!", "Great", "Stage clear", "Level 3"},
+          Case{0, "Ouch!", "Level 3", "0/10 walls", ""}}) {
         s.director.Publish(CycleMessageType::Run);
         s.director.Publish(std::make_shared<FinishMessage>(c.bodyPanelIndex));
         s.director.Publish(CycleMessageType::Result);

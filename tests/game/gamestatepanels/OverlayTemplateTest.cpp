@@ -15,7 +15,8 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 bool Inside(const Rect& inner, const Rect& outer) {
-    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+           inner.x + inner.width <= outer.x + outer.width + 0.5f &&
            inner.y + inner.height <= outer.y + outer.height + 0.5f;
 }
 
@@ -33,10 +34,11 @@ TEST(OverlayTemplate, HoldsEveryScreenComponentWiredToItsNodes) {
     EXPECT_EQ(s.Get<engine::Text>("ReadyPanel/Title").GetText(), "Level 1");
     auto& dev = s.Get<DevPanel>("DevPanel");
     EXPECT_EQ(dev.canvas.Get(), s.overlay->GetComponent<engine::Canvas>());
-    for (auto* b : {&dev.failButton, &dev.retryButton, &dev.nextButton, &dev.cameraChangeButton, &dev.addHairEnemyButton,
-                    &dev.addHairPlayerButton})
+    for (auto* b : {&dev.failButton, &dev.retryButton, &dev.nextButton, &dev.cameraChangeButton,
+                    &dev.addHairEnemyButton, &dev.addHairPlayerButton})
         EXPECT_TRUE(*b);
-    EXPECT_TRUE(dev.cursorRect && dev.cursorImageTransform && dev.cursorButton && dev.cursorCanvasGroup && dev.frameTimeText);
+    EXPECT_TRUE(dev.cursorRect && dev.cursorImageTransform && dev.cursorButton && dev.cursorCanvasGroup &&
+                dev.frameTimeText);
 }
 
 struct PhoneCase {
@@ -78,6 +80,7 @@ TEST_P(OverlayLayoutTest, DevStripKeepsClearOfThePlayersControls) {
 
 INSTANTIATE_TEST_SUITE_P(Phones, OverlayLayoutTest,
                          ::testing::Values(PhoneCase{1080, 1920}, PhoneCase{540, 1170}, PhoneCase{720, 1280},
-                                           PhoneCase{1170, 2532, {0, 141, 0, 102}}, PhoneCase{540, 1170, {0, 60, 0, 30}}));
+                                           PhoneCase{1170, 2532, {0, 141, 0, 102}},
+                                           PhoneCase{540, 1170, {0, 60, 0, 30}}));
 
 }  // namespace

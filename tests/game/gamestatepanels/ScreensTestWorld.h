@@ -115,15 +115,13 @@ inline void RegisterScreens(engine::di::ContainerBuilder& builder) {
     builder.RegisterComponentInHierarchy<FinishPanel>();
     builder.RegisterComponentInHierarchy<ResultPanel>();
     builder.RegisterComponentInHierarchy<FailPanel>();
-    builder.RegisterComponentInHierarchy<DevPanel>([](DevPanel& c, Container& r) {
-        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>());
-    });
+    builder.RegisterComponentInHierarchy<DevPanel>(
+        [](DevPanel& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IDevDirector>()); });
     builder.RegisterComponentInHierarchy<FullScreenButtons>([](FullScreenButtons& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<ILevelService>());
     });
-    builder.RegisterComponentInHierarchy<TouchPanel>([](TouchPanel& c, Container& r) {
-        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>());
-    });
+    builder.RegisterComponentInHierarchy<TouchPanel>(
+        [](TouchPanel& c, Container& r) { c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IInputDirector>()); });
 }
 
 inline std::string ContentRoot() { return std::string(POSEWAY_SOURCE_DIR) + "/content"; }
@@ -185,9 +183,7 @@ struct ScreensTestWorld {
     }
     bool IsShown(const std::string& path) { return Find(path).IsActiveInHierarchy(); }
     // The centre of a node's rectangle in screen pixels.
-    glm::vec2 CentreOf(const std::string& path) {
-        return Get<engine::RectTransform>(path).GetScreenRect().GetCenter();
-    }
+    glm::vec2 CentreOf(const std::string& path) { return Get<engine::RectTransform>(path).GetScreenRect().GetCenter(); }
 
     void Frame(float dt = 1.0f / 60) { world.Step(dt); }
     // Runs frames of `dt` until `seconds` more have passed.

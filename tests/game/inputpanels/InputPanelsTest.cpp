@@ -18,7 +18,8 @@ struct TouchArea : ::testing::Test {
     TouchPanel* panel = nullptr;
     engine::Node* area = nullptr;
     std::vector<ScreenDragInfo> samples;
-    engine::rx::Subscription sub = input.OnDragScreen().Subscribe([this](const ScreenDragInfo& s) { samples.push_back(s); });
+    engine::rx::Subscription sub =
+        input.OnDragScreen().Subscribe([this](const ScreenDragInfo& s) { samples.push_back(s); });
 
     void SetUp() override {
         world.AttachModule<engine::Screen>(540, 960);
@@ -116,9 +117,12 @@ TEST_F(TouchArea, NoSampleWhereTheRaycastHitsNothing) {
 }
 
 TEST_F(TouchArea, AreaIsActiveOnlyDuringRun) {
-    for (auto [type, active] : {std::pair{CycleMessageType::Ready, false}, {CycleMessageType::Run, true},
-                                {CycleMessageType::Finish, false}, {CycleMessageType::Run, true},
-                                {CycleMessageType::Result, false}, {CycleMessageType::Run, true},
+    for (auto [type, active] : {std::pair{CycleMessageType::Ready, false},
+                                {CycleMessageType::Run, true},
+                                {CycleMessageType::Finish, false},
+                                {CycleMessageType::Run, true},
+                                {CycleMessageType::Result, false},
+                                {CycleMessageType::Run, true},
                                 {CycleMessageType::Fail, false}}) {
         director.Publish(type);
         EXPECT_EQ(area->IsActiveSelf(), active) << ToString(type);

@@ -17,7 +17,8 @@ TEST(LevelHorizontalInfo, FrameFromEdges) {
     struct {
         glm::vec3 p;
         float ratio;
-    } ratios[] = {{{-2, 0, 0}, 0}, {{2, 0, 0}, 1}, {{0, 9, -9}, 0.5f}, {{-3, 0, 0}, 0}, {{3, 0, 0}, 1}, {{-1, 0, 0}, 0.25f}};
+    } ratios[] = {{{-2, 0, 0}, 0}, {{2, 0, 0}, 1}, {{0, 9, -9}, 0.5f},
+                  {{-3, 0, 0}, 0}, {{3, 0, 0}, 1}, {{-1, 0, 0}, 0.25f}};
     for (auto& c : ratios) EXPECT_FLOAT_EQ(h.HorizontalRatio(c.p), c.ratio) << c.p.x;
     EXPECT_FALSE(h.IsOverLeft(-2));
     EXPECT_FALSE(h.IsOverRight(2));

@@ -17,9 +17,8 @@ struct LevelServiceTest : ::testing::Test {
     LevelService service{director};
     std::vector<int> announced;
     std::vector<bool> scroll;
-    engine::rx::Subscription a = service.LevelIndex().SkipLatestValueOnSubscribe().Subscribe([this](const int& i) {
-        announced.push_back(i);
-    });
+    engine::rx::Subscription a =
+        service.LevelIndex().SkipLatestValueOnSubscribe().Subscribe([this](const int& i) { announced.push_back(i); });
     engine::rx::Subscription b = service.IsScroll().Subscribe([this](const bool& s) { scroll.push_back(s); });
 };
 

@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One switch per frame even when a frame spans several limits.
         BlinkCase{"OneSecondFrames", false, 1.0f, "101010"},
         // The scene's state is not read: on stays on for 0.3 s, is set on again, then off 0.5 s later.
-        BlinkCase{"StartsActive", true, 0.125f, "1111110"},
-        BlinkCase{"StartsInactive", false, 0.125f, "0011110"}),
+        BlinkCase{"StartsActive", true, 0.125f, "1111110"}, BlinkCase{"StartsInactive", false, 0.125f, "0011110"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TextPopWorld : ::testing::Test {

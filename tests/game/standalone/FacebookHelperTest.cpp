@@ -40,9 +40,9 @@ struct LoginCase {
 };
 
 TEST(FacebookHelperTest, LoginAsksForReadPermissionsOnlyOnceInitialisedAndLoggedIn) {
-    for (auto& c : {LoginCase{"before initialisation", false, true, false},
-                    LoginCase{"no user logged in", true, false, false},
-                    LoginCase{"initialised and logged in", true, true, true}}) {
+    for (auto& c :
+         {LoginCase{"before initialisation", false, true, false}, LoginCase{"no user logged in", true, false, false},
+          LoginCase{"initialised and logged in", true, true, true}}) {
         SCOPED_TRACE(c.name);
         World world;
         auto& sdk = AttachSdk(world);

@@ -60,12 +60,12 @@ struct SlideCase {
 };
 
 TEST_F(NewPlayableTest, ActorSlidesFromLeftXToRightXAndHoldsAtTheEnd) {
-    for (auto& c : {SlideCase{-2, 2, 0, 2, -2},     // start: at the left node
-                    SlideCase{-2, 2, 1, 2, 0},      // half-way: the midpoint
-                    SlideCase{-2, 2, 2, 2, 2},      // end: at the right node
-                    SlideCase{-2, 2, 3.5, 2, 2},    // held past the end: stays right
-                    SlideCase{3, -1, 0.5, 2, 2},    // left to the right of right: slides leftwards
-                    SlideCase{-2, 2, 0, 0, 2}}) {   // no length: finished at once, at the right node
+    for (auto& c : {SlideCase{-2, 2, 0, 2, -2},    // start: at the left node
+                    SlideCase{-2, 2, 1, 2, 0},     // half-way: the midpoint
+                    SlideCase{-2, 2, 2, 2, 2},     // end: at the right node
+                    SlideCase{-2, 2, 3.5, 2, 2},   // held past the end: stays right
+                    SlideCase{3, -1, 0.5, 2, 2},   // left to the right of right: slides leftwards
+                    SlideCase{-2, 2, 0, 0, 2}}) {  // no length: finished at once, at the right node
         SCOPED_TRACE(testing::Message() << c.lx << " -> " << c.rx << " at " << c.time);
         left->SetPosition({c.lx, 5, 5});
         right->SetPosition({c.rx, -5, -5});
@@ -104,8 +104,8 @@ TEST_F(NewPlayableTest, SetTargetAimsABehaviourAndTheEmptyClipHasNone) {
 TEST_F(NewPlayableTest, ExampleTimelineSlidesTheBoundActorThereAndBack) {
     auto root = std::filesystem::temp_directory_path() / ("poseway-standalone-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "timelines");
-    std::filesystem::copy_file(std::string(POSEWAY_SOURCE_DIR) + "/content/timelines/slide.json", root / "timelines/slide.json",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(POSEWAY_SOURCE_DIR) + "/content/timelines/slide.json",
+                               root / "timelines/slide.json", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(root / "scene.json") << R"({"children": [
         {"id": "runner", "position": [0, 1, 3]},
         {"id": "leftEdge", "position": [-2, 0, 0]},

@@ -73,11 +73,13 @@ TEST_F(MannequinTest, HasTheBodyAndClipsTheGameNeeds) {
         const auto* clip = model->FindClip(name);
         ASSERT_NE(clip, nullptr) << name;
         for (const auto& ch : clip->channels)
-            EXPECT_EQ(ch.node.rfind("RibMuscle", 0), std::string::npos) << name << " must leave the rib muscles to the game";
+            EXPECT_EQ(ch.node.rfind("RibMuscle", 0), std::string::npos)
+                << name << " must leave the rib muscles to the game";
     }
     for (const auto& ch : model->FindClip("MusclePose")->channels) {
         std::set<float> keys(ch.times.begin(), ch.times.end());
-        for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) EXPECT_TRUE(keys.count(t)) << ch.node << " has no key at " << t;
+        for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+            EXPECT_TRUE(keys.count(t)) << ch.node << " has no key at " << t;
     }
 }
 
@@ -125,7 +127,8 @@ TEST_F(MannequinTest, EveryKeyPoseIsItsOwnSilhouette) {
     for (size_t i = 0; i < poses.size(); ++i) {
         for (size_t j = i + 1; j < poses.size(); ++j) {
             float apart = 0;
-            for (size_t k = 0; k < poses[i].size(); ++k) apart = std::max(apart, glm::distance(poses[i][k], poses[j][k]));
+            for (size_t k = 0; k < poses[i].size(); ++k)
+                apart = std::max(apart, glm::distance(poses[i][k], poses[j][k]));
             EXPECT_GT(apart, 0.2f) << "poses at " << ratios[i] << " and " << ratios[j] << " look alike";
         }
     }
@@ -246,7 +249,8 @@ TEST_F(MannequinTest, GoingLimpFromAnyPoseKeepsEveryJointInTheFirstFrameThenRest
         glm::vec3 hips = figure.FindDescendant("Hips")->GetPosition();
         for (const auto& body : ragdoll.GetBodies()) {
             EXPECT_LT(glm::length(body->GetVelocity()), 0.3f) << body->GetNode().GetName() << " at " << r;
-            EXPECT_LT(glm::distance(body->GetNode().GetPosition(), hips), 1.2f) << body->GetNode().GetName() << " at " << r;
+            EXPECT_LT(glm::distance(body->GetNode().GetPosition(), hips), 1.2f)
+                << body->GetNode().GetName() << " at " << r;
             EXPECT_GT(body->GetNode().GetPosition().y, -0.05f) << body->GetNode().GetName() << " at " << r;
         }
     }

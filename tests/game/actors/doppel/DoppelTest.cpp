@@ -114,7 +114,7 @@ TEST_F(DoppelTest, APanelKnocksTheMiddleFollowerDownTheOneBehindMovesUpAndItIsGo
 
 struct VolumeCase {
     const char* name;
-    bool placement;   // a fail trigger, else a body panel
+    bool placement;     // a fail trigger, else a body panel
     float left, right;  // the placement's span, or the panel hole's x (left)
     bool defeated;
 };

@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SmoothDampTest,
                                            // moving away from the target at first
                                            StepCase{0, -2, 3, 0.05f, -0.47145488f, -14.732965f},
                                            // would overshoot: stops on the target, at rest
-                                           StepCase{0.9f, 1, 50, 0.02f, 1, 0},
-                                           StepCase{3, 3, 0, 0.02f, 3, 0},
+                                           StepCase{0.9f, 1, 50, 0.02f, 1, 0}, StepCase{3, 3, 0, 0.02f, 3, 0},
                                            // no time, no move
                                            StepCase{1, 0, 0, 0, 1, 0}));
 
@@ -91,8 +90,8 @@ TEST_F(FormationTest, AMoveRipplesDownTheColumnOneFrameAPiece) {
 
 struct ConvergeCase {
     float ratio;
-    float x;           // where every slot comes to rest
-    float slotRatio;   // the pose of a slot there
+    float x;          // where every slot comes to rest
+    float slotRatio;  // the pose of a slot there
 };
 
 class FormationConvergeTest : public FormationTest, public ::testing::WithParamInterface<ConvergeCase> {};

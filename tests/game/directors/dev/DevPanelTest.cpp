@@ -13,7 +13,7 @@ namespace {
 struct DevButtonCase {
     const char* button;
     std::function<int(ScreensTestWorld&)> count;  // how often its action happened
-    CycleMessageType published;                 // Null: none
+    CycleMessageType published;                   // Null: none
 };
 void PrintTo(const DevButtonCase& c, std::ostream* os) { *os << c.button; }
 
@@ -45,13 +45,13 @@ TEST_P(DevButtonTest, EachButtonDrivesItsCallInEveryCycle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, DevButtonTest,
-    ::testing::Values(
-        DevButtonCase{"FailButton", [](ScreensTestWorld& s) { return s.director.failStageCalls; }, CycleMessageType::Fail},
-        DevButtonCase{"RetryButton", [](ScreensTestWorld& s) { return s.director.retryStageCalls; },
-                      CycleMessageType::Ready},
-        DevButtonCase{"NextButton", [](ScreensTestWorld& s) { return s.director.nextStageCalls; },
-                      CycleMessageType::Ready},
-        DevButtonCase{"CameraChangeButton", nullptr, CycleMessageType::Null}));
+    ::testing::Values(DevButtonCase{"FailButton", [](ScreensTestWorld& s) { return s.director.failStageCalls; },
+                                    CycleMessageType::Fail},
+                      DevButtonCase{"RetryButton", [](ScreensTestWorld& s) { return s.director.retryStageCalls; },
+                                    CycleMessageType::Ready},
+                      DevButtonCase{"NextButton", [](ScreensTestWorld& s) { return s.director.nextStageCalls; },
+                                    CycleMessageType::Ready},
+                      DevButtonCase{"CameraChangeButton", nullptr, CycleMessageType::Null}));
 
 TEST(DevPanel, HairButtonsDoNothing) {
     ScreensTestWorld s(true);
