@@ -2,6 +2,7 @@
 
 #include "game/GameLifetimeScope.h"
 #include "game/actors/CrowdContent.h"
+#include "game/audio/GameAudioContent.h"
 #include "game/effects/EffectsContent.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
@@ -25,6 +26,7 @@
 #include "game/cameras/VirtualCameraTargets.h"
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/SoundCue.h"
 #include "engine/camera_rig/CameraRig.h"
 #include "engine/particles/Particles.h"
 #include "engine/animation/Animator.h"
@@ -188,6 +190,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     engine::RegisterParticlesContent(r);
     engine::RegisterTimelineContent(r);
     engine::RegisterSocialContent(r);
+    engine::RegisterAudioContent(r);
     RegisterFlow(r);
     RegisterLevels(r);
     RegisterPlayer(r);
@@ -197,6 +200,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterScreensContent(r);
     RegisterCrowdContent(r);
     RegisterEffectsContent(r);
+    RegisterGameAudioContent(r);
 }
 
 }  // namespace poseway
