@@ -6,7 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 
@@ -14,6 +20,28 @@ namespace {
 
 // A run's capture grows by this many steps at a time (10 s), not at every step.
 constexpr size_t kCaptureChunkSteps = 600;
+
+// The system's device, opened with standard error closed for the while: the
+// backends' own complaints (ALSA writes a dozen lines when there is no card)
+// would bury the one line the game says about it.
+ALCdevice* OpenQuietly() {
+#ifdef __EMSCRIPTEN__
+    return alcOpenDevice(nullptr);
+#else
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return device;
+#endif
+}
 
 }  // namespace
 
@@ -54,7 +82,7 @@ AudioMixer::AudioMixer(World& world, const AudioMixerOptions& options) : _world(
     auto device = std::make_unique<Device>();
     std::vector<ALCint> attributes;
     if (_output == AudioOutput::Device) {
-        device->device = alcOpenDevice(nullptr);
+        device->device = OpenQuietly();
         if (!device->device) _error = "no audio device";
     } else if (_output == AudioOutput::Loopback) {
 #ifdef ALC_SOFT_loopback
