@@ -2,7 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// Emscripten's OpenAL has the pause extension but not the header that declares it.
+using LPALCDEVICEPAUSESOFT = void (*)(ALCdevice* device);
+using LPALCDEVICERESUMESOFT = void (*)(ALCdevice* device);
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +54,11 @@ ALCdevice* OpenQuietly() {
 struct AudioMixer::Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+#ifdef ALC_SOFT_loopback
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+#else
+    void (*renderSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+#endif
     LPALCDEVICEPAUSESOFT pause = nullptr;
     LPALCDEVICERESUMESOFT resume = nullptr;
     std::vector<ALuint> voices;
