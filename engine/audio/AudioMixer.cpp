@@ -102,8 +102,9 @@ AudioMixer::AudioMixer(World& world, const AudioMixerOptions& options) : _world(
             if (open && device->renderSamples) device->device = open(nullptr);
         }
         if (!device->device) _error = "no loopback audio device (ALC_SOFT_loopback)";
-        // Float samples: no dither, so that silence renders as zeros.
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        // Float samples: no dither, so that silence renders as zeros. One channel: every sound is
+        // mono and heard from the middle, so both sides are the same, at half the mixing.
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                       ALC_FREQUENCY, kLoopbackRate};
 #else
         _error = "no loopback audio device (ALC_SOFT_loopback)";
@@ -139,7 +140,7 @@ AudioMixer::AudioMixer(World& world, const AudioMixerOptions& options) : _world(
         }
     }
     if (_output == AudioOutput::Loopback) {
-        _scratch.resize(static_cast<size_t>(kFramesPerStep * kLoopbackChannels));
+        _scratch.resize(static_cast<size_t>(kFramesPerStep));
         _capturing = options.capture;
         // Last of the step: after the fixed steps, updates and late updates that play sounds.
         _hook = _world.AddHook(FrameHook::LateUpdate, [this] { RenderStep(); }, 1 << 20);
@@ -251,9 +252,15 @@ void AudioMixer::RenderStep() {
         std::fill(_scratch.begin(), _scratch.end(), 0.0f);
     }
     if (!_capturing) return;
-    if (_capture.capacity() - _capture.size() < _scratch.size())
-        _capture.reserve(_capture.capacity() + kCaptureChunkSteps * _scratch.size());
-    for (float s : _scratch) _capture.push_back(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
+    const size_t stepSamples = _scratch.size() * kLoopbackChannels;
+    if (_capture.capacity() - _capture.size() < stepSamples)
+        _capture.reserve(_capture.capacity() + kCaptureChunkSteps * stepSamples);
+    // A stereo device pans a centred source -3 dB to each side; the capture is heard as that.
+    constexpr float kCentre = 0.70710678f;
+    for (float s : _scratch) {
+        const auto v = static_cast<int16_t>(std::lround(std::clamp(s * kCentre, -1.0f, 1.0f) * 32767.0f));
+        for (int c = 0; c < kLoopbackChannels; ++c) _capture.push_back(v);
+    }
 }
 
 }  // namespace engine

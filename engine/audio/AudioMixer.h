@@ -27,7 +27,7 @@ struct AudioMixerOptions {
 
 class AudioMixer : public WorldModule {
 public:
-    // The loopback device's format: 16-bit stereo at 48 kHz, 800 frames a 1/60 s step.
+    // What the loopback device's capture holds: 16-bit stereo at 48 kHz, 800 frames a 1/60 s step.
     static constexpr int kLoopbackRate = 48000;
     static constexpr int kLoopbackChannels = 2;
     static constexpr int kFramesPerStep = 800;
