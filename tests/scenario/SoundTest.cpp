@@ -1,16 +1,19 @@
 // The game's mix as the loopback device renders it, heard through its
 // onsets: every pass of a perfect stage starts a sound within a step, a miss
-// has its thud at the stop, a muted run is silence to the bit, and the same
-// seed writes the same WAV.
+// has its thud at the stop, a fail its crash and its followers' falls, a
+// muted run is silence to the bit, and the same seed writes the same WAV.
 #include "scenario/SceneFixture.h"
 
+#include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/player/PlayerCollision.h"
+#include "game/audio/GameSounds.h"
 #include "game/autoplay/StageRecorder.h"
 #include "game/levels/TriggerEvents.h"
 #include "game/levels/bodypanels/IPoseJudge.h"
 #include "game/levels/triggers/Triggers.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/Haptics.h"
 #include "engine/physics/Collider.h"
 #include "engine/audio/Wav.h"
 
@@ -142,6 +145,41 @@ TEST(Sound, AMissStageHasTheThudAtItsStop) {
     // Nothing between the run's start and the stop: the miss passes no wall before it.
     auto onsets = Onsets(blocks);
     EXPECT_FALSE(std::any_of(onsets.begin(), onsets.end(), [&](size_t o) { return o > 10 && o + 1 < stop; }));
+}
+
+TEST(Sound, AFailIsHeardAsACrashWithEachFollowerKnockedDownAndVibratesOnce) {
+    app::RunOptions o;
+    o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+    o.audio = engine::AudioOutput::Loopback;
+    o.captureAudio = true;
+    app::Runner runner(o, nullptr);
+    auto& session = runner.GetSession();
+    auto* mixer = session.GetWorld().GetModule<AudioMixer>();
+    ASSERT_TRUE(mixer && mixer->HasOutput());
+    std::vector<int> vibrations;
+    session.GetWorld().SetModule(std::make_unique<engine::Haptics>([&](int ms) { vibrations.push_back(ms); }));
+    auto autoplay = std::make_unique<poseway::Autoplay>(session, poseway::Autoplay::Mode::Perfect);
+    auto* followers = session.GetWorld().FindComponent<poseway::DoppelPool>();
+    long long tick = 0;
+    auto frame = [&] { runner.Tick(static_cast<double>(tick++) * app::Runner::kStep); };
+    for (int i = 0; i < 4000 && followers->GetInstances().size() < 2; ++i) frame();
+    ASSERT_EQ(followers->GetInstances().size(), 2u);
+    autoplay.reset();
+    auto* sounds = session.GetWorld().FindComponent<poseway::GameSounds>();
+    ASSERT_TRUE(sounds);
+    // Up to now: passes and the two mates won.
+    const int passes = sounds->GetPlayCount(poseway::GameSound::Pass);
+    EXPECT_EQ(std::count(vibrations.begin(), vibrations.end(), poseway::GameSounds::kPassVibration), passes);
+    EXPECT_EQ(std::count(vibrations.begin(), vibrations.end(), poseway::GameSounds::kMateVibration), 2);
+    vibrations.clear();
+    const size_t failStep = mixer->GetCapture().size() / kStepSamples;
+    session.Resolve<poseway::IGameStateDirector>().FailStage(std::make_shared<poseway::FailMessage>());
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(sounds->GetPlayCount(poseway::GameSound::Crash), 1);
+    EXPECT_EQ(sounds->GetPlayCount(poseway::GameSound::FollowerDown), 2);
+    EXPECT_EQ(vibrations, std::vector<int>{poseway::GameSounds::kHitVibration});
+    auto blocks = Blocks(mixer->GetCapture());
+    EXPECT_TRUE(HasOnsetNear(Onsets(blocks), failStep));
 }
 
 class SoundFiles : public ::testing::Test {
