@@ -130,7 +130,8 @@ EMSCRIPTEN_KEEPALIVE double poseway_frame_count() {
 
 // The sounds started so far by event, and whether the game is muted: {"muted": false, "pass": 10, ...}.
 EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
-    auto* sounds = game && game->runner ? game->runner->GetSession().GetWorld().FindComponent<poseway::GameSounds>() : nullptr;
+    if (!game || !game->runner) return "{\"muted\": false}";
+    auto* sounds = game->runner->GetSession().GetWorld().FindComponent<poseway::GameSounds>();
     game->sounds = "{\"muted\": " + std::string(sounds && sounds->IsMuted() ? "true" : "false");
     for (int i = 0; sounds && i < static_cast<int>(poseway::GameSound::Count); ++i) {
         auto sound = static_cast<poseway::GameSound>(i);
