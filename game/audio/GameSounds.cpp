@@ -56,11 +56,9 @@ void GameSounds::Start() {
     auto* canvas = world.FindComponent<engine::Canvas>();
     if (muteButtonPrefab && canvas) {
         auto& root = engine::Instantiate(world, *muteButtonPrefab, &canvas->GetNode());
-        auto* b = root.GetComponentInChildren<engine::Button>(true);
-        _muteButton = b ? &b->GetNode() : &root;
         _muteLabel = root.GetComponentInChildren<engine::Text>(true);
-        if (b)
-            b->OnClick().Subscribe([this](const engine::rx::Unit&) { SetMuted(!IsMuted()); }).AddTo(GetBag());
+        if (auto* button = root.GetComponentInChildren<engine::Button>(true))
+            button->OnClick().Subscribe([this](const engine::rx::Unit&) { SetMuted(!IsMuted()); }).AddTo(GetBag());
         ShowMute();
     }
     // The mute button's own tap is heard once sound is back on.

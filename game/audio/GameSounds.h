@@ -48,7 +48,6 @@ public:
     int GetStreak() const { return _streak; }
     void SetMuted(bool muted);
     bool IsMuted() const;
-    engine::Node* GetMuteButton() const { return _muteButton.Get(); }
 
 protected:
     void Start() override;
@@ -65,7 +64,6 @@ private:
     engine::Random _random{0x50554e44};
     std::array<int, static_cast<size_t>(GameSound::Count)> _playCounts{};
     int _streak = 0;
-    engine::Ref<engine::Node> _muteButton;
     engine::Ref<engine::Text> _muteLabel;
     engine::rx::Subscription _playerTriggers;
     engine::Ref<engine::Node> _followers;
