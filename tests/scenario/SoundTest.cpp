@@ -15,6 +15,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Haptics.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Text.h"
 #include "engine/audio/Wav.h"
 
 #include <cmath>
@@ -180,6 +181,53 @@ TEST(Sound, AFailIsHeardAsACrashWithEachFollowerKnockedDownAndVibratesOnce) {
     EXPECT_EQ(vibrations, std::vector<int>{poseway::GameSounds::kHitVibration});
     auto blocks = Blocks(mixer->GetCapture());
     EXPECT_TRUE(HasOnsetNear(Onsets(blocks), failStep));
+}
+
+TEST(Sound, TheMuteButtonSilencesTheGameUntilTappedAgainAndKeepsItsTapsFromTheStartButton) {
+    app::RunOptions o;
+    o.session.contentDir = POSEWAY_TEST_CONTENT_DIR;
+    o.audio = engine::AudioOutput::Loopback;
+    app::Runner runner(o, nullptr);
+    auto& world = runner.GetSession().GetWorld();
+    long long tick = 0;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) runner.Tick(static_cast<double>(tick++) * app::Runner::kStep);
+    };
+    frames(3);
+    auto* sounds = world.FindComponent<poseway::GameSounds>();
+    ASSERT_TRUE(sounds);
+    engine::Text* label = nullptr;
+    for (auto* text : world.FindComponents<engine::Text>())
+        if (text->GetText() == "Sound") label = text;
+    ASSERT_TRUE(label) << "the mute button shows that sound is on";
+    const engine::Node& button = *label->GetNode().GetParent();
+    auto corners = button.GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const glm::vec2 onTheButton = (corners[0] + corners[2]) * 0.5f;
+    auto tap = [&](glm::vec2 at) {
+        auto* events = world.GetModule<engine::EventSystem>();
+        events->InjectPointerDown(0, at);
+        frames(1);
+        events->InjectPointerUp(0, at);
+        frames(2);
+    };
+    bool started = false;
+    auto watch = runner.GetSession().Resolve<poseway::IGameStateDirector>().OnChangeCycle().Subscribe([&](const poseway::CycleMessagePtr& m) {
+        started = started || m->Type() == poseway::CycleMessageType::Run;
+    });
+    tap(onTheButton);
+    EXPECT_TRUE(sounds->IsMuted());
+    EXPECT_TRUE(world.GetModule<AudioMixer>()->IsMuted());
+    EXPECT_EQ(label->GetText(), "Muted");
+    EXPECT_EQ(sounds->GetPlayCount(poseway::GameSound::Tap), 0);
+    EXPECT_FALSE(started) << "the start button under it took the tap";
+    // Anywhere else the screen is the start button: the run starts, unheard.
+    tap({270, 600});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(sounds->GetPlayCount(poseway::GameSound::RunStart), 0);
+    tap(onTheButton);
+    EXPECT_FALSE(sounds->IsMuted());
+    EXPECT_EQ(label->GetText(), "Sound");
+    EXPECT_EQ(sounds->GetPlayCount(poseway::GameSound::Tap), 1);
 }
 
 class SoundFiles : public ::testing::Test {
