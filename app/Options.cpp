@@ -163,6 +163,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         ->type_name("FILE");
     app.add_option("--replay", o.replay, "Play a recording back headless and check that it ends the same")
         ->type_name("FILE");
+    app.add_option("--audio-out", o.audioOut, "Headless: write the run's mix as a 16-bit stereo WAV at 48 kHz")
+        ->type_name("FILE.wav");
+    app.add_flag("--mute", o.mute, "Play silently");
     app.allow_extras();
     try {
         app.parse(argc, argv);
@@ -205,6 +208,13 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
                 RefuseWithout("--frames", "either --frames or --levels: --max-frames caps a --levels run");
         }
         if (o.maxFrames >= 0 && o.levels < 0) RefuseWithout("--max-frames", "--levels as well");
+        if (app.count("--audio-out")) {
+            const auto& a = o.audioOut;
+            if (a.size() < 5 || a.compare(a.size() - 4, 4, ".wav") != 0)
+                Refuse("--audio-out", "a file name ending in .wav", a);
+            if (!o.headless && o.replay.empty())
+                RefuseWithout("--audio-out", "--headless as well: the window plays to the audio device");
+        }
         bool contentGiven = !o.contentDir.empty();
         if (!contentGiven) o.contentDir = DefaultContentDir(argv[0]);
         ContentOption(o.contentDir, contentGiven);
@@ -231,6 +241,7 @@ RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 safeAr
     ro.autoplay = o.autoplay;
     ro.effectsPreview = o.effectsPreview;
     ro.levels = o.levels > 0 ? o.levels : 0;
+    ro.mute = o.mute;
     return ro;
 }
 

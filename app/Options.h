@@ -24,8 +24,10 @@ struct AppOptions {
     int levels = -1;
     std::string summary;
     bool effectsPreview = false;
-    std::string record;  // write the input of the run here when it ends
-    std::string replay;  // play this recording back headless
+    std::string record;    // write the input of the run here when it ends
+    std::string replay;    // play this recording back headless
+    std::string audioOut;  // headless: write the run's mix here (16-bit stereo WAV, 48 kHz)
+    bool mute = false;
 };
 
 // Exit statuses of the executable.

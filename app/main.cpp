@@ -7,6 +7,7 @@
 #include "game/autoplay/InputRecording.h"
 #include "game/autoplay/StageRecorder.h"
 
+#include "engine/audio/Wav.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/core/OutputFile.h"
 #include "engine/core/Text.h"
@@ -47,10 +48,25 @@ bool WriteRecording(const std::string& path, const Runner& runner) {
     return !rec || WriteOutput("--record", path, rec->ToJson());
 }
 
-// What the run was asked to leave behind: the summary and the recording, each tried.
-bool WriteOutputs(const AppOptions& o, const Runner& runner) {
+// The run's mix as the loopback device rendered it.
+bool WriteAudio(const std::string& path, Runner& runner) {
+    auto* mixer = runner.GetSession().GetWorld().GetModule<engine::AudioMixer>();
+    std::vector<int16_t> none;
+    const auto& samples = mixer ? mixer->GetCapture() : none;
+    std::string error;
+    if (engine::WriteOutputFile(
+            path, engine::EncodeWav(samples, engine::AudioMixer::kLoopbackChannels, engine::AudioMixer::kLoopbackRate),
+            &error))
+        return true;
+    std::cerr << "--audio-out: cannot write " << engine::Quote(path) << ": " << error << "\n";
+    return false;
+}
+
+// What the run was asked to leave behind: the summary, the recording and the mix, each tried.
+bool WriteOutputs(const AppOptions& o, Runner& runner) {
     bool written = o.summary.empty() || WriteOutput("--summary", o.summary, runner.GetRecorder().ToJson());
     if (!o.record.empty()) written = WriteRecording(o.record, runner) && written;
+    if (!o.audioOut.empty()) written = WriteAudio(o.audioOut, runner) && written;
     return written;
 }
 
@@ -78,6 +94,8 @@ int RunHeadless(const AppOptions& o) {
     auto ro = RunOptionsFrom(o, {o.width, o.height}, SafeAreaOf(o));
     ro.maxTicks = o.frames >= 0 ? o.frames : (o.levels > 0 ? o.maxFrames : 600);
     ro.record = !o.record.empty();
+    ro.audio = engine::AudioOutput::Loopback;
+    ro.captureAudio = !o.audioOut.empty();
     double dt = o.dt.value_or(Runner::kStep);
     if (!o.replay.empty()) {
         auto rec = std::make_shared<poseway::InputRecording>(poseway::InputRecording::Load(o.replay));
@@ -138,6 +156,7 @@ int RunWindow(const AppOptions& o, std::unique_ptr<Platform> platform) {
     auto ro = RunOptionsFrom(o, platform->GetDrawableSize(), SafeAreaOf(o));
     ro.record = !o.record.empty() || kDevelopmentBuild;
     ro.liveReload = kDevelopmentBuild;
+    ro.audio = engine::AudioOutput::Device;
     Runner runner(ro, platform.get());
     const std::string recordPath = o.record.empty() ? "recording.json" : o.record;
     if (kDevelopmentBuild) {

@@ -2,7 +2,9 @@
 // stage as the walls, mates and followers grow: 1x is 10 walls with triggers,
 // 10 mates standing posed, the player and 20 followers on the formation chain,
 // scrolling; 2x and 10x multiply all three. Cost per 1x unit should stay flat.
-//   bench_sim_scale [frames] [only-this-scale]
+//   bench_sim_scale [frames] [only-this-scale] [audio]
+// With "audio" it runs the given scale (1x by default) with the mixer off and
+// on the loopback device, in turns, and prints what sound adds to the step.
 // The course is today's content with more wall slots and mate markers, in a
 // temporary copy; the followers are added through the real pool. Each frame
 // is one tick of the runner, one simulation step, with the null renderer.
@@ -102,10 +104,11 @@ struct Figures {
     int followers = 0;
 };
 
-Figures Run(const fs::path& content, int scale, int frames) {
+Figures Run(const fs::path& content, int scale, int frames, bool audio = false) {
     app::RunOptions o;
     o.session.contentDir = content.string();
     o.autoplay = "perfect";
+    if (audio) o.audio = engine::AudioOutput::Loopback;
     app::Runner runner(o, nullptr);
     auto& world = runner.GetSession().GetWorld();
     int tick = 0;
@@ -148,6 +151,29 @@ int main(int argc, char** argv) {
     engine::Log::SetQuiet(true);
     fs::path root = fs::temp_directory_path() / ("poseway-sim-scale-" + std::to_string(getpid()));
     std::printf("frames per case: %d, dt 1/60 s, perfect play, from the first frame of scrolling + 1 s\n", frames);
+    if (argc > 3 && std::string(argv[3]) == "audio") {
+        const int scale = only ? only : 1;
+        fs::path dir = root / std::to_string(scale);
+        fs::create_directories(dir);
+        fs::copy(POSEWAY_TEST_CONTENT_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ScaleContent(dir, scale, 20.0f * scale + 20 + kDt * 5 * (60 + frames));
+        // In pairs, off then on, so that the machine's drift falls on both alike: the median of the
+        // pairs' ratios, beside the medians of the runs' medians.
+        std::vector<double> off, on, ratios;
+        for (int round = 0; round < 15; ++round) {
+            off.push_back(Run(dir, scale, frames, false).median);
+            on.push_back(Run(dir, scale, frames, true).median);
+            ratios.push_back(on.back() / off.back());
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("%3dx: audio off median %9.1f us  audio on (loopback) median %9.1f us  pairs: %+.1f%%\n", scale,
+                    median(off), median(on), 100 * (median(ratios) - 1));
+        fs::remove_all(root);
+        return 0;
+    }
     double unit = 0;
     for (int scale : {1, 2, 10}) {
         if (only && scale != only) continue;

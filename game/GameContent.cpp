@@ -10,6 +10,7 @@
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerPrefab.h"
+#include "game/audio/GameAudioContent.h"
 #include "game/directors/GameStarter.h"
 #include "game/effects/EffectsContent.h"
 #include "game/levels/BreakableBoard.h"
@@ -28,6 +29,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/Model.h"
 #include "engine/animation/ModelAsset.h"
+#include "engine/audio/SoundCue.h"
 #include "engine/camera_rig/CameraRig.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
@@ -193,6 +195,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     engine::RegisterParticlesContent(r);
     engine::RegisterTimelineContent(r);
     engine::RegisterSocialContent(r);
+    engine::RegisterAudioContent(r);
     RegisterFlow(r);
     RegisterLevels(r);
     RegisterPlayer(r);
@@ -202,6 +205,7 @@ void RegisterGameContent(engine::ContentRegistry& r) {
     RegisterScreensContent(r);
     RegisterCrowdContent(r);
     RegisterEffectsContent(r);
+    RegisterGameAudioContent(r);
 }
 
 }  // namespace poseway

@@ -35,6 +35,14 @@ Runner::Runner(const RunOptions& options, Platform* platform)
     : _options(options), _platform(platform), _clock(kStep, options.maxStepsPerTick, kStepSlack) {
     _options.session.gpu = platform;
     _session = std::make_unique<poseway::GameSession>(_options.session);
+    if (_options.audio != engine::AudioOutput::None) {
+        engine::AudioMixerOptions ao;
+        ao.output = _options.audio;
+        ao.capture = _options.captureAudio;
+        auto& mixer = _session->GetWorld().AttachModule<engine::AudioMixer>(ao);
+        mixer.SetMuted(_options.mute);
+        if (!mixer.HasOutput()) std::cerr << "No sound: " << mixer.GetError() << "; running silent\n";
+    }
     _recorder = std::make_unique<poseway::StageRecorder>(*_session);
     if (!_options.autoplay.empty())
         _autoplay = std::make_unique<poseway::Autoplay>(*_session, ModeOf(_options.autoplay));

@@ -9,6 +9,7 @@
 #include "app/platform/Platform.h"
 #include "game/GameSession.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/FixedClock.h"
 
 #include <deque>
@@ -50,6 +51,11 @@ struct RunOptions {
     // Development: look at the content's files once a second and load them again when they
     // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
     bool liveReload = false;
+    // Sound: none, the system's device (the window, the page) or the loopback
+    // device (headless: the mix rendered step by step, kept when `captureAudio`).
+    engine::AudioOutput audio = engine::AudioOutput::None;
+    bool captureAudio = false;
+    bool mute = false;
 };
 
 class Runner {

@@ -7,7 +7,11 @@
 #include "app/platform/web/WebPlatform.h"
 #include "app/runner/Runner.h"
 
+#include "game/audio/GameSounds.h"
 #include "game/autoplay/StageRecorder.h"
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/Haptics.h"
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
@@ -32,6 +36,7 @@ struct WebGame {
     double fixedDt = 0;
     bool drawn = false;
     std::string summary;
+    std::string sounds;
 };
 
 WebGame* game = nullptr;
@@ -58,9 +63,15 @@ void Stop() {
     Report("onEnded", "");
 }
 
+engine::AudioMixer* Mixer() { return game->runner->GetSession().GetWorld().GetModule<engine::AudioMixer>(); }
+
 void Frame() {
-    // A hidden page neither simulates nor draws; its clock stands still meanwhile.
-    if (web::IsPageHidden()) return;
+    // A hidden page neither simulates nor draws; its clock stands still meanwhile, and so does its sound.
+    if (web::IsPageHidden()) {
+        if (auto* mixer = Mixer()) mixer->Suspend();
+        return;
+    }
+    if (auto* mixer = Mixer()) mixer->Resume();
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
@@ -94,7 +105,10 @@ int Boot(const AppOptions& o) {
 
     RunOptions ro = RunOptionsFrom(o, size, game->insets);
     ro.maxTicks = o.frames;
+    // Emscripten's OpenAL plays through Web Audio; the page unlocks it on the first tap.
+    ro.audio = engine::AudioOutput::Device;
     game->runner = std::make_unique<Runner>(ro, game->platform.get());
+    game->runner->GetSession().GetWorld().AttachModule<engine::Haptics>(web::Vibrate);
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }
@@ -115,6 +129,20 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_summary() {
 EMSCRIPTEN_KEEPALIVE double poseway_frame_count() {
     if (!app::game || !app::game->runner) return 0;
     return static_cast<double>(app::game->runner->GetSession().GetWorld().GetFrameCount());
+}
+
+// The sounds started so far by event, and whether the game is muted: {"muted": false, "pass": 10, ...}.
+EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
+    if (!game || !game->runner) return "{\"muted\": false}";
+    auto* sounds = game->runner->GetSession().GetWorld().FindComponent<poseway::GameSounds>(true);
+    game->sounds = "{\"muted\": " + std::string(sounds && sounds->IsMuted() ? "true" : "false");
+    for (int i = 0; sounds && i < static_cast<int>(poseway::GameSound::Count); ++i) {
+        auto sound = static_cast<poseway::GameSound>(i);
+        game->sounds +=
+            ", \"" + std::string(poseway::ToString(sound)) + "\": " + std::to_string(sounds->GetPlayCount(sound));
+    }
+    game->sounds += "}";
+    return game->sounds.c_str();
 }
 
 }  // extern "C"

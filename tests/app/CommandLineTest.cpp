@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"--content \"$(printf '$D/no\\nwhere')\"",
          "--content: expected a content directory, found \"$D/no\\nwhere\" which does not exist"},
         {"--colour red", "--colour: expected a known option (see --help)"},
+        {"--audio-out $D/mix.mp3", "--audio-out: expected a file name ending in .wav, found \"$D/mix.mp3\""},
+        {"--audio-out .wav", "--audio-out: expected a file name ending in .wav, found \".wav\""},
         {"red", "poseway: expected options only (see --help), found \"red\""},
         {"--dt", "--dt: 1 required SECONDS missing (see --help)"},
     }));
@@ -218,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedOutput{"--frames 40 --screenshot $D/shots --screenshot-every 10 --size 60x130",
                                    "--screenshot: cannot write \"$D/shots/frame-00002.png\": Is a directory"},
                       FailedOutput{"--frames 10 >/dev/full", "standard output: cannot write the log"},
+                      FailedOutput{"--autoplay perfect --levels 1 --audio-out $D/none/mix.wav",
+                                   "--audio-out: cannot write \"$D/none/mix.wav\": No such file or directory"},
                       FailedOutput{"--autoplay perfect --levels 3 --max-frames 1500",
                                    "--max-frames: the run stopped after 1500 frames, with 1 of 3 stages ended"}));
 
@@ -233,6 +237,14 @@ TEST_F(CommandLineTest, LevelsRunsUntilThatManyStagesHaveEnded) {
     for (auto p = text.find("\"outcome\""); p != std::string::npos; p = text.find("\"outcome\"", p + 1)) ++stages;
     EXPECT_EQ(stages, 4u);
     EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(CommandLineTest, AudioOutIsForHeadlessRuns) {
+    // Without --headless a display would open the window, which plays to the device instead.
+    auto r = RunPoseway("--audio-out " + (dir / "mix.wav").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "--audio-out: expected --headless as well: the window plays to the audio device\n");
+    EXPECT_FALSE(fs::exists(dir / "mix.wav"));
 }
 
 TEST_F(CommandLineTest, OutputsLeaveNoTemporaryFilesBehind) {

@@ -4,6 +4,8 @@
 // place and what was expected.
 #include "tests/scenario/Executable.h"
 
+#include "engine/audio/Wav.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -209,6 +211,55 @@ const Row kRows[] = {
          WriteFile(c / "fonts/DejaVuSans-Bold.ttf", font);
      },
      true, "fonts/DejaVuSans-Bold.ttf", "/hhea/numberOfHMetrics", "expected 1 to"},
+
+    // Sounds: a WAV header is read only as far as the file's own bytes go.
+    {"SoundMissing", [](auto& c) { fs::remove(c / "sounds/pass.wav"); }, false, "scenes/game.json",
+     "/children/0/components/1/pass/clip", "expected a sound file, found \"sounds/pass.wav\" which does not exist"},
+    {"SoundNotAWav", [](auto& c) { WriteFile(c / "sounds/tap.wav", "ID3 not a wave at all"); }, false, "sounds/tap.wav",
+     "/", "expected a WAV file", "scenes/game.json"},
+    {"SoundStereo",
+     [](auto& c) {
+         // The same samples read as pairs: a stereo file, well formed.
+         engine::WavData wav;
+         std::string error;
+         ASSERT_TRUE(engine::ParseWav(ReadFile(c / "sounds/crash.wav"), wav, error)) << error;
+         wav.samples.resize(wav.samples.size() / 2 * 2);
+         WriteFile(c / "sounds/crash.wav", engine::EncodeWav(wav.samples, 2, wav.sampleRate));
+     },
+     false, "sounds/crash.wav", "/", "expected a mono sound, found 2 channels", "scenes/game.json"},
+    {"SoundEightBit",
+     [](auto& c) {
+         std::string w = ReadFile(c / "sounds/finish.wav");
+         w[34] = 8, w[32] = 1;
+         WriteFile(c / "sounds/finish.wav", w);
+     },
+     false, "sounds/finish.wav", "/", "expected 16-bit samples, found 8-bit"},
+    {"SoundSizeOverflows",
+     [](auto& c) {
+         std::string w = ReadFile(c / "sounds/result.wav");
+         w[40] = w[41] = w[42] = w[43] = '\xff';  // a data chunk of 4 GiB
+         WriteFile(c / "sounds/result.wav", w);
+     },
+     false, "sounds/result.wav", "/", "expected the \"data\" chunk within the file"},
+    {"SoundDataPastTheEnd",
+     [](auto& c) {
+         std::string w = ReadFile(c / "sounds/mate_won.wav");
+         w.resize(w.size() / 2);
+         w[4] = static_cast<char>((w.size() - 8) & 0xff), w[5] = static_cast<char>((w.size() - 8) >> 8),
+         w[6] = w[7] = 0;
+         WriteFile(c / "sounds/mate_won.wav", w);
+     },
+     false, "sounds/mate_won.wav", "/", "expected the \"data\" chunk within the file"},
+    {"SoundZeroChannels",
+     [](auto& c) {
+         std::string w = ReadFile(c / "sounds/wall_stop.wav");
+         w[22] = w[23] = 0;
+         WriteFile(c / "sounds/wall_stop.wav", w);
+     },
+     false, "sounds/wall_stop.wav", "/", "expected one channel or more, found 0"},
+    {"SoundCueLouderThanFull",
+     [](auto& c) { EditComponent(c / kScene, "GameSounds", [](json& g) { g["finish"]["volume"] = 1.5; }); }, false,
+     "scenes/game.json", "/children/0/components/1/finish/volume", "expected a volume from 0 to 1"},
 
     // JSON nesting: refused before any recursion.
     {"JsonNestedTooDeep", [](auto& c) { WriteFile(c / kScene, std::string(300, '[') + std::string(300, ']')); }, false,

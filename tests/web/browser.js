@@ -31,8 +31,10 @@ async function Launch() {
 }
 
 // A phone in portrait: 390x844 CSS pixels, touch, the given device pixel ratio.
-async function OpenPage(browser, query = '', scale = 1, size = {width: 390, height: 844}) {
+// `prepare(page)` runs before the page loads (stubs of browser features).
+async function OpenPage(browser, query = '', scale = 1, size = {width: 390, height: 844}, prepare = null) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.setViewport({...size, deviceScaleFactor: scale, isMobile: true, hasTouch: true});
   const lines = [];
   const errors = [];

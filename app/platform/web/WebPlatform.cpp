@@ -266,5 +266,13 @@ glm::vec4 GetSafeAreaInsets() {
 
 bool IsPageHidden() { return Clock().hiddenSince >= 0; }
 
+void Vibrate(int milliseconds) {
+    EM_ASM(
+        {
+            if (typeof navigator.vibrate == = 'function') navigator.vibrate($0);
+        },
+        milliseconds);
+}
+
 }  // namespace web
 }  // namespace app
