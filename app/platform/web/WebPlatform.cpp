@@ -267,11 +267,12 @@ glm::vec4 GetSafeAreaInsets() {
 bool IsPageHidden() { return Clock().hiddenSince >= 0; }
 
 void Vibrate(int milliseconds) {
-    EM_ASM(
-        {
-            if (typeof navigator.vibrate == = 'function') navigator.vibrate($0);
-        },
-        milliseconds);
+    // JavaScript, which the formatter would break.
+    // clang-format off
+    EM_ASM({
+        if (typeof navigator.vibrate === 'function') navigator.vibrate($0);
+    }, milliseconds);
+    // clang-format on
 }
 
 }  // namespace web
