@@ -75,6 +75,8 @@ public:
         const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         if (components <= 0 || size <= 0) _ctx.Fail(at + "/componentType", "expected a glTF component type");
+        // glTF asks for one element at least; an empty POSITION would divide by zero further on.
+        if (a.count == 0) _ctx.Fail(at + "/count", "expected at least 1 element, found 0");
         if (a.count > kMaxElements)
             _ctx.Fail(at + "/count", "expected at most " + std::to_string(kMaxElements) + " elements, found " +
                                          std::to_string(a.count));

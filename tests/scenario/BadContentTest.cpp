@@ -161,6 +161,18 @@ const Row kRows[] = {
     {"GltfCountOfGigabytes",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 300000000; }); }, false,
      "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfPositionsEmptyWithColours",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& attributes = g["meshes"][0]["primitives"][0]["attributes"];
+             // Nothing else in between, so that the colours are read against no positions.
+             attributes.erase("NORMAL");
+             g["accessors"].push_back({{"bufferView", 0}, {"componentType", 5126}, {"type", "VEC4"}, {"count", 0}});
+             attributes["COLOR_0"] = g["accessors"].size() - 1;
+             g["accessors"][0]["count"] = 0;
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/0/count", "expected at least 1 element, found 0"},
     {"GltfViewOffsetWraps",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["bufferViews"][0]["byteOffset"] = ~0ull; }); }, false,
      "models/mannequin.gltf", "/bufferViews/0", "expected a buffer view inside buffer 0"},
