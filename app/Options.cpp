@@ -85,7 +85,8 @@ void SizeOption(const std::string& s, AppOptions& o) {
     auto parts = Split(s, 'x');
     if (parts.size() != 2) Refuse("--size", expected, s);
     auto w = ParseWhole(parts[0], kMaxPixels), h = ParseWhole(parts[1], kMaxPixels);
-    if (!w || !h || *w == 0 || *h == 0) Refuse("--size", expected, s);
+    if (!w || !h || !poseway::IsScreenSize(static_cast<double>(*w), static_cast<double>(*h)))
+        Refuse("--size", expected, s);
     o.width = static_cast<int>(*w);
     o.height = static_cast<int>(*h);
 }
@@ -101,7 +102,7 @@ void SafeAreaOption(const std::string& s, AppOptions& o) {
         if (!n) Refuse("--safe-area", expected, s);
         v[i] = static_cast<int>(*n);
     }
-    if (v[0] + v[2] >= o.width || v[1] + v[3] >= o.height) Refuse("--safe-area", expected, s);
+    if (!poseway::IsSafeArea(glm::vec4(v[0], v[1], v[2], v[3]), o.width, o.height)) Refuse("--safe-area", expected, s);
     o.safeLeft = v[0];
     o.safeTop = v[1];
     o.safeRight = v[2];
