@@ -319,6 +319,14 @@ const Row kRows[] = {
     {"CourseSkipsWalls",
      [](auto& c) { EditJson(c / "levels/level2.json", [](json& l) { l["components"][0]["_scrollSpeed"] = 400; }); },
      false, "levels/level2.json", "/components/0/_scrollSpeed", "expected a number at most"},
+    {"PlayerColliderPastTheCourse",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b["center"] = {1e26, 0.9, 0}; });
+     },
+     false, "templates/player.json", "/components/6/center/0", "expected a number from -1000 to 1000"},
+    {"NodeFarPastTheCourse",
+     [](auto& c) { EditJson(c / "levels/level1.json", [](json& l) { l["children"][1]["position"][0] = -5000; }); },
+     false, "levels/level1.json", "/children/1/position/0", "expected a number from -1000 to 1000"},
     {"NoCompositionRoot",
      [](auto& c) {
          EditJson(c / kScene, [](json& j) {
