@@ -210,6 +210,58 @@ const Row kRows[] = {
      },
      false, "models/mannequin.gltf", "/animations/0/channels/0/target/node", "within 32 bits"},
 
+    // glTF that tinygltf takes but that would play wrong: each refused where it is broken.
+    {"GltfSkinMinusOne", [](auto& c) { EditJson(c / kModel, [](json& g) { g["nodes"][20]["skin"] = -1; }); }, false,
+     "models/mannequin.gltf", "/nodes/20/skin", "expected an index of 0 or more, found -1"},
+    {"GltfSceneMinusOne", [](auto& c) { EditJson(c / kModel, [](json& g) { g["scene"] = -1; }); }, false,
+     "models/mannequin.gltf", "/scene", "expected an index of 0 or more, found -1"},
+    {"GltfByteOffsetNotWhole",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = 1.5; }); }, false,
+     "models/mannequin.gltf", "/accessors/0/byteOffset", "expected a whole number, found 1.5"},
+    {"GltfChannelPathUnknown",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["path"] = "wobble"; });
+     },
+     false, "models/mannequin.gltf", "/animations/0/channels/0/target/path", "found \"wobble\""},
+    {"GltfChannelPathMissing",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"].erase("path"); }); },
+     false, "models/mannequin.gltf", "/animations/0/channels/0/target/path", "found none"},
+    {"GltfClipWithoutChannels",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][2]["channels"] = json::array(); }); }, false,
+     "models/mannequin.gltf", "/animations/2/channels", "expected at least one channel"},
+    {"GltfJointTwice",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["skins"][0]["joints"][3] = g["skins"][0]["joints"][2]; }); },
+     false, "models/mannequin.gltf", "/skins/0/joints/3", "expected each joint once"},
+    {"GltfOutputOfSignedInts",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             g["accessors"][g["animations"][0]["samplers"][0]["output"].get<int>()]["componentType"] = 5124;
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected a glTF component type, found 5124"},
+    {"GltfOutputOfUnnormalizedShorts",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             // Rotations may be normalized integers; plain ones are no pose.
+             for (auto& ch : g["animations"][0]["channels"])
+                 if (ch["target"]["path"] == "rotation") {
+                     auto& out =
+                         g["accessors"][g["animations"][0]["samplers"][ch["sampler"].get<int>()]["output"].get<int>()];
+                     out["componentType"] = 5122;
+                     break;
+                 }
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected floats or normalized integers"},
+    {"GltfSamplerCountsDisagree",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& out = g["accessors"][g["animations"][0]["samplers"][0]["output"].get<int>()];
+             out["count"] = out["count"].get<int>() - 1;
+         });
+     },
+     false, "models/mannequin.gltf", "/animations/0/samplers/0/output", "values for"},
+
     // Fonts: the glyph reader sees only checked tables.
     {"FontTruncated",
      [](auto& c) { WriteFile(c / "fonts/DejaVuSans.ttf", ReadFile(c / "fonts/DejaVuSans.ttf").substr(0, 5000)); }, true,
