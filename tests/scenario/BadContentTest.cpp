@@ -218,6 +218,14 @@ const Row kRows[] = {
     {"GltfByteOffsetNotWhole",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = 1.5; }); }, false,
      "models/mannequin.gltf", "/accessors/0/byteOffset", "expected a whole number, found 1.5"},
+    {"GltfBodyWithoutSkin",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             g.erase("skins");
+             for (auto& n : g["nodes"]) n.erase("skin");
+         });
+     },
+     false, "controllers/silhouette.json", "/model", "expected a model with a skinned mesh", "models/mannequin.gltf"},
     {"GltfChannelPathUnknown",
      [](auto& c) {
          EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["path"] = "wobble"; });
