@@ -85,7 +85,8 @@ void SizeOption(const std::string& s, AppOptions& o) {
     auto parts = Split(s, 'x');
     if (parts.size() != 2) Refuse("--size", expected, s);
     auto w = ParseWhole(parts[0], kMaxPixels), h = ParseWhole(parts[1], kMaxPixels);
-    if (!w || !h || *w == 0 || *h == 0) Refuse("--size", expected, s);
+    if (!w || !h || !poseway::IsScreenSize(static_cast<double>(*w), static_cast<double>(*h)))
+        Refuse("--size", expected, s);
     o.width = static_cast<int>(*w);
     o.height = static_cast<int>(*h);
 }
@@ -101,7 +102,7 @@ void SafeAreaOption(const std::string& s, AppOptions& o) {
         if (!n) Refuse("--safe-area", expected, s);
         v[i] = static_cast<int>(*n);
     }
-    if (v[0] + v[2] >= o.width || v[1] + v[3] >= o.height) Refuse("--safe-area", expected, s);
+    if (!poseway::IsSafeArea(glm::vec4(v[0], v[1], v[2], v[3]), o.width, o.height)) Refuse("--safe-area", expected, s);
     o.safeLeft = v[0];
     o.safeTop = v[1];
     o.safeRight = v[2];
@@ -185,23 +186,23 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
             Refuse("poseway", "options only (see --help)", extra);
         }
         constexpr uint64_t kMaxCount = LLONG_MAX;
-        if (!frames.empty())
+        if (app.count("--frames"))
             o.frames =
                 static_cast<long long>(WholeOption("--frames", frames, 0, kMaxCount, "a whole number of frames"));
-        if (!maxFrames.empty())
+        if (app.count("--max-frames"))
             o.maxFrames = static_cast<long long>(
                 WholeOption("--max-frames", maxFrames, 1, kMaxCount, "a positive whole number of frames"));
-        if (!dt.empty()) o.dt = SecondsOption("--dt", dt);
-        if (!seed.empty())
+        if (app.count("--dt")) o.dt = SecondsOption("--dt", dt);
+        if (app.count("--seed"))
             o.seed = WholeOption("--seed", seed, 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615");
-        if (!every.empty())
+        if (app.count("--screenshot-every"))
             o.screenshotEvery = static_cast<int>(
                 WholeOption("--screenshot-every", every, 1, INT_MAX, "a positive whole number of frames"));
-        if (!size.empty()) SizeOption(size, o);
-        if (!safeArea.empty()) SafeAreaOption(safeArea, o);
-        if (!o.autoplay.empty() && o.autoplay != "perfect" && o.autoplay != "miss" && o.autoplay != "idle")
+        if (app.count("--size")) SizeOption(size, o);
+        if (app.count("--safe-area")) SafeAreaOption(safeArea, o);
+        if (app.count("--autoplay") && o.autoplay != "perfect" && o.autoplay != "miss" && o.autoplay != "idle")
             Refuse("--autoplay", "perfect, miss or idle", o.autoplay);
-        if (!levels.empty()) {
+        if (app.count("--levels")) {
             o.levels =
                 static_cast<int>(WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));
             if (o.frames >= 0)
@@ -215,7 +216,11 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
             if (!o.headless && o.replay.empty())
                 RefuseWithout("--audio-out", "--headless as well: the window plays to the audio device");
         }
-        bool contentGiven = !o.contentDir.empty();
+        // A file given as "" would read as no file at all.
+        for (const char* option : {"--summary", "--record", "--replay"})
+            if (app.count(option) && app.get_option(option)->as<std::string>().empty())
+                Refuse(option, "a file name", "");
+        bool contentGiven = app.count("--content") > 0;
         if (!contentGiven) o.contentDir = DefaultContentDir(argv[0]);
         ContentOption(o.contentDir, contentGiven);
         if (app.count("--screenshot")) ScreenshotOption(o.screenshotDir);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -41,6 +42,11 @@ public:
         c->path = _ctx.path;
         Object(root, "", {"model", "parameters", "layers"});
         c->model = LoadModel(Required(root, "", "model"), "/model");
+        // A controller moves a figure by its bones: without a skinned mesh every figure would stand in T-pose.
+        const auto& nodes = c->model->nodes;
+        if (std::none_of(nodes.begin(), nodes.end(), [](auto& n) { return n.skin >= 0 && !n.meshes.empty(); }))
+            _ctx.Fail("/model",
+                      "expected a model with a skinned mesh, found " + Quote(c->model->path) + " which has none");
         if (root.contains("parameters")) {
             const auto& ps = Array(root["parameters"], "/parameters");
             for (size_t i = 0; i < ps.size(); ++i)

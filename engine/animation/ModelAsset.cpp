@@ -54,6 +54,12 @@ bool IsUnsignedIntegerType(int componentType) {
            componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
 }
 
+// 5124 (a signed int) is an OpenGL type but not a glTF one.
+bool IsComponentType(int componentType) {
+    return IsUnsignedIntegerType(componentType) || componentType == TINYGLTF_COMPONENT_TYPE_BYTE ||
+           componentType == TINYGLTF_COMPONENT_TYPE_SHORT || componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+}
+
 bool AcceptImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
     return true;  // images are not decoded; models use their material colours
 }
@@ -74,7 +80,11 @@ public:
             _ctx.Fail(at + "/type", "expected an accessor of another type for " + where);
         const int components = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
-        if (components <= 0 || size <= 0) _ctx.Fail(at + "/componentType", "expected a glTF component type");
+        if (components <= 0 || !IsComponentType(a.componentType))
+            _ctx.Fail(at + "/componentType",
+                      "expected a glTF component type, found " + std::to_string(a.componentType));
+        // glTF asks for one element at least; an empty POSITION would divide by zero further on.
+        if (a.count == 0) _ctx.Fail(at + "/count", "expected at least 1 element, found 0");
         if (a.count > kMaxElements)
             _ctx.Fail(at + "/count", "expected at most " + std::to_string(kMaxElements) + " elements, found " +
                                          std::to_string(a.count));
@@ -393,6 +403,10 @@ private:
                 int g = gs.joints[j];
                 int ni = g >= 0 && g < static_cast<int>(_nodeMap.size()) ? _nodeMap[g] : -1;
                 if (ni < 0) _ctx.Fail(at + "/joints/" + std::to_string(j), "expected a node of the scene");
+                // Two palette slots for one bone would let the figure bend at one and not the other.
+                if (std::find(skin.joints.begin(), skin.joints.end(), ni) != skin.joints.end())
+                    _ctx.Fail(at + "/joints/" + std::to_string(j),
+                              "expected each joint once, found node " + std::to_string(g) + " again");
                 skin.joints.push_back(ni);
             }
             if (gs.inverseBindMatrices >= 0) {
@@ -430,6 +444,7 @@ private:
             const std::string at = "/animations/" + std::to_string(ai);
             AnimationClip clip;
             clip.name = NameOr(ga.name, "animation", ai);
+            if (ga.channels.empty()) _ctx.Fail(at + "/channels", "expected at least one channel");
             for (size_t ci = 0; ci < ga.channels.size(); ++ci) {
                 const auto& gc = ga.channels[ci];
                 const std::string cat = at + "/channels/" + std::to_string(ci);
@@ -440,8 +455,11 @@ private:
                     ch.path = AnimationPath::Rotation;
                 else if (gc.target_path == "scale")
                     ch.path = AnimationPath::Scale;
-                else
+                else if (gc.target_path == "weights")
                     continue;  // morph weights: no morph targets here
+                else
+                    _ctx.Fail(cat + "/target/path", "expected translation, rotation, scale or weights, found " +
+                                                        (gc.target_path.empty() ? "none" : Quote(gc.target_path)));
                 if (gc.target_node < 0 || gc.target_node >= static_cast<int>(_gltf.nodes.size()))
                     _ctx.Fail(cat + "/target/node", "expected a node index");
                 ch.node = NameOr(_gltf.nodes[gc.target_node].name, "node", gc.target_node);
@@ -464,11 +482,19 @@ private:
                         _ctx.Fail(sat + "/input", "expected strictly increasing key times of 0 seconds or more");
                 const bool rotation = ch.path == AnimationPath::Rotation;
                 auto v = _read.Read(gsm.output, {rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, sat + "/output");
+                // Floats, or for rotations normalized integers; any other integer is no pose.
+                const auto& out = _gltf.accessors[gsm.output];
+                if (out.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT &&
+                    !(rotation && out.normalized && out.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
+                    _ctx.Fail("/accessors/" + std::to_string(gsm.output) + "/componentType",
+                              std::string("expected floats") + (rotation ? " or normalized integers" : "") + " for " +
+                                  sat + "/output, found component type " + std::to_string(out.componentType));
                 const size_t c = rotation ? 4 : 3;
                 const size_t perKey = ch.interpolation == Interpolation::CubicSpline ? 3 : 1;
                 if (v.size() / c != ch.times.size() * perKey)
                     _ctx.Fail(sat + "/output", "expected " + std::to_string(ch.times.size() * perKey) + " values for " +
-                                                   std::to_string(ch.times.size()) + " keys");
+                                                   std::to_string(ch.times.size()) + " keys, found " +
+                                                   std::to_string(v.size() / c));
                 for (size_t k = 0; k < v.size() / c; ++k) {
                     if (rotation) {
                         ch.values.push_back(MirrorQuat({v[k * 4], v[k * 4 + 1], v[k * 4 + 2], v[k * 4 + 3]}));
@@ -501,6 +527,30 @@ bool HasSuffix(const std::string& s, const char* suffix) {
 // Fields tinygltf keeps as sizes; every other integer it keeps as an int.
 bool IsSizeKey(const std::string& key) { return key == "byteOffset" || key == "byteLength" || key == "count"; }
 
+// Fields (or arrays) of indices, where tinygltf reads -1 as "none" and truncates 1.5.
+bool IsIndexKey(const std::string& key) {
+    static const char* const keys[] = {"scene",
+                                       "scenes",
+                                       "nodes",
+                                       "children",
+                                       "mesh",
+                                       "skin",
+                                       "joints",
+                                       "skeleton",
+                                       "node",
+                                       "camera",
+                                       "material",
+                                       "indices",
+                                       "sampler",
+                                       "input",
+                                       "output",
+                                       "bufferView",
+                                       "buffer",
+                                       "source",
+                                       "inverseBindMatrices"};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
 bool IsSafeUri(const std::string& uri) {
     if (uri.empty() || uri[0] == '/' || uri.find('\\') != std::string::npos || uri.find(':') != std::string::npos)
         return false;
@@ -515,6 +565,10 @@ bool IsSafeUri(const std::string& uri) {
 // (a node index of 4294967307 becomes 11) and files named outside the model's folder.
 void CheckDocument(const nlohmann::json& v, const std::string& where, const std::string& key, const AssetContext& ctx) {
     if (key == "extras" || key == "extensions") return;
+    if (v.is_number_float() && (IsSizeKey(key) || IsIndexKey(key)))
+        ctx.Fail(where, "expected a whole number, found " + v.dump());
+    if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() < 0 && IsIndexKey(key))
+        ctx.Fail(where, "expected an index of 0 or more, found " + v.dump());
     if (v.is_number_integer()) {
         const bool isUnsigned = v.is_number_unsigned();
         const auto u = isUnsigned ? v.get<uint64_t>() : 0;
@@ -527,6 +581,9 @@ void CheckDocument(const nlohmann::json& v, const std::string& where, const std:
         return;
     }
     if (v.is_object()) {
+        // tinygltf drops a channel without a path without a word.
+        if (key == "target" && !v.contains("path"))
+            ctx.Fail(where + "/path", "expected translation, rotation, scale or weights, found none");
         for (auto& item : v.items()) {
             if (item.key() == "uri" && item.value().is_string()) {
                 const auto uri = item.value().get<std::string>();

@@ -232,6 +232,22 @@ glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx
     return out;
 }
 
+float ParseExtent(const json& v, const std::string& where, ParseContext& ctx) {
+    const float f = ParseFloat(v, where, ctx);
+    if (!(std::fabs(f) <= kMaxCourseExtent))
+        ctx.Fail(where, "expected a number from -" + std::to_string(int(kMaxCourseExtent)) + " to " +
+                            std::to_string(int(kMaxCourseExtent)) + " (metres of the course), found " +
+                            DescribeJson(v));
+    return f;
+}
+
+glm::vec3 ParsePlace(const json& v, const std::string& where, ParseContext& ctx) {
+    if (!v.is_array() || v.size() != 3) ctx.Fail(where, "expected an array of 3 numbers, found " + DescribeJson(v));
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i) out[i] = ParseExtent(v[i], where + "/" + std::to_string(i), ctx);
+    return out;
+}
+
 glm::vec4 ParseColor(const json& v, const std::string& where, ParseContext& ctx) {
     if (v.is_string()) {
         auto s = v.get<std::string>();
@@ -366,7 +382,7 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
         d->hasActive = true;
     }
     if (node.contains("position")) {
-        d->position = glm::vec3(ParseVector(node["position"], where + "/position", ctx, 3));
+        d->position = ParsePlace(node["position"], where + "/position", ctx);
         d->hasPosition = true;
     }
     if (node.contains("rotation")) {
@@ -375,8 +391,8 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
     }
     if (node.contains("scale")) {
         auto& s = node["scale"];
-        d->scale = s.is_number() ? glm::vec3(ParseFloat(s, where + "/scale", ctx))
-                                 : glm::vec3(ParseVector(s, where + "/scale", ctx, 3));
+        d->scale =
+            s.is_number() ? glm::vec3(ParseExtent(s, where + "/scale", ctx)) : ParsePlace(s, where + "/scale", ctx);
         d->hasScale = true;
     }
     if (node.contains("components")) {

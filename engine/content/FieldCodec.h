@@ -74,6 +74,11 @@ Producer<F> Constant(F v) {
 
 float ParseFloat(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseVector(const nlohmann::json& v, const std::string& where, ParseContext& ctx, int n);
+// Places, sizes and scales of the world, bounded to the course's scale: a collider
+// at 1e26 fits in a float, but the runner would never meet it and the stage never end.
+inline constexpr float kMaxCourseExtent = 1000;
+float ParseExtent(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
+glm::vec3 ParsePlace(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseColor(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::quat ParseEuler(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 
@@ -113,7 +118,7 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
     } else if constexpr (std::is_same_v<F, glm::vec2>) {
         return Constant(glm::vec2(ParseVector(v, where, ctx, 2)));
     } else if constexpr (std::is_same_v<F, glm::vec3>) {
-        return Constant(glm::vec3(ParseVector(v, where, ctx, 3)));
+        return Constant(ParsePlace(v, where, ctx));
     } else if constexpr (std::is_same_v<F, glm::vec4>) {
         return Constant(ParseColor(v, where, ctx));
     } else if constexpr (std::is_same_v<F, glm::quat>) {

@@ -83,6 +83,17 @@ struct Reader {
 
 const char* BuildVersion() { return POSEWAY_VERSION; }
 
+bool IsScreenSize(double width, double height) {
+    auto side = [](double v) { return v >= 1 && v <= kMaxScreenPixels && v == std::floor(v); };
+    return side(width) && side(height);
+}
+
+bool IsSafeArea(const glm::vec4& insets, int width, int height) {
+    for (int i = 0; i < 4; ++i)
+        if (!(insets[i] >= 0 && insets[i] <= kMaxScreenPixels)) return false;
+    return insets.x + insets.z < width && insets.y + insets.w < height;
+}
+
 std::string HashContent(const std::string& contentDir) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
@@ -149,7 +160,10 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
     const json& safe = r.Array(r.Field(doc, "", "safeArea"), "/safeArea", 4);
     for (int i = 0; i < 4; ++i)
         rec.safeArea[i] = r.Number(safe[static_cast<size_t>(i)], "/safeArea/" + std::to_string(i));
-    rec.frames = r.Integer(r.Field(doc, "", "frames"), "/frames", 0, int64_t(1) << 40);
+    if (!IsSafeArea(rec.safeArea, rec.width, rec.height))
+        r.Fail("/safeArea", "expected insets of 0 or more that leave part of the " + std::to_string(rec.width) + "x" +
+                                std::to_string(rec.height) + " screen");
+    rec.frames = r.Integer(r.Field(doc, "", "frames"), "/frames", 0, kMaxRecordedFrames);
     const json& finals = r.Array(r.Field(doc, "", "finalPositions"), "/finalPositions", 0);
     for (size_t i = 0; i < finals.size(); ++i)
         rec.finalPositions.push_back(r.Vec3(finals[i], "/finalPositions/" + std::to_string(i)));
@@ -168,8 +182,9 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
         in.kind = static_cast<RecordedInput::Kind>(named - std::begin(kKindNames));
         in.pointerId = static_cast<int>(r.Integer(e[2], at + "/2", 0, 1 << 20));
         in.value = {r.Number(e[3], at + "/3"), r.Number(e[4], at + "/4")};
-        if (in.kind == RecordedInput::Kind::Resize && (in.value.x < 1 || in.value.y < 1))
-            r.Fail(at, "expected a screen size of at least 1x1");
+        if (in.kind == RecordedInput::Kind::Resize && !IsScreenSize(in.value.x, in.value.y))
+            r.Fail(at, "expected a screen size of whole numbers from 1x1 to " + std::to_string(kMaxScreenPixels) + "x" +
+                           std::to_string(kMaxScreenPixels));
         rec.inputs.push_back(in);
     }
     return rec;
@@ -178,9 +193,16 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
 InputRecording InputRecording::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw engine::ContentError(path, "/", "expected a readable recording of input");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path);
+    // Read in pieces up to the bound, so that an endless file stops there.
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxRecordingBytes)
+            throw engine::ContentError(
+                path, "/", "expected a recording of at most " + std::to_string(kMaxRecordingBytes) + " bytes");
+    }
+    return Parse(text, path);
 }
 
 void InputRecording::CheckMadeBy(const std::string& path, const std::string& contentDir) const {

@@ -26,6 +26,15 @@ struct RecordedInput {
 
 // The largest screen side, in pixels, a run or a recording may have.
 inline constexpr int kMaxScreenPixels = 16384;
+// A day of steps at 60 Hz: a recording longer than that is not a run.
+inline constexpr int64_t kMaxRecordedFrames = int64_t(86400) * 60;
+// Far above any day of input; /dev/zero and the like stop here.
+inline constexpr size_t kMaxRecordingBytes = size_t(64) << 20;
+
+// One check for the command line and for recordings.
+bool IsScreenSize(double width, double height);
+// Insets of 0 or more that leave part of the screen.
+bool IsSafeArea(const glm::vec4& insets, int width, int height);
 
 struct InputRecording {
     std::string version;

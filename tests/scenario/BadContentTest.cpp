@@ -161,6 +161,18 @@ const Row kRows[] = {
     {"GltfCountOfGigabytes",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["count"] = 300000000; }); }, false,
      "models/mannequin.gltf", "/accessors/0/count", "expected at most"},
+    {"GltfPositionsEmptyWithColours",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& attributes = g["meshes"][0]["primitives"][0]["attributes"];
+             // Nothing else in between, so that the colours are read against no positions.
+             attributes.erase("NORMAL");
+             g["accessors"].push_back({{"bufferView", 0}, {"componentType", 5126}, {"type", "VEC4"}, {"count", 0}});
+             attributes["COLOR_0"] = g["accessors"].size() - 1;
+             g["accessors"][0]["count"] = 0;
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/0/count", "expected at least 1 element, found 0"},
     {"GltfViewOffsetWraps",
      [](auto& c) { EditJson(c / kModel, [](json& g) { g["bufferViews"][0]["byteOffset"] = ~0ull; }); }, false,
      "models/mannequin.gltf", "/bufferViews/0", "expected a buffer view inside buffer 0"},
@@ -197,6 +209,66 @@ const Row kRows[] = {
          EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["node"] = 4294967307ull; });
      },
      false, "models/mannequin.gltf", "/animations/0/channels/0/target/node", "within 32 bits"},
+
+    // glTF that tinygltf takes but that would play wrong: each refused where it is broken.
+    {"GltfSkinMinusOne", [](auto& c) { EditJson(c / kModel, [](json& g) { g["nodes"][20]["skin"] = -1; }); }, false,
+     "models/mannequin.gltf", "/nodes/20/skin", "expected an index of 0 or more, found -1"},
+    {"GltfSceneMinusOne", [](auto& c) { EditJson(c / kModel, [](json& g) { g["scene"] = -1; }); }, false,
+     "models/mannequin.gltf", "/scene", "expected an index of 0 or more, found -1"},
+    {"GltfByteOffsetNotWhole",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["accessors"][0]["byteOffset"] = 1.5; }); }, false,
+     "models/mannequin.gltf", "/accessors/0/byteOffset", "expected a whole number, found 1.5"},
+    {"GltfBodyWithoutSkin",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             g.erase("skins");
+             for (auto& n : g["nodes"]) n.erase("skin");
+         });
+     },
+     false, "controllers/silhouette.json", "/model", "expected a model with a skinned mesh", "models/mannequin.gltf"},
+    {"GltfChannelPathUnknown",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"]["path"] = "wobble"; });
+     },
+     false, "models/mannequin.gltf", "/animations/0/channels/0/target/path", "found \"wobble\""},
+    {"GltfChannelPathMissing",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][0]["channels"][0]["target"].erase("path"); }); },
+     false, "models/mannequin.gltf", "/animations/0/channels/0/target/path", "found none"},
+    {"GltfClipWithoutChannels",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["animations"][2]["channels"] = json::array(); }); }, false,
+     "models/mannequin.gltf", "/animations/2/channels", "expected at least one channel"},
+    {"GltfJointTwice",
+     [](auto& c) { EditJson(c / kModel, [](json& g) { g["skins"][0]["joints"][3] = g["skins"][0]["joints"][2]; }); },
+     false, "models/mannequin.gltf", "/skins/0/joints/3", "expected each joint once"},
+    {"GltfOutputOfSignedInts",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             g["accessors"][g["animations"][0]["samplers"][0]["output"].get<int>()]["componentType"] = 5124;
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected a glTF component type, found 5124"},
+    {"GltfOutputOfUnnormalizedShorts",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             // Rotations may be normalized integers; plain ones are no pose.
+             for (auto& ch : g["animations"][0]["channels"])
+                 if (ch["target"]["path"] == "rotation") {
+                     auto& out =
+                         g["accessors"][g["animations"][0]["samplers"][ch["sampler"].get<int>()]["output"].get<int>()];
+                     out["componentType"] = 5122;
+                     break;
+                 }
+         });
+     },
+     false, "models/mannequin.gltf", "/accessors/", "expected floats or normalized integers"},
+    {"GltfSamplerCountsDisagree",
+     [](auto& c) {
+         EditJson(c / kModel, [](json& g) {
+             auto& out = g["accessors"][g["animations"][0]["samplers"][0]["output"].get<int>()];
+             out["count"] = out["count"].get<int>() - 1;
+         });
+     },
+     false, "models/mannequin.gltf", "/animations/0/samplers/0/output", "values for"},
 
     // Fonts: the glyph reader sees only checked tables.
     {"FontTruncated",
@@ -307,6 +379,14 @@ const Row kRows[] = {
     {"CourseSkipsWalls",
      [](auto& c) { EditJson(c / "levels/level2.json", [](json& l) { l["components"][0]["_scrollSpeed"] = 400; }); },
      false, "levels/level2.json", "/components/0/_scrollSpeed", "expected a number at most"},
+    {"PlayerColliderPastTheCourse",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b["center"] = {1e26, 0.9, 0}; });
+     },
+     false, "templates/player.json", "/components/6/center/0", "expected a number from -1000 to 1000"},
+    {"NodeFarPastTheCourse",
+     [](auto& c) { EditJson(c / "levels/level1.json", [](json& l) { l["children"][1]["position"][0] = -5000; }); },
+     false, "levels/level1.json", "/children/1/position/0", "expected a number from -1000 to 1000"},
     {"NoCompositionRoot",
      [](auto& c) {
          EditJson(c / kScene, [](json& j) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -122,6 +123,11 @@ TEST_F(ReplayTest, BrokenOrForeignRecordingsAreRefusedWithOneLine) {
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? s : s.replace(at, from.size(), to);
     };
+    auto with = [&](const std::function<void(poseway::InputRecording&)>& edit) {
+        auto r = poseway::InputRecording::Parse(recording, "run.json");
+        edit(r);
+        return r.ToJson();
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -135,6 +141,16 @@ TEST_F(ReplayTest, BrokenOrForeignRecordingsAreRefusedWithOneLine) {
         {"missing field", replace("\"frames\":", "\"framez\":"), "expected the field \"frames\""},
         {"other content", replace("\"contentHash\":\"", "\"contentHash\":\"0"), "expected a recording of this build"},
         {"other build", replace("\"version\":\"", "\"version\":\"9."), "expected a recording of this build"},
+        {"more than a day of steps", with([](auto& r) { r.frames = 5184001; }), "/frames: expected"},
+        {"steps past 2^40", with([](auto& r) { r.frames = (int64_t(1) << 40) + 1; }), "/frames: expected"},
+        {"negative safe area", with([](auto& r) { r.safeArea.x = -100; }), "/safeArea: expected insets"},
+        {"safe area past the screen", with([](auto& r) { r.safeArea.w = 5000; }), "/safeArea: expected insets"},
+        {"resize past the largest screen", with([](auto& r) {
+             r.inputs.push_back({r.frames, poseway::RecordedInput::Kind::Resize, 0, {16385, 844}});
+         }),
+         "expected a screen size of whole numbers"},
+        {"larger than a recording can be", recording + std::string(poseway::kMaxRecordingBytes, ' '),
+         "expected a recording of at most"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
