@@ -133,16 +133,16 @@ EMSCRIPTEN_KEEPALIVE double poseway_frame_count() {
 
 // The sounds started so far by event, and whether the game is muted: {"muted": false, "pass": 10, ...}.
 EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
-    if (!game || !game->runner) return "{\"muted\": false}";
-    auto* sounds = game->runner->GetSession().GetWorld().FindComponent<poseway::GameSounds>(true);
-    game->sounds = "{\"muted\": " + std::string(sounds && sounds->IsMuted() ? "true" : "false");
+    if (!app::game || !app::game->runner) return "{\"muted\": false}";
+    auto* sounds = app::game->runner->GetSession().GetWorld().FindComponent<poseway::GameSounds>(true);
+    app::game->sounds = "{\"muted\": " + std::string(sounds && sounds->IsMuted() ? "true" : "false");
     for (int i = 0; sounds && i < static_cast<int>(poseway::GameSound::Count); ++i) {
         auto sound = static_cast<poseway::GameSound>(i);
-        game->sounds +=
+        app::game->sounds +=
             ", \"" + std::string(poseway::ToString(sound)) + "\": " + std::to_string(sounds->GetPlayCount(sound));
     }
-    game->sounds += "}";
-    return game->sounds.c_str();
+    app::game->sounds += "}";
+    return app::game->sounds.c_str();
 }
 
 }  // extern "C"
