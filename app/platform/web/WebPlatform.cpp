@@ -269,7 +269,7 @@ bool IsPageHidden() { return Clock().hiddenSince >= 0; }
 void Vibrate(int milliseconds) {
     EM_ASM(
         {
-            if (typeof navigator.vibrate == = 'function') navigator.vibrate($0);
+            if (navigator.vibrate) navigator.vibrate($0);
         },
         milliseconds);
 }
