@@ -15,6 +15,7 @@
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/tasks/Task.h"
 #include "engine/ui/Screen.h"
 
 #include <emscripten/emscripten.h>
@@ -40,6 +41,18 @@ struct WebGame {
 };
 
 WebGame* game = nullptr;
+
+engine::Task<int> ChainLeaf(engine::CompletionSource<int> source) { co_return co_await source; }
+
+engine::Task<int> ChainLink(engine::Task<int> next) {
+    engine::Task<int> inner = std::move(next);
+    co_return co_await std::move(inner) + 1;
+}
+
+engine::Task<> ChainTop(engine::Task<int> chain, int& out) {
+    engine::Task<int> inner = std::move(chain);
+    out = co_await std::move(inner);
+}
 
 void Report(const char* hook, const std::string& text) {
     EM_ASM(
@@ -143,6 +156,18 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
     }
     app::game->sounds += "}";
     return app::game->sounds.c_str();
+}
+
+// Awaits a chain of `links` tasks, each awaiting the next, and returns what reaches the top
+// (links, or -1): the browser tests' proof that such a chain does not overflow the wasm's stack.
+EMSCRIPTEN_KEEPALIVE int poseway_selftest_task_chain(int links) {
+    engine::CompletionSource<int> source;
+    engine::Task<int> chain = app::ChainLeaf(source);
+    for (int i = 0; i < links; ++i) chain = app::ChainLink(std::move(chain));
+    int out = -1;
+    engine::Task<> top = app::ChainTop(std::move(chain), out);
+    source.TrySetResult(0);
+    return top.IsDone() ? out : -1;
 }
 
 }  // extern "C"
