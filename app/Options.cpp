@@ -141,6 +141,10 @@ std::string DefaultContentDir(const char* argv0) {
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
+    return ParseOptions(argc, argv, o, exitCode, std::cerr);
+}
+
+bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostream& errors) {
     CLI::App app{"Poseway"};
     // Every value is taken as text and checked below, so that each option has one message of its own.
     std::string frames, maxFrames, dt, seed, every, size, safeArea, levels;
@@ -175,7 +179,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
             exitCode = app.exit(e);
             return false;
         }
-        std::cerr << engine::FoldLines(e.what()) << " (see --help)\n";
+        errors << engine::FoldLines(e.what()) << " (see --help)\n";
         exitCode = kExitRefused;
         return false;
     }
@@ -225,7 +229,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
         ContentOption(o.contentDir, contentGiven);
         if (app.count("--screenshot")) ScreenshotOption(o.screenshotDir);
     } catch (const BadOption& b) {
-        std::cerr << b.option << ": " << b.message << "\n";
+        errors << b.option << ": " << b.message << "\n";
         exitCode = kExitRefused;
         return false;
     }

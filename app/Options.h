@@ -4,6 +4,7 @@
 #include "app/runner/Runner.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,8 @@ inline constexpr int kExitRefused = 2;  // bad options or bad content
 // Parses argv; returns false and sets `exitCode` when the program should stop (help, bad options).
 // Creates the screenshot directory when it is missing.
 bool ParseOptions(int argc, char** argv, AppOptions& options, int& exitCode);
+// The same, with the line of a refusal written to `errors` instead of standard error.
+bool ParseOptions(int argc, char** argv, AppOptions& options, int& exitCode, std::ostream& errors);
 
 // What the frame driver needs of the options, for a screen of `size` pixels with the given insets.
 RunOptions RunOptionsFrom(const AppOptions& options, glm::ivec2 size, glm::vec4 safeArea);

@@ -15,12 +15,14 @@
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/tasks/Task.h"
 #include "engine/ui/Screen.h"
 
 #include <emscripten/emscripten.h>
 
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace app {
@@ -41,13 +43,25 @@ struct WebGame {
 
 WebGame* game = nullptr;
 
-void Report(const char* hook, const std::string& text) {
+engine::Task<int> ChainLeaf(engine::CompletionSource<int> source) { co_return co_await source; }
+
+engine::Task<int> ChainLink(engine::Task<int> next) {
+    engine::Task<int> inner = std::move(next);
+    co_return co_await std::move(inner) + 1;
+}
+
+engine::Task<> ChainTop(engine::Task<int> chain, int& out) {
+    engine::Task<int> inner = std::move(chain);
+    out = co_await std::move(inner);
+}
+
+void Report(const char* hook, const std::string& text, const std::string& detail = "") {
     EM_ASM(
         {
             var f = Module[UTF8ToString($0)];
-            if (f) f(UTF8ToString($1));
+            if (f) f(UTF8ToString($1), UTF8ToString($2));
         },
-        hook, text.c_str());
+        hook, text.c_str(), detail.c_str());
 }
 
 void FollowSafeArea() {
@@ -91,13 +105,6 @@ void Frame() {
 }
 
 int Boot(const AppOptions& o) {
-    std::string error;
-    game->platform = Platform::Create(PlatformOptions{}, &error);
-    if (!game->platform) {
-        std::cerr << error << "\n";
-        Report("onError", error);
-        return kExitFailed;
-    }
     glm::ivec2 size = game->platform->GetDrawableSize();
     game->fixedInsets = o.safeLeft || o.safeTop || o.safeRight || o.safeBottom;
     game->insets =
@@ -145,17 +152,44 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
     return app::game->sounds.c_str();
 }
 
+// Awaits a chain of `links` tasks, each awaiting the next, and returns what reaches the top
+// (links, or -1): the browser tests' proof that such a chain does not overflow the wasm's stack.
+EMSCRIPTEN_KEEPALIVE int poseway_selftest_task_chain(int links) {
+    engine::CompletionSource<int> source;
+    engine::Task<int> chain = app::ChainLeaf(source);
+    for (int i = 0; i < links; ++i) chain = app::ChainLink(std::move(chain));
+    int out = -1;
+    engine::Task<> top = app::ChainTop(std::move(chain), out);
+    source.TrySetResult(0);
+    return top.IsDone() ? out : -1;
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    app::AppOptions options;
-    int exitCode = 0;
-    if (!app::ParseOptions(argc, argv, options, exitCode)) {
-        app::Report("onError", "bad options in the page's address");
-        return exitCode;
-    }
     // The game outlives main: the browser calls Frame from its animation loop.
     app::game = new app::WebGame;
+    std::string error;
+    app::game->platform = app::Platform::Create(app::PlatformOptions{}, &error);
+    if (!app::game->platform) {
+        std::cerr << error << "\n";
+        app::Report("onError", error);
+        return app::kExitFailed;
+    }
+    // The canvas is the screen that a safe area in the address must leave part of.
+    app::AppOptions options;
+    glm::ivec2 screen = app::game->platform->GetDrawableSize();
+    options.width = screen.x;
+    options.height = screen.y;
+    int exitCode = 0;
+    std::ostringstream refusal;
+    if (!app::ParseOptions(argc, argv, options, exitCode, refusal)) {
+        std::string detail = refusal.str();
+        while (!detail.empty() && detail.back() == '\n') detail.pop_back();
+        std::cerr << detail << "\n";
+        app::Report("onError", "The page's address has a bad option.", detail);
+        return exitCode;
+    }
     app::game->fixedDt = options.dt.value_or(0);
     try {
         return app::Boot(options);

@@ -28,6 +28,41 @@ class Task;
 
 namespace detail {
 
+// Clang turns a returned handle into a guaranteed tail call natively. The page is built without
+// tail calls, and GCC makes one only where it optimizes sibling calls (not at -O1), so there a
+// returned handle would nest one resume per await: continuations run from a loop instead.
+#if defined(__clang__) && !defined(__EMSCRIPTEN__)
+#define POSEWAY_TASKS_SYMMETRIC_TRANSFER 1
+#else
+#define POSEWAY_TASKS_SYMMETRIC_TRANSFER 0
+#endif
+
+#if !POSEWAY_TASKS_SYMMETRIC_TRANSFER
+// The coroutine the innermost ResumeChain is resuming, and the one it resumes next: a task
+// that completes right under that loop hands its continuation back instead of resuming it.
+struct Trampoline {
+    std::coroutine_handle<> current;
+    std::coroutine_handle<> next;
+};
+inline Trampoline& GetTrampoline() noexcept {
+    static Trampoline t;
+    return t;
+}
+// Resumes h and the continuations it completes into, one after another, in the order a
+// symmetric transfer would, before returning to whoever resumed the completing task.
+inline void ResumeChain(std::coroutine_handle<> h) noexcept {
+    Trampoline& t = GetTrampoline();
+    std::coroutine_handle<> outer = t.current;
+    while (h) {
+        t.current = h;
+        t.next = {};
+        h.resume();
+        h = std::exchange(t.next, {});
+    }
+    t.current = outer;
+}
+#endif
+
 struct PromiseBase {
     std::coroutine_handle<> continuation;
     std::exception_ptr exception;
@@ -50,6 +85,8 @@ struct PromiseBase {
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
+#if POSEWAY_TASKS_SYMMETRIC_TRANSFER
+        // Symmetric transfer: a long chain of awaits completes in constant stack.
         template <class P>
         std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
             auto& p = h.promise();
@@ -60,6 +97,26 @@ struct PromiseBase {
             }
             return std::noop_coroutine();
         }
+#else
+        // The continuation runs from a loop (ResumeChain). Nothing here touches the frame after
+        // handing it on, since the continuation may destroy it.
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            auto& p = h.promise();
+            if (p.continuation) {
+                Trampoline& t = GetTrampoline();
+                if (t.current == std::coroutine_handle<>(h))
+                    t.next = p.continuation;
+                else
+                    ResumeChain(p.continuation);
+                return;
+            }
+            if (p.detached) {
+                p.ReportIfUnobserved();
+                h.destroy();
+            }
+        }
+#endif
         void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }

@@ -160,6 +160,29 @@ describe('web page', {timeout: 600000}, () => {
     await s.page.close();
   });
 
+  it('taps and a drag in fullscreen, where touches come as not cancelable, bring no warning from the page', async () => {
+    const s = await OpenLevel(browser);
+    await Sleep(300);
+    const warnings = [];
+    s.page.on('console', (m) => {
+      if (m.type() === 'warn' || m.type() === 'error') warnings.push(`${m.type()}: ${m.text()}`);
+    });
+    await Tap(s.page, 390 * startButton.x, 844 * startButton.y);
+    await WaitForLine(s, 'Run', 5000);
+    await s.page.waitForFunction('document.fullscreenElement !== null', {timeout: 5000});
+    await s.page.evaluate(() => {
+      window.touchCancelable = [];
+      window.addEventListener('touchstart', (e) => window.touchCancelable.push(e.cancelable), {capture: true, passive: true});
+    });
+    await Tap(s.page, 195, 600);
+    await TouchDrag(s.page, {x: 120, y: 600}, {x: 260, y: 600});
+    await Sleep(300);
+    // Fullscreen Chromium sends them so: what makes the page's listeners warn if they cancel them.
+    assert.deepEqual(await s.page.evaluate('window.touchCancelable'), [false, false]);
+    assert.deepEqual(warnings, []);
+    await s.page.close();
+  });
+
   it('a hidden page stands still and resumes where it stopped', async () => {
     const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
     await FirstFrame(s);

@@ -164,8 +164,9 @@ struct Platform::Impl {
                                            it->second, t.clientX, t.clientY));
             if (up) im.fingers.erase(it);
         }
-        // Taken: the page neither scrolls nor zooms, and no mouse events follow the touch.
-        return EM_TRUE;
+        // Not cancelled here: Emscripten would cancel touches that cannot be (in fullscreen Chromium sends
+        // them so), and warn. The page's own handler blocks scrolls, zooms and the mouse events after a touch.
+        return EM_FALSE;
     }
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {

@@ -100,6 +100,32 @@ Task<> AwaitSource(CompletionSource<T> source, std::vector<std::string>& log) {
     }
 }
 
+Task<int> Leaf(CompletionSource<int> source) { co_return co_await source; }
+
+// Holds the next link as a local, so that it goes when this one ends, not with this frame.
+Task<int> Link(Task<int> next) {
+    Task<int> inner = std::move(next);
+    co_return co_await std::move(inner) + 1;
+}
+
+Task<> Collect(Task<int> chain, int& out) {
+    Task<int> inner = std::move(chain);
+    out = co_await std::move(inner);
+}
+
+Task<> LogAfter(Task<int> task, std::string name, std::vector<std::string>& log) {
+    Task<int> inner = std::move(task);
+    co_await std::move(inner);
+    log.push_back(name);
+}
+
+Task<> SetThenLog(Task<int> wake, CompletionSource<int> other, std::vector<std::string>& log) {
+    Task<int> inner = std::move(wake);
+    co_await std::move(inner);
+    other.TrySetResult(1);
+    log.push_back("resumer goes on");
+}
+
 }  // namespace
 
 TEST(Tasks, NextFrameResumesAfterUpdateCallbacksOfTheNextFrame) {
@@ -233,4 +259,31 @@ TEST(Tasks, TearingDownTheWorldUnwindsWaitingTasks) {
     }
     EXPECT_EQ(log, (std::vector<std::string>{"canceled"}));
     EXPECT_TRUE(report.messages.empty());
+}
+
+TEST(Tasks, ALongChainOfAwaitsCompletesWithoutGrowingTheStack) {
+    // Deeper than the stack would allow with one nested resume per link.
+    constexpr int kLinks = 100000;
+    CompletionSource<int> source;
+    Task<int> chain = Leaf(source);
+    for (int i = 0; i < kLinks; ++i) chain = Link(std::move(chain));
+    int out = -1;
+    Task<> top = Collect(std::move(chain), out);
+    EXPECT_FALSE(top.IsDone());
+    source.TrySetResult(7);
+    EXPECT_TRUE(top.IsDone());
+    EXPECT_EQ(out, 7 + kLinks);
+}
+
+TEST(Tasks, ContinuationsRunBeforeTheirResumerGoesOn) {
+    // A task resumed as a continuation itself completes a chain; the chain continues first.
+    std::vector<std::string> log;
+    CompletionSource<int> wake;
+    CompletionSource<int> other;
+    Task<> waiting = LogAfter(Link(Leaf(other)), "chain done", log);
+    Task<> resumer = SetThenLog(Leaf(wake), other, log);
+    wake.TrySetResult(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"chain done", "resumer goes on"}));
+    EXPECT_TRUE(waiting.IsDone());
+    EXPECT_TRUE(resumer.IsDone());
 }
