@@ -3,10 +3,10 @@
 // on the GPU by the renderer. It has no CPU pixels; materials sample it like
 // any texture. Not a screen capture.
 //
-// Cameras draw into it with four samples a texel where the GPU offers them,
-// resolved before anything samples it: at an edge of what was drawn, alpha is
-// how much of the texel is covered, so a figure's outline lies between texels
-// instead of on their steps.
+// A camera that clears it draws with four samples a texel where the GPU
+// offers them, resolved before anything samples it: at an edge of what was
+// drawn, alpha is how much of the texel is covered, so a figure's outline
+// lies between texels instead of on their steps.
 //
 // With a rim of n texels, each time a camera has drawn into it the renderer
 // bakes the ring around what was drawn into the red channel: how much of the

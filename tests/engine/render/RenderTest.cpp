@@ -103,6 +103,33 @@ TEST_F(RenderFixture, RenderTextureShowsOnAnotherCamerasQuad) {
     EXPECT_EQ(renderer->GetStats().cameras, 2);
 }
 
+// Targets of one size share the buffer their cameras draw into, yet each keeps its own picture;
+// a camera that only clears depth draws over what its target already holds.
+TEST_F(RenderFixture, RenderTexturesOfOneSizeKeepTheirOwnPictures) {
+    auto left = std::make_shared<RenderTexture>(16, 16), right = std::make_shared<RenderTexture>(16, 16);
+    auto film = [&](glm::vec3 at, glm::vec4 background, std::shared_ptr<RenderTexture> target, float depth) -> Camera& {
+        auto& c = AddCamera(at, background);
+        c.cullingMask = 1 << 1;
+        c.depth = depth;
+        c.SetTargetTexture(std::move(target));
+        return c;
+    };
+    film({100, 0, -5}, {1, 0, 0, 1}, left, 0);
+    film({200, 0, -5}, {0, 0, 1, 1}, right, 1);
+    film({300, 0, -5}, {0, 0, 0, 0}, left, 2).clearFlags = ClearFlags::Depth;
+    AddShape(PrimitiveShape::Quad, {300, 0, 0}, MakeMaterial("unlit", {0, 1, 0, 1})).GetNode().SetLayer(1);
+    AddCamera({0, 0, -5}).cullingMask = 1 << 0;
+    for (auto [x, target] : {std::pair{-1.0f, left}, std::pair{1.0f, right}}) {
+        auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+        shows->SetTexture("_MainTex", target);
+        AddShape(PrimitiveShape::Quad, {x, 0, 0}, shows, glm::vec3(2));
+    }
+    Frame();
+    EXPECT_TRUE(IsRed(At(20, 60))) << At(20, 60).r << "," << At(20, 60).g << "," << At(20, 60).b;
+    EXPECT_TRUE(IsGreen(At(16, 48))) << At(16, 48).r << "," << At(16, 48).g << "," << At(16, 48).b;
+    EXPECT_TRUE(IsBlue(At(48, 48))) << At(48, 48).r << "," << At(48, 48).g << "," << At(48, 48).b;
+}
+
 // A render texture with a rim keeps what was drawn and, in red, the ring
 // around it; it stays so when the camera draws into it again.
 TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
