@@ -94,7 +94,9 @@ void CompareWithReference(const char* name, const char* refName, app::Platform& 
         refUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         stageUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    std::printf("%dx%d, %d frames of each in turn\n", size.x, size.y, frames);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("%dx%d, %d samples a pixel, %d frames of each in turn\n", size.x, size.y, samples, frames);
     PrintBeside(name, Summarise(std::move(stageUs)), refName, Summarise(std::move(refUs)));
 }
 

@@ -106,16 +106,26 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
         FitToDisplay(w, h);
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     }
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!impl->window) {
-        Fail(error, "SDL window");
-        return nullptr;
-    }
-    engine::StartupMark("window");
-    impl->context = SDL_GL_CreateContext(impl->window);
-    if (!impl->context) {
+    // The window's pixel format is chosen with the window, so a refused sample count needs a new window.
+    auto open = [&](int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        impl->window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!impl->window) return Fail(error, "SDL window");
+        engine::StartupMark("window");
+        impl->context = SDL_GL_CreateContext(impl->window);
+        if (impl->context) return true;
         Fail(error, "OpenGL ES 3.0 context");
-        return nullptr;
+        SDL_DestroyWindow(impl->window);
+        impl->window = nullptr;
+        return false;
+    };
+    int samples = options.samples.value_or(options.offscreen ? 1 : 4);
+    if (!open(samples)) {
+        if (samples <= 1) return nullptr;
+        engine::Log::Info("No {0} samples a pixel here ({1}): edges are drawn without", samples, SDL_GetError());
+        if (!open(1)) return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
     if (options.vsync && !options.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);

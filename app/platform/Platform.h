@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct PlatformOptions {
     // No window on a display: SDL's offscreen driver, rendering into a surface of the given size.
     bool offscreen = false;
     bool vsync = true;
+    // Samples a pixel for smooth edges, where the device offers them (1: none; a device that
+    // cannot gets none). Unset: 4 in a window and on the page, none offscreen, so that headless
+    // screenshots stay the same from one machine to the next.
+    std::optional<int> samples;
 };
 
 enum class PlatformEventType { Quit, Escape, PointerDown, PointerMove, PointerUp, Resized, Key };

@@ -20,11 +20,18 @@ uniform float _Alpha;
 
 out vec4 o_Color;
 
+// The picture's edges are how much of each texel the figure covers, a ramp one texel wide. Cut at
+// its middle over about a screen pixel, they stay smooth however near the wall comes; far off, where
+// a texel is smaller than a pixel, the cut widens to the whole ramp, so thin limbs keep their share.
+float Edge(float ramp) {
+    float band = clamp(fwidth(ramp) * 0.75, 0.02, 0.5);
+    return smoothstep(0.5 - band, 0.5 + band, ramp);
+}
+
 void main() {
     vec4 picture = texture(_MainTex, v_UV);
-    float figure = picture.a;
-    // The hole's rim: figure close by, but not here.
-    float rim = picture.r;
+    // The hole's rim: figure close by. Up to the figure itself, so no wall shows between the two.
+    float rim = Edge(picture.r + picture.a);
     vec4 rimColor = _ColorOK == 1 ? _OkColor : _FigureColor;
     vec4 c = mix(_Color, rimColor, rim);
     if (_Outline == 1) {
@@ -33,7 +40,7 @@ void main() {
         c = mix(_OutlineColor, c, smoothstep(w * 0.6, w, edge));
     }
     // Through the hole the course shows; a faint tint keeps its shape readable.
-    float hole = smoothstep(0.35, 0.65, figure);
+    float hole = Edge(picture.a);
     vec4 holeColor = _ColorOK == 1 ? vec4(_OkColor.rgb, 0.18) : vec4(_Color.rgb, 0.06);
     c = mix(c, holeColor, hole);
     o_Color = vec4(c.rgb, c.a * _Alpha);

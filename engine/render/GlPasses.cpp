@@ -351,6 +351,15 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+// A texel's samples become one colour: its alpha is then how much of it the drawing covers.
+void GlRenderer::ResolveSamples(GLuint samples, TextureGpu& target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, samples);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+    glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+}
+
 void GlRenderer::BakeRim(TextureGpu& target, int rim) {
     const GlProgram* p = _resources.GetBuiltin(Builtin::Rim);
     if (!p || !target.spare) return;

@@ -232,7 +232,10 @@ void GlRenderer::Render() {
                 ++_stats.skipped;
                 continue;
             }
-            DrawCamera(*cam, t->framebuffer, {t->width, t->height});
+            // Drawn over what the target holds, a camera that does not clear it cannot use the shared samples.
+            GLuint samples = cam->clearFlags == ClearFlags::Color ? _resources.GetSamples(t->width, t->height) : 0;
+            DrawCamera(*cam, samples ? samples : t->framebuffer, {t->width, t->height});
+            if (samples) ResolveSamples(samples, *t);
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
             if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewOf(*cam, screen)) : 0)) {

@@ -105,6 +105,7 @@ private:
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
     void DrawOverlay(const DrawList2D& list, glm::ivec2 size);
+    void ResolveSamples(GLuint samples, TextureGpu& target);
     void BakeRim(TextureGpu& target, int rim);
     void BindMaterial(const GlProgram& p, const Material& m);
     void SetState(BlendMode blend, CullMode cull, bool depthTest);

@@ -7,7 +7,14 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+// Enough for a smooth mask edge; every GL ES 3 GPU offers four.
+constexpr int kTargetSamples = 4;
+}  // namespace
 
 GlResourceCache::GlResourceCache(std::string precision, std::string cacheDir)
     : _precision(std::move(precision)),
@@ -28,6 +35,11 @@ GlResourceCache::GlResourceCache(std::string precision, std::string cacheDir)
 GlResourceCache::~GlResourceCache() {
     for (auto& [k, m] : _meshes) Free(m);
     for (auto& [k, t] : _textures) Free(t);
+    for (auto& [k, m] : _samples) {
+        glDeleteFramebuffers(1, &m.framebuffer);
+        GLuint buffers[] = {m.colour, m.depth};
+        glDeleteRenderbuffers(2, buffers);
+    }
     for (auto& [k, p] : _programs)
         if (p.program.id) glDeleteProgram(p.program.id);
     for (BuiltinProgram& b : _builtins)
@@ -177,6 +189,34 @@ GlResourceCache::TextureGpu* GlResourceCache::GetTarget(const std::shared_ptr<co
     if (target->GetRim() > 0) colour(t.spare, t.spareFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return &_textures.emplace(target.get(), t).first->second;
+}
+
+GLuint GlResourceCache::GetSamples(int width, int height) {
+    auto [it, added] = _samples.try_emplace({width, height});
+    SamplesGpu& m = it->second;
+    if (!added) return m.framebuffer;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    int n = std::min(kTargetSamples, static_cast<int>(most));
+    if (n < 2) return 0;
+    glGenRenderbuffers(1, &m.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &m.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &m.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("Render textures of {0}x{1} cannot take {2} samples a texel: their edges are drawn without", width,
+                     height, n);
+        glDeleteFramebuffers(1, &m.framebuffer);
+        m.framebuffer = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return m.framebuffer;
 }
 
 const GlProgram* GlResourceCache::GetProgram(const Material* material) {

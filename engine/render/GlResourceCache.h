@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -55,6 +56,10 @@ public:
     TextureGpu* GetTexture(const std::shared_ptr<const Texture>& texture);
     // Null for a target of no size.
     TextureGpu* GetTarget(const std::shared_ptr<const RenderTexture>& target);
+    // A framebuffer of four samples a pixel (with depth) for cameras to draw a target of this
+    // size into before it is resolved into the target; one for every target of that size, so it
+    // holds nothing from one draw to the next. 0 where the GPU cannot.
+    GLuint GetSamples(int width, int height);
     // The texture to sample for `texture`, white when there is none.
     GLuint GetTextureId(const std::shared_ptr<const Texture>& texture);
     GLuint GetWhite() const { return _white; }
@@ -86,6 +91,10 @@ private:
     std::map<const MeshData*, MeshGpu> _meshes;
     std::map<const Texture*, TextureGpu> _textures;
     std::map<const Shader*, ProgramGpu> _programs;
+    struct SamplesGpu {
+        GLuint framebuffer = 0, colour = 0, depth = 0;
+    };
+    std::map<std::pair<int, int>, SamplesGpu> _samples;  // by size
     BuiltinProgram _builtins[5];  // by Builtin
     int _programsBuilt = 0;
 };

@@ -82,6 +82,8 @@ void main() {
 }
 )"};
 
+// The diagonals as well as the four axes, so that the ring rounds a limb's end instead of stepping
+// around it in four shifted copies.
 const GlShaderSource kRimShader{"rim",
                                 R"(#version 300 es
 layout(location = 0) in vec2 a_Position;
@@ -98,9 +100,11 @@ uniform vec2 u_Step;
 out vec4 o_Color;
 void main() {
     vec4 c = texture(u_Texture, v_UV);
-    vec2 d = u_Step;
+    vec2 d = u_Step, e = u_Step * 0.7071, f = vec2(e.x, -e.y);
     float near = max(max(texture(u_Texture, v_UV + vec2(d.x, 0.0)).a, texture(u_Texture, v_UV - vec2(d.x, 0.0)).a),
                      max(texture(u_Texture, v_UV + vec2(0.0, d.y)).a, texture(u_Texture, v_UV - vec2(0.0, d.y)).a));
+    near = max(near, max(max(texture(u_Texture, v_UV + e).a, texture(u_Texture, v_UV - e).a),
+                         max(texture(u_Texture, v_UV + f).a, texture(u_Texture, v_UV - f).a)));
     o_Color = vec4(clamp(near - c.a, 0.0, 1.0), c.gba);
 }
 )"};

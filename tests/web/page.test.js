@@ -92,7 +92,7 @@ describe('web page', {timeout: 600000}, () => {
     if (browser) await browser.close();
   });
 
-  it('loads from the file, shows a loading line, then draws its first frame with WebGL 2', async () => {
+  it('loads from the file, shows a loading line, then draws its first frame with multisampled WebGL 2', async () => {
     const s = await OpenPage(browser);
     const loadingAtStart = await s.page.evaluate(() => {
       const el = document.getElementById('loading');
@@ -109,12 +109,13 @@ describe('web page', {timeout: 600000}, () => {
       const c = document.getElementById('canvas');
       return {
         webgl2: c.getContext('webgl2') !== null,
+        antialias: c.getContext('webgl2').getContextAttributes().antialias,
         width: c.width,
         height: c.height,
         loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
       };
     });
-    assert.deepEqual(state, {webgl2: true, width: 390, height: 844, loadingShown: false});
+    assert.deepEqual(state, {webgl2: true, antialias: true, width: 390, height: 844, loadingShown: false});
     await Sleep(300);
     const img = await Screen(s.page);
     assert.ok(DistinctColours(img) > 100, 'the canvas shows a scene, not a flat colour');

@@ -219,10 +219,15 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
+    // The browser picks the sample count; it only hears whether to multisample.
+    attrs.antialias = options.samples.value_or(4) > 1 ? EM_TRUE : EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     impl->context = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (impl->context <= 0 && attrs.antialias) {
+        attrs.antialias = EM_FALSE;
+        impl->context = emscripten_webgl_create_context(kCanvas, &attrs);
+    }
     if (impl->context <= 0) {
         if (error) *error = "WebGL 2 context: the browser gave none";
         impl->context = 0;

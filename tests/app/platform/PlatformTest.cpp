@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 
 using app::PlatformEvent;
 using app::PlatformEventType;
@@ -117,6 +118,28 @@ TEST_F(PlatformTest, EscapeAndClosingQuitAndLettersAreKeys) {
     EXPECT_EQ(events[1].type, PlatformEventType::Key);
     EXPECT_EQ(events[1].key, 'a');
     EXPECT_EQ(events[2].type, PlatformEventType::Quit);
+}
+
+// Offscreen surfaces take no samples unless asked, so that screenshots stay exact; a count
+// the device refuses still opens a surface, without them.
+TEST(PlatformSamplesTest, SurfaceHasTheAskedSamplesOrNoneWhenRefused) {
+    struct Case {
+        std::optional<int> asked;
+        GLint expected;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{1, 0}, Case{4, 4}, Case{64, 0}}) {
+        app::PlatformOptions o;
+        o.offscreen = true;
+        o.width = 16;
+        o.height = 16;
+        o.samples = c.asked;
+        std::string error;
+        auto platform = app::Platform::Create(o, &error);
+        ASSERT_NE(platform, nullptr) << c.asked.value_or(-1) << ": " << error;
+        GLint samples = -1;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        EXPECT_EQ(samples, c.expected) << "asked " << c.asked.value_or(-1);
+    }
 }
 
 TEST(PngTest, RefusesPixelsThatDoNotFitTheSize) {

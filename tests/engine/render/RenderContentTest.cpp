@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/World.h"
 
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -89,6 +92,16 @@ TEST_F(RenderContentTest, LoadsAMaterialWithEveryKindOfProperty) {
     EXPECT_TRUE(rt->IsRenderTarget());
     EXPECT_EQ(rt->GetWidth(), 256);
     EXPECT_EQ(rt->GetHeight(), 512);
+}
+
+// The wall's shader runs for every fragment of every wall: one sample of its picture each, the rim
+// and the smooth edge included.
+TEST_F(RenderContentTest, PanelShaderSamplesItsPictureOnceAFragment) {
+    std::string source = loader->LoadAsset<Shader>("shaders/panel.vert")->GetFragmentSource();
+    source = std::regex_replace(source, std::regex("//[^\n]*"), "");
+    std::regex sample(R"(\b(texture|texelFetch)\w*\s*\()");
+    EXPECT_EQ(std::distance(std::sregex_iterator(source.begin(), source.end(), sample), std::sregex_iterator()), 1)
+        << source;
 }
 
 TEST_P(BadMaterialTest, IsRefusedWithTheFileAndThePlace) {

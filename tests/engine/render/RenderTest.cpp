@@ -7,6 +7,9 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/StaticMeshMerge.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace engine;
 using render_test::Pixel;
 using render_test::RenderFixture;
@@ -100,6 +103,33 @@ TEST_F(RenderFixture, RenderTextureShowsOnAnotherCamerasQuad) {
     EXPECT_EQ(renderer->GetStats().cameras, 2);
 }
 
+// Targets of one size share the buffer their cameras draw into, yet each keeps its own picture;
+// a camera that only clears depth draws over what its target already holds.
+TEST_F(RenderFixture, RenderTexturesOfOneSizeKeepTheirOwnPictures) {
+    auto left = std::make_shared<RenderTexture>(16, 16), right = std::make_shared<RenderTexture>(16, 16);
+    auto film = [&](glm::vec3 at, glm::vec4 background, std::shared_ptr<RenderTexture> target, float depth) -> Camera& {
+        auto& c = AddCamera(at, background);
+        c.cullingMask = 1 << 1;
+        c.depth = depth;
+        c.SetTargetTexture(std::move(target));
+        return c;
+    };
+    film({100, 0, -5}, {1, 0, 0, 1}, left, 0);
+    film({200, 0, -5}, {0, 0, 1, 1}, right, 1);
+    film({300, 0, -5}, {0, 0, 0, 0}, left, 2).clearFlags = ClearFlags::Depth;
+    AddShape(PrimitiveShape::Quad, {300, 0, 0}, MakeMaterial("unlit", {0, 1, 0, 1})).GetNode().SetLayer(1);
+    AddCamera({0, 0, -5}).cullingMask = 1 << 0;
+    for (auto [x, target] : {std::pair{-1.0f, left}, std::pair{1.0f, right}}) {
+        auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+        shows->SetTexture("_MainTex", target);
+        AddShape(PrimitiveShape::Quad, {x, 0, 0}, shows, glm::vec3(2));
+    }
+    Frame();
+    EXPECT_TRUE(IsRed(At(20, 60))) << At(20, 60).r << "," << At(20, 60).g << "," << At(20, 60).b;
+    EXPECT_TRUE(IsGreen(At(16, 48))) << At(16, 48).r << "," << At(16, 48).g << "," << At(16, 48).b;
+    EXPECT_TRUE(IsBlue(At(48, 48))) << At(48, 48).r << "," << At(48, 48).g << "," << At(48, 48).b;
+}
+
 // A render texture with a rim keeps what was drawn and, in red, the ring
 // around it; it stays so when the camera draws into it again.
 TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
@@ -130,6 +160,61 @@ TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
             EXPECT_TRUE(beyond.r < 40 && beyond.g < 40 && beyond.b < 40) << frame << ": " << beyond.r;
         }
     }
+}
+
+// A figure's slanted edge, magnified on the wall: the hole's outline follows the straight edge to
+// within a fraction of a pixel in every row, instead of stepping texel by texel.
+TEST_F(RenderFixture, HoleEdgeOnThePanelIsSmoothNotAStaircaseOfTexels) {
+    auto target = std::make_shared<RenderTexture>(16, 16, 2);
+    auto& filming = AddCamera({100, 0, -5}, {0, 0, 0, 0});
+    filming.projection = Projection::Orthographic;
+    filming.orthographicSize = 1;
+    filming.cullingMask = 1 << 1;
+    filming.SetTargetTexture(target);
+    auto& figure = AddShape(PrimitiveShape::Quad, {100, 0, 0}, MakeMaterial("unlit", {0, 0, 0, 1}), glm::vec3(1.2f));
+    figure.GetNode().SetLayer(1);
+    figure.GetNode().SetEulerAngles({0, 0, 12});
+    AddCamera({0, 0, -5}, {0, 0, 0, 1}).cullingMask = 1 << 0;
+    auto panel = std::make_shared<Material>(*loader->LoadAsset<Material>("materials/panel.json"));
+    panel->SetTexture("_MainTex", target);
+    // A rim in the wall's colour, so that the edge runs from wall to hole.
+    const glm::vec4 wallColour(0.98f, 0.55f, 0.25f, 1);
+    panel->SetColor("_Color", wallColour);
+    panel->SetColor("_FigureColor", wallColour);
+    AddShape(PrimitiveShape::Quad, {0, 0, 0}, panel, glm::vec3(3));  // about 3 pixels a texel
+    Frame();
+
+    const float wall = At(9, 48).r, hole = At(32, 48).r;
+    ASSERT_GT(wall - hole, 150) << wall << " " << hole;
+    // Per row, where the hole's left edge crosses it, to a fraction of a pixel: the covered
+    // share of each pixel from the wall into the middle of the hole.
+    std::vector<glm::vec2> crossings;
+    int blended = 0;  // rows with a pixel between wall and hole
+    for (int y = 40; y <= 56; ++y) {
+        float covered = 0;
+        int partial = 0;
+        for (int x = 9; x <= 32; ++x) {
+            float f = std::clamp((wall - static_cast<float>(At(x, y).r)) / (wall - hole), 0.0f, 1.0f);
+            covered += f;
+            if (f > 0.1f && f < 0.9f) ++partial;
+        }
+        EXPECT_LE(partial, 3) << "row " << y << ": the edge is a blur, not an edge";
+        blended += partial > 0;
+        crossings.push_back({static_cast<float>(y), 32.5f - covered});
+    }
+    EXPECT_GE(blended, static_cast<int>(crossings.size()) / 2) << "the edge is not anti-aliased";
+    // The least-squares line through the crossings, and how far any row strays from it.
+    glm::vec2 mean(0);
+    for (glm::vec2 c : crossings) mean += c / static_cast<float>(crossings.size());
+    float sxy = 0, sxx = 0;
+    for (glm::vec2 c : crossings) {
+        sxy += (c.x - mean.x) * (c.y - mean.y);
+        sxx += (c.x - mean.x) * (c.x - mean.x);
+    }
+    float slope = sxy / sxx, worst = 0;
+    for (glm::vec2 c : crossings) worst = std::max(worst, std::abs(c.y - (mean.y + slope * (c.x - mean.x))));
+    EXPECT_GT(std::abs(slope), 0.1f) << "the edge is not slanted";
+    EXPECT_LT(worst, 0.5f) << "rows stray from the straight edge by up to " << worst << " pixels";
 }
 
 TEST_F(RenderFixture, TextLabelDrawsGlyphsInsideItsBox) {
