@@ -256,9 +256,12 @@ void GlRenderer::Render() {
     if (overlay) DrawOverlay(*overlay, screen);
     glBindVertexArray(0);
 
+#ifdef POSEWAY_DEVELOPMENT
+    // Development only: each ask is a round trip that stalls WebGL.
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         if (_glErrorsReported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
     }
+#endif
     if (_frame == 1) StartupMark("rendered");
     if (_frame % 120 == 0) _resources.Sweep();
 }
