@@ -81,7 +81,10 @@ void PhysicsScene::AddVolume(Collider& c) {
     v.shapeDesc = c.GetShape();
     v.center = c.center;
     RefreshVolumeShape(v);
+    // Room for a few touches now, so that a step's first touch of a new volume allocates none.
+    v.inside.reserve(4);
     if (v.isTrigger) {
+        v.near.reserve(4);
         v.query = std::make_unique<btCollisionObject>();
         v.query->setCollisionShape(v.shape.get());
         v.query->setCollisionFlags(v.query->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
