@@ -8,6 +8,8 @@
 // The course is today's content with more wall slots and mate markers, in a
 // temporary copy; the followers are added through the real pool. Each frame
 // is one tick of the runner, one simulation step, with the null renderer.
+// Each case also prints the heap allocations per step over the measured
+// frames (operator new is counted in this binary), which should be none.
 #include "app/runner/Runner.h"
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/levels/LevelPrefab.h"
@@ -18,13 +20,34 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+void* Allocate(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -101,6 +124,7 @@ void ScaleContent(const fs::path& dir, int scale, float ahead) {
 
 struct Figures {
     double median = 0, p95 = 0;
+    double allocations = 0;
     int followers = 0;
 };
 
@@ -129,16 +153,22 @@ Figures Run(const fs::path& content, int scale, int frames, bool audio = false) 
     for (int i = 0; i < followers; ++i) pool->AddDoppel();
 
     std::vector<double> us;
+    us.reserve(frames);
+    long long allocations = 0;
     for (int i = 0; i < 60 + frames; ++i) {
+        long long a0 = gAllocations.load(std::memory_order_relaxed);
         auto t0 = Clock::now();
         frame();
         auto t1 = Clock::now();
-        if (i >= 60) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (i < 60) continue;
+        allocations += gAllocations.load(std::memory_order_relaxed) - a0;
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     std::sort(us.begin(), us.end());
     Figures f;
     f.median = us[us.size() / 2];
     f.p95 = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+    f.allocations = static_cast<double>(allocations) / frames;
     f.followers = static_cast<int>(pool->GetInstances().size());
     return f;
 }
@@ -187,7 +217,7 @@ int main(int argc, char** argv) {
         std::printf("%3dx: %4d walls, %4d mates, %4d followers at the end  median %9.1f us  p95 %9.1f us", scale,
                     10 * scale, 10 * scale, f.followers, f.median, f.p95);
         if (unit > 0) std::printf("  per 1x %6.2f x the 1x case", f.median / scale / unit);
-        std::printf("\n");
+        std::printf("  allocations per step %.2f\n", f.allocations);
     }
     fs::remove_all(root);
     return 0;

@@ -122,6 +122,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &_textVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
+    if (_frameFence) glDeleteSync(_frameFence);
 }
 
 // The k-th drawn mesh below a renderer takes slot k: only a renderer with more
@@ -259,9 +260,20 @@ void GlRenderer::Render() {
     if (overlay) DrawOverlay(*overlay, screen);
     glBindVertexArray(0);
 
+#ifdef POSEWAY_DEVELOPMENT
+    // Development only: each ask is a round trip that stalls WebGL.
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         if (_glErrorsReported++ < 3) Log::Warning("GL error 0x{0:x} in frame {1}", e, _frame);
     }
+#endif
+#ifndef __EMSCRIPTEN__
+    // One frame in flight: offscreen, no swap paces the driver, and a software one queues them all.
+    if (_frameFence) {
+        glClientWaitSync(_frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(_frameFence);
+    }
+    _frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
     if (_frame == 1) StartupMark("rendered");
     if (_frame % 120 == 0) _resources.Sweep();
 }

@@ -143,7 +143,10 @@ private:
     } _state;
     uint64_t _pass = 0;  // counts camera passes, for the per-pass uniforms
     bool _warnedJoints = false;
+    GLsync _frameFence = nullptr;  // the last frame's end
+#ifdef POSEWAY_DEVELOPMENT
     int _glErrorsReported = 0;  // a driver that keeps failing warns a few times, not every frame
+#endif
 };
 
 }  // namespace engine

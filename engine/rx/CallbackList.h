@@ -21,6 +21,13 @@ class CallbackList {
         bool active = true;
     };
     using Listeners = std::vector<std::shared_ptr<Listener>>;
+    // The listeners, and the copy an invocation walks, kept so that a step
+    // does not allocate one; a nested invocation makes its own.
+    struct State {
+        Listeners listeners;
+        Listeners snapshot;
+        bool invoking = false;
+    };
 
 public:
     CallbackList() = default;
@@ -29,26 +36,43 @@ public:
 
     Subscription AddListener(std::function<void(A...)> f, int order = 0) {
         auto listener = std::make_shared<Listener>(Listener{std::move(f), order});
-        auto pos = std::upper_bound(_listeners->begin(), _listeners->end(), order,
+        auto& listeners = _state->listeners;
+        auto pos = std::upper_bound(listeners.begin(), listeners.end(), order,
                                     [](int o, const auto& l) { return o < l->order; });
-        _listeners->insert(pos, listener);
-        return Subscription([list = std::weak_ptr<Listeners>(_listeners), weak = std::weak_ptr<Listener>(listener)] {
+        listeners.insert(pos, listener);
+        return Subscription([list = std::weak_ptr<State>(_state), weak = std::weak_ptr<Listener>(listener)] {
             auto l = weak.lock();
             if (!l) return;
             l->active = false;
-            if (auto listeners = list.lock()) std::erase(*listeners, l);
+            if (auto state = list.lock()) std::erase(state->listeners, l);
         });
     }
     void Invoke(A... args) const {
-        auto snapshot = *_listeners;
-        for (auto& l : snapshot)
+        // Held, so that a listener may end the list itself.
+        std::shared_ptr<State> state = _state;
+        if (state->invoking) {
+            auto snapshot = state->listeners;
+            for (auto& l : snapshot)
+                if (l->active) l->fn(args...);
+            return;
+        }
+        state->invoking = true;
+        state->snapshot.assign(state->listeners.begin(), state->listeners.end());
+        struct Done {
+            State& s;
+            ~Done() {
+                s.snapshot.clear();
+                s.invoking = false;
+            }
+        } done{*state};
+        for (auto& l : state->snapshot)
             if (l->active) l->fn(args...);
     }
-    size_t Count() const { return _listeners->size(); }
+    size_t Count() const { return _state->listeners.size(); }
 
 private:
     // Shared with the subscriptions, which may outlive the list.
-    std::shared_ptr<Listeners> _listeners = std::make_shared<Listeners>();
+    std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 }  // namespace engine::rx

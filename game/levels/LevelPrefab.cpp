@@ -80,10 +80,12 @@ void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerM
 }
 
 void LevelPrefabDev::UpdateColorOk(const glm::vec3& p) {
-    auto panels = _bodyPanelRenderers;
-    for (auto& ref : panels)
+    // Walked on a copy, kept from move to move so that none allocates.
+    _colorOkPanels.assign(_bodyPanelRenderers.begin(), _bodyPanelRenderers.end());
+    for (auto& ref : _colorOkPanels)
         if (auto* panel = ref.Get())
             panel->SetColorOkEnabled(std::abs(p.x - panel->CorrectPosePosition().x) < _levelHorizontal.ThresholdX());
+    _colorOkPanels.clear();
 }
 
 engine::Task<engine::Node*> LevelPrefabDev::GetPlayerStartTransformAsync(engine::CancellationToken) {

@@ -72,6 +72,7 @@ private:
     bool _isScroll = false;
     LevelHorizontalInfo _levelHorizontal;
     std::vector<engine::Ref<BodyPanelRenderer>> _bodyPanelRenderers;
+    std::vector<engine::Ref<BodyPanelRenderer>> _colorOkPanels;
     engine::rx::CallbackList<BodyPanelRenderer&> _bodyPanelDestroy;
     engine::rx::Subscription _bodyPanelDestroyed;
 };

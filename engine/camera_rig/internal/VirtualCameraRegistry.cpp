@@ -24,9 +24,11 @@ void VirtualCameraRegistry::Raise(VirtualCamera& camera) {
 void VirtualCameraRegistry::UpdateCameras(int64_t frame, float deltaTime) {
     if (frame == _updatedFrame) return;
     _updatedFrame = frame;
-    auto cameras = _cameras;
-    for (auto& r : cameras)
+    // A copy, as a camera may enable or disable others; kept, so that a frame allocates none.
+    _updating.assign(_cameras.begin(), _cameras.end());
+    for (auto& r : _updating)
         if (auto* c = r.Get(); c && c->IsActiveAndEnabled()) c->UpdateCamera(deltaTime);
+    _updating.clear();
 }
 
 VirtualCamera* VirtualCameraRegistry::FindLive() {

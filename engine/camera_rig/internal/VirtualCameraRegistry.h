@@ -25,6 +25,7 @@ public:
 
 private:
     std::vector<Ref<VirtualCamera>> _cameras;
+    std::vector<Ref<VirtualCamera>> _updating;
     uint64_t _nextStamp = 0;
     int64_t _updatedFrame = -1;
 };

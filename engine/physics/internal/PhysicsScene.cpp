@@ -81,7 +81,10 @@ void PhysicsScene::AddVolume(Collider& c) {
     v.shapeDesc = c.GetShape();
     v.center = c.center;
     RefreshVolumeShape(v);
+    // Room for a few touches now, so that a step's first touch of a new volume allocates none.
+    v.inside.reserve(4);
     if (v.isTrigger) {
+        v.near.reserve(4);
         v.query = std::make_unique<btCollisionObject>();
         v.query->setCollisionShape(v.shape.get());
         v.query->setCollisionFlags(v.query->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -211,9 +214,10 @@ void PhysicsScene::SyncVolumes() {
 
 void PhysicsScene::Prepare() {
     // Ragdolls first: their drivers decide whether their bodies are kinematic.
-    auto ragdolls = _ragdolls;
-    for (auto& r : ragdolls)
+    _ragdollsSyncing.assign(_ragdolls.begin(), _ragdolls.end());
+    for (auto& r : _ragdollsSyncing)
         if (Ragdoll* x = r.Get()) x->SyncMode();
+    _ragdollsSyncing.clear();
     std::erase_if(_ragdolls, [](const Ref<Ragdoll>& x) { return !x; });
 
     SyncVolumes();
@@ -251,10 +255,14 @@ void PhysicsScene::Step(float dt) {
         }
     }
     PullPoses();
-    std::vector<TriggerReport> reports;
+    // The lists of the last step, lent out: a handler that steps again gets fresh ones.
+    std::vector<TriggerReport> reports = std::move(_spareReports);
+    reports.clear();
     TrackTriggers(reports);
     _stepping = false;
     Deliver(reports);
+    reports.clear();
+    _spareReports = std::move(reports);
 }
 
 std::optional<RaycastHit> PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

@@ -203,6 +203,10 @@ private:
     std::vector<std::unique_ptr<Body>> _bodies;  // in creation order
     std::vector<std::unique_ptr<Joint>> _joints;
     std::vector<Ref<Ragdoll>> _ragdolls;
+    // Scratch lists kept from step to step, so that a step allocates none.
+    std::vector<Ref<Ragdoll>> _ragdollsSyncing;
+    std::vector<TriggerReport> _spareReports;
+    std::vector<Ref<Component>> _spareHandlers;
     uint64_t _lastSerial = 0;
     uint64_t _lastMark = 0;
     int _lastJoint = 0;

@@ -123,12 +123,19 @@ void PhysicsScene::AdvanceVolumePoses() {
 }
 
 // By trigger, then by the other volume, in registration order; an entry before an exit.
+// An insertion sort: stable like std::stable_sort, without its buffer, and a step has few.
 void PhysicsScene::SortReports(std::vector<TriggerReport>& reports) {
-    std::stable_sort(reports.begin(), reports.end(), [](const TriggerReport& x, const TriggerReport& y) {
+    auto before = [](const TriggerReport& x, const TriggerReport& y) {
         if (x.triggerSerial != y.triggerSerial) return x.triggerSerial < y.triggerSerial;
         if (x.otherSerial != y.otherSerial) return x.otherSerial < y.otherSerial;
         return x.enter && !y.enter;
-    });
+    };
+    for (size_t i = 1; i < reports.size(); ++i) {
+        auto at =
+            std::upper_bound(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(i), reports[i], before);
+        std::rotate(at, reports.begin() + static_cast<std::ptrdiff_t>(i),
+                    reports.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
 }
 
 // The pairs of a trigger and another volume, on different nodes and one of
@@ -200,7 +207,8 @@ void PhysicsScene::Deliver(const std::vector<TriggerReport>& reports) {
         Collider* o = r.other.Get();
         return t && o && t->IsActiveAndEnabled() && o->IsActiveAndEnabled();
     };
-    std::vector<Ref<Component>> handlers;
+    // Lent out like the reports, for a handler that steps again.
+    std::vector<Ref<Component>> handlers = std::move(_spareHandlers);
     for (const TriggerReport& r : reports) {
         if (!live(r)) continue;
         handlers.clear();
@@ -217,6 +225,8 @@ void PhysicsScene::Deliver(const std::vector<TriggerReport>& reports) {
                 handler->OnTriggerExit(*r.other.Get());
         }
     }
+    handlers.clear();
+    _spareHandlers = std::move(handlers);
 }
 
 }  // namespace engine::physics_detail
