@@ -95,7 +95,7 @@ private:
         GLuint framebuffer = 0, colour = 0, depth = 0;
     };
     std::map<std::pair<int, int>, SamplesGpu> _samples;  // by size
-    BuiltinProgram _builtins[5];  // by Builtin
+    BuiltinProgram _builtins[5];                         // by Builtin
     int _programsBuilt = 0;
 };
 
