@@ -21,6 +21,7 @@
 #include "game/levels/invisible/Invisible.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "game/cameras/CameraKick.h"
 #include "game/cameras/VirtualCameraSwitcher.h"
 #include "game/cameras/VirtualCameraTargets.h"
 
@@ -175,6 +176,7 @@ void RegisterCameras(engine::ContentRegistry& r) {
         .Field("failCamera", &VirtualCameraSwitcher::failCamera)
         .Field("hitCamera", &VirtualCameraSwitcher::hitCamera);
     r.Component<VirtualCameraTargets>("VirtualCameraTargets").Field("common", &VirtualCameraTargets::common);
+    r.Component<CameraKick>("CameraKick");
 }
 
 }  // namespace

@@ -23,10 +23,12 @@
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/directors/InputDirector.h"
+#include "game/effects/EventAnswers.h"
 #include "game/effects/FinishFireworks.h"
 #include "game/effects/WorldEffect.h"
 #include "game/effects/WorldEffectController.h"
 #include "game/levels/LevelPool.h"
+#include "game/machines/ui/PopWordLayer.h"
 #include "game/levels/LevelPresenter.h"
 #include "game/levels/bodypanels/BodyPanels.h"
 #include "game/directors/GameStateDirector.h"
@@ -71,6 +73,11 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<FinishFireworks>([](FinishFireworks& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IWorldEffectController>());
     });
+    builder.RegisterComponentInHierarchy<EventAnswers>([](EventAnswers& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<PlayerPool>(), r.Resolve<DoppelPool>(),
+                    r.Resolve<WorldEffect>(), r.Resolve<PopWordLayer>());
+    });
+    builder.RegisterComponentInHierarchy<PopWordLayer>();
     builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel, FinishPanel,
                                ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();

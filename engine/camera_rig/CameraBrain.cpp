@@ -107,6 +107,11 @@ void CameraBrain::ChangeLive(VirtualCamera* next) {
     _live = next;
 }
 
+void CameraBrain::SetKick(const glm::vec3& offset, float fieldOfView) {
+    _kickOffset = offset;
+    _kickFieldOfView = fieldOfView;
+}
+
 void CameraBrain::UpdateBrain(float deltaTime) {
     auto& registry = VirtualCameraRegistry::Get(GetWorld());
     registry.UpdateCameras(GetWorld().GetFrameCount(), deltaTime);
@@ -128,12 +133,14 @@ void CameraBrain::UpdateBrain(float deltaTime) {
     } else {
         return;  // nothing live: the camera stays where it is
     }
+    _pose = pose;
+    pose.position += pose.rotation * _kickOffset;
+    pose.lens.fieldOfView += _kickFieldOfView;
     // A still camera leaves its node untouched, so that nothing downstream sees a change.
     Node& node = GetNode();
     if (node.GetPosition() != pose.position) node.SetPosition(pose.position);
     if (node.GetRotation() != pose.rotation) node.SetRotation(pose.rotation);
     if (auto* camera = GetComponent<Camera>()) ApplyLens(pose.lens, *camera);
-    _pose = pose;
     _hasPose = true;
 }
 

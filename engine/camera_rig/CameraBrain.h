@@ -33,6 +33,11 @@ public:
     // One late-frame step; the hook calls it, after the late-frame callbacks and tasks.
     void UpdateBrain(float deltaTime);
 
+    // Added to what the brain writes, for shakes and punches: an offset in the
+    // camera's own axes (x right, y up, z forward) and degrees of field of view.
+    // Blends and GetPose never see it, so a kick cannot leak into a blend.
+    void SetKick(const glm::vec3& offset, float fieldOfView);
+
     // Order of the brain's hook among the late-frame hooks: after the others.
     static constexpr int kHookOrder = 1000;
 
@@ -49,6 +54,8 @@ private:
     std::unique_ptr<Blend> _blend;
     CameraPose _pose;
     bool _hasPose = false;
+    glm::vec3 _kickOffset{0};
+    float _kickFieldOfView = 0;
     int _hook = 0;
 };
 

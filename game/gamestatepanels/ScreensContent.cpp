@@ -15,6 +15,8 @@
 #include "game/machines/PosTraceXZ.h"
 #include "game/machines/PosTraceZ.h"
 #include "game/machines/SwitchOnOff.h"
+#include "game/machines/ui/PopWord.h"
+#include "game/machines/ui/PopWordLayer.h"
 #include "game/machines/ui/TextPop.h"
 #include "game/standalone/SimpleSafeArea.h"
 
@@ -62,6 +64,8 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
     r.Component<PosRotTrace>("PosRotTrace").Field("target", &PosRotTrace::target);
     r.Component<SwitchOnOff>("SwitchOnOff").Field("target", &SwitchOnOff::target);
     r.Component<TextPop>("TextPop").Optional("finishOnDestroy", &TextPop::finishOnDestroy);
+    r.Component<PopWord>("PopWord").Field("text", &PopWord::text).Optional("shadow", &PopWord::shadow);
+    r.Component<PopWordLayer>("PopWordLayer").Field("popPrefab", &PopWordLayer::popPrefab).TemplateWith<PopWord>();
     r.Component<SimpleSafeArea>("SimpleSafeArea")
         .Optional("pre_w", &SimpleSafeArea::pre_w)
         .Optional("pre_h", &SimpleSafeArea::pre_h);

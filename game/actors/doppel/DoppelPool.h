@@ -28,6 +28,8 @@ public:
     ~DoppelPool() override;
 
     engine::rx::Observable<IMateTrigger*> OnMateSuccess() const { return _mateTrigger.AsObservable(); }
+    // Where each follower stood when it was knocked down, by a wall, a prop or a Fail.
+    engine::rx::Observable<glm::vec3> OnKnockDown() const { return _knockDown.AsObservable(); }
     void UpdateMove(float playerHorizontalRatio) { _playerHorizontalRatio.SetValue(playerHorizontalRatio); }
     void AddDoppel();
     void ClearDoppel();
@@ -47,6 +49,7 @@ private:
 
     std::vector<engine::Ref<DoppelPrefab>> _instances;
     engine::rx::Subject<IMateTrigger*> _mateTrigger;
+    engine::rx::Subject<glm::vec3> _knockDown;
     engine::rx::ReactiveProperty<float> _playerHorizontalRatio{0.5f};
     engine::rx::CallbackList<DoppelPrefab&> _onDefeat;
     std::unique_ptr<DoppelTransformStrategy> _strategy;

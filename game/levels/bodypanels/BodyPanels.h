@@ -40,6 +40,7 @@ public:
                     const LevelHorizontalInfo& levelHorizontal, std::function<void(BodyPanelRenderer&)> destroyAction);
     bool IsInCorrectPosition(const glm::vec3& position) const override;
     int PanelIndex() const override { return _panelIndex; }
+    glm::vec3 HolePosition() const override { return CorrectPosePosition(); }
     glm::vec3 CorrectPosePosition() const { return correctPosePosition->GetPosition(); }
     std::pair<float, float> HorizontalRatioAndX() const {
         return {_holeHorizontalRatio, correctPosePosition->GetPosition().x};
