@@ -20,6 +20,7 @@
 #include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/gamestatepanels/RunPanel.h"
+#include "game/gamestatepanels/RunProgress.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/directors/InputDirector.h"
@@ -82,6 +83,9 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
                                ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();
     builder.RegisterComponentInHierarchy<RunPanel>();
+    builder.RegisterComponentInHierarchy<RunProgress>([](RunProgress& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<PlayerPool>(), r.Resolve<DoppelPool>());
+    });
     builder.RegisterComponentInHierarchy<FinishPanel>();
     builder.RegisterComponentInHierarchy<ResultPanel>();
     builder.RegisterComponentInHierarchy<FailPanel>();

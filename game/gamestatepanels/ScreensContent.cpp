@@ -6,6 +6,7 @@
 #include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/gamestatepanels/RunPanel.h"
+#include "game/gamestatepanels/RunProgress.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/machines/BillBoard.h"
@@ -30,6 +31,10 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
 
     r.Component<ReadyPanel>("ReadyPanel").Field("title", &ReadyPanel::title);
     r.Component<RunPanel>("RunPanel");
+    r.Component<RunProgress>("RunProgress")
+        .Field("fill", &RunProgress::fill)
+        .Field("wallsText", &RunProgress::wallsText)
+        .Field("matesText", &RunProgress::matesText);
     r.Component<FinishPanel>("FinishPanel").Field("text", &FinishPanel::text);
     r.Component<ResultPanel>("ResultPanel")
         .Field("nextButton", &ResultPanel::nextButton)

@@ -132,6 +132,7 @@ TEST(DevPanel, WithoutADeveloperDirectorByItsFirstFrameItHides) {
     engine::InstallUi(world, 1080, 1920);
     engine::TweenRunner::Attach(world);
     engine::ContentRegistry registry;
+    engine::RegisterRenderContent(registry);
     engine::RegisterUiContent(registry);
     RegisterScreensContent(registry);
     engine::ContentLoader loader(registry, ContentRoot());

@@ -13,6 +13,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -143,6 +144,8 @@ struct ScreensTestWorld {
     explicit ScreensTestWorld(bool development = true, int width = 1080, int height = 1920) {
         engine::InstallUi(world, width, height);
         engine::TweenRunner::Attach(world);
+        // The overlay's images name textures, which the render facility loads.
+        engine::RegisterRenderContent(registry);
         engine::RegisterUiContent(registry);
         RegisterScreensContent(registry);
         engine::ContentLoader loader(registry, ContentRoot());

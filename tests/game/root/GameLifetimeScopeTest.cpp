@@ -71,7 +71,7 @@ TEST(GameLifetimeScope, MakesAllRegistrationsInTheGamesOrderKindByKind) {
         {"WorldEffect", K::SceneComponent},     {"FinishFireworks", K::SceneComponent}, {"EventAnswers", K::SceneComponent},
         {"PopWordLayer", K::SceneComponent},    {"GameStatePanelPresenter", K::EntryPoint},
         {"ReadyPanel", K::SceneComponent},
-        {"RunPanel", K::SceneComponent},        {"FinishPanel", K::SceneComponent},     {"ResultPanel", K::SceneComponent},
+        {"RunPanel", K::SceneComponent},        {"RunProgress", K::SceneComponent},     {"FinishPanel", K::SceneComponent},     {"ResultPanel", K::SceneComponent},
         {"FailPanel", K::SceneComponent},       {"DevPanel", K::SceneComponent},        {"FullScreenButtons", K::SceneComponent},
         {"TouchPanel", K::SceneComponent},      {"LevelService", K::Singleton},         {"LevelPresenter", K::EntryPoint},
         {"LevelPool", K::SceneComponent},       {"BodyPanelPool", K::SceneComponent}};
