@@ -12,6 +12,7 @@
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextMesh.h"
 #include "engine/rx/Observable.h"
 
 #include <algorithm>
@@ -135,6 +136,34 @@ TEST_F(AnswerTest, WallStopShakesTheCameraOffTheBrainsPose) {
     Steps(60);
     EXPECT_FALSE(Kick().IsKicking());
     EXPECT_EQ(brain->GetNode().GetPosition(), brain->GetPose().position) << "and still again";
+}
+
+TEST_F(AnswerTest, NoParticlePopOrLabelOfTheFirstStageLivesAtTheSecondStagesReady) {
+    Boot();
+    std::vector<engine::Ref<engine::TextMesh>> labels;
+    size_t particles = 0;
+    {
+        Autoplay play(*session, Autoplay::Mode::Perfect);
+        StepUntil([&] { return log.Contains("Result"); });
+        ASSERT_TRUE(log.Contains("Result"));
+        for (auto* label : World().FindComponents<engine::TextMesh>()) labels.emplace_back(label);
+        for (auto* p : World().FindComponents<engine::ParticleSystem>()) particles += p->GetParticleCount();
+        // Through the result panel to Next, with the fireworks still going.
+        StepUntil([&] { return log.Count("Ready") == 2; });
+        ASSERT_EQ(log.Count("Ready"), 2);
+    }
+    ASSERT_FALSE(labels.empty());
+    ASSERT_GT(particles, 0u) << "fireworks over the finish";
+    StepUntil([&] { return log.Count("LevelCreated") == 2; });
+    ASSERT_EQ(log.Count("LevelCreated"), 2);
+    for (int frame = 0; frame < 30; ++frame) {
+        for (auto& label : labels) EXPECT_FALSE(label) << "a label of the first stage, frame " << frame;
+        for (auto* p : World().FindComponents<engine::ParticleSystem>())
+            EXPECT_EQ(p->GetParticleCount(), 0u) << p->GetNode().GetName() << ", frame " << frame;
+        EXPECT_TRUE(Words().empty()) << "frame " << frame;
+        if (HasFailure()) break;
+        Frame();
+    }
 }
 
 }  // namespace
