@@ -131,7 +131,8 @@ void CameraBrain::UpdateBrain(float deltaTime) {
     } else if (VirtualCamera* live = _live.Get()) {
         pose = live->GetPose();
     } else {
-        return;  // nothing live: the camera stays where it is
+        _updated.OnNext({});  // nothing live: the camera stays where it is
+        return;
     }
     _pose = pose;
     pose.position += pose.rotation * _kickOffset;
@@ -142,6 +143,7 @@ void CameraBrain::UpdateBrain(float deltaTime) {
     if (node.GetRotation() != pose.rotation) node.SetRotation(pose.rotation);
     if (auto* camera = GetComponent<Camera>()) ApplyLens(pose.lens, *camera);
     _hasPose = true;
+    _updated.OnNext({});
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "game/machines/PosTraceXZ.h"
 #include "game/machines/PosTraceZ.h"
 #include "game/machines/SwitchOnOff.h"
+#include "game/machines/WorldLabelGuard.h"
 #include "game/machines/ui/PopWord.h"
 #include "game/machines/ui/PopWordLayer.h"
 #include "game/machines/ui/TextPop.h"
@@ -68,6 +69,7 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
     r.Component<PosTraceZ>("PosTraceZ").Field("target", &PosTraceZ::target);
     r.Component<PosRotTrace>("PosRotTrace").Field("target", &PosRotTrace::target);
     r.Component<SwitchOnOff>("SwitchOnOff").Field("target", &SwitchOnOff::target);
+    r.Component<WorldLabelGuard>("WorldLabelGuard");
     r.Component<TextPop>("TextPop").Optional("finishOnDestroy", &TextPop::finishOnDestroy);
     r.Component<PopWord>("PopWord").Field("text", &PopWord::text).Optional("shadow", &PopWord::shadow);
     r.Component<PopWordLayer>("PopWordLayer").Field("popPrefab", &PopWordLayer::popPrefab).TemplateWith<PopWord>();
