@@ -13,8 +13,16 @@
 #include "game/directors/IGameStateDirector.h"
 #include "game/autoplay/StageRecorder.h"
 #include "game/effects/StageEffects.h"
+#include "game/actors/mate/MateModel.h"
+#include "game/actors/mate/MatePrefab.h"
+#include "game/actors/mate/MateView.h"
+#include "game/actors/shadow/ShadowModel.h"
+#include "game/actors/shadow/ShadowPrefab.h"
+#include "game/actors/shadow/ShadowView.h"
 #include "game/gamestatepanels/FinishPanel.h"
+#include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
+#include "game/levels/bodypanels/BodyPanels.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
 
@@ -24,6 +32,7 @@
 #include "engine/camera_rig/VirtualCamera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Screen.h"
 
@@ -152,6 +161,22 @@ protected:
         EXPECT_GE(box.min.y, plateRect.second.y) << "above the plate, not under it";
         EXPECT_LE(box.max.y, 0.95f * _size.y) << "below the developer strip";
     }
+    // A node's corners in its own x-y plane, (-0.5, -0.5) to (0.5, 0.5), as the live camera sees them.
+    ScreenBox QuadOnScreen(const engine::Node& quad) {
+        auto* camera = World().FindComponent<engine::CameraBrain>()->GetNode().GetComponent<engine::Camera>();
+        ScreenBox box;
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f}) {
+                glm::vec3 s = camera->WorldToScreenPoint(quad.TransformPoint({x, y, 0}), _size);
+                box.min = glm::min(box.min, glm::vec2(s));
+                box.max = glm::max(box.max, glm::vec2(s));
+                box.nearest = std::min(box.nearest, s.z);
+            }
+        return box;
+    }
+    static bool Meet(const ScreenBox& a, glm::vec2 min, glm::vec2 max) {
+        return a.min.x < max.x && min.x < a.max.x && a.min.y < max.y && min.y < a.max.y;
+    }
     // A node's rectangle on the screen.
     static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
         auto c = node.GetComponent<engine::RectTransform>()->GetWorldCorners();
@@ -232,6 +257,61 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     Director().NextStage();
     Steps(120);
     EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
+}
+
+class ReadyFraming : public FramingTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ReadyFraming, TitleCoversNeitherTheFirstWallNorTheShadowFigureThroughItsPop) {
+    const ScreenCase& c = GetParam();
+    Boot();
+    World().GetModule<engine::Screen>()->SetSize(c.width, c.height);
+    _size = {static_cast<float>(c.width), static_cast<float>(c.height)};
+    StepUntil([&] { return log.Contains("LevelCreated"); });
+    auto* title = World().FindComponent<ReadyPanel>()->title->GetNode().GetParent();
+    ASSERT_NE(title, nullptr);
+    for (int f = 0; f < 90 && !HasFailure(); ++f) {
+        Frame();
+        ASSERT_TRUE(title->IsActiveInHierarchy());
+        auto [min, max] = RectOf(*title);
+        auto* first = Level()->GetBodyPanels().front().Get();
+        ScreenBox wall = QuadOnScreen(*first->quadRenderer->GetNode().GetParent()->FindChild("Quad"));
+        EXPECT_FALSE(Meet(wall, min, max)) << "over the first wall, frame " << f;
+        auto* shadow = World().FindComponent<ShadowView>()->GetShadowInstance();
+        ASSERT_NE(shadow, nullptr);
+        ScreenBox figure;
+        AddBody(shadow->GetModel()->GetNode(), figure);
+        EXPECT_FALSE(Meet(figure, min, max)) << "over the shadow figure, frame " << f;
+        EXPECT_GT(min.y, RunnerOnScreen().max.y) << "above the runner, frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ReadyFraming,
+                         ::testing::Values(ScreenCase{"Ratio9x16", 540, 960}, ScreenCase{"Ratio9x19_5", 540, 1170},
+                                           ScreenCase{"Ratio9x21", 540, 1260}, ScreenCase{"Ratio3x4", 540, 720}));
+
+TEST_F(FramingTest, ShadowFigureNeverStandsOverAMateInThePicture) {
+    Boot();
+    _size = {540, 1170};
+    Autoplay play(*session, Autoplay::Mode::Perfect);
+    int together = 0;
+    while (!log.Contains("Finish") && ticks < 6000 && !HasFailure()) {
+        Frame();
+        auto* shadow = World().FindComponent<ShadowView>()->GetShadowInstance();
+        if (!shadow || !shadow->GetModel()) continue;
+        auto* renderer = shadow->GetModel()->GetNode().GetComponentInChildren<engine::MeshRenderer>();
+        if (!renderer || !renderer->IsEnabled()) continue;
+        ScreenBox figure;
+        AddBody(shadow->GetModel()->GetNode(), figure, 0.05f);
+        for (auto& ref : World().FindComponent<MateView>()->GetInstances()) {
+            auto* mate = ref.Get();
+            if (!mate || !mate->GetModel()) continue;
+            ScreenBox box;
+            AddBody(mate->GetModel()->GetNode(), box, 0.05f);
+            ++together;
+            EXPECT_FALSE(Meet(figure, box.min, box.max)) << "frame " << ticks;
+        }
+    }
+    EXPECT_GT(together, 100) << "the figure and mates were on the screen together";
 }
 
 INSTANTIATE_TEST_SUITE_P(Portrait, EndFraming,
