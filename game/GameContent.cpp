@@ -175,7 +175,9 @@ void RegisterCameras(engine::ContentRegistry& r) {
         .Field("finishCamera", &VirtualCameraSwitcher::finishCamera)
         .Field("failCamera", &VirtualCameraSwitcher::failCamera)
         .Field("hitCamera", &VirtualCameraSwitcher::hitCamera);
-    r.Component<VirtualCameraTargets>("VirtualCameraTargets").Field("common", &VirtualCameraTargets::common);
+    r.Component<VirtualCameraTargets>("VirtualCameraTargets")
+        .Field("common", &VirtualCameraTargets::common)
+        .Optional("wallStopCamera", &VirtualCameraTargets::wallStopCamera);
     r.Component<CameraKick>("CameraKick");
 }
 

@@ -111,19 +111,9 @@ protected:
         if (model) AddBody(model->GetNode(), box);
         return box;
     }
-    // The runner and its followers.
-    ScreenBox GroupOnScreen(size_t& followers) {
-        ScreenBox box = RunnerOnScreen();
-        followers = 0;
-        for (auto& ref : World().FindComponent<DoppelPool>()->GetInstances())
-            if (auto* f = ref.Get(); f && f->GetModel()) {
-                AddBody(f->GetModel()->GetNode(), box);
-                ++followers;
-            }
-        return box;
-    }
     // Plays the first level with the autoplay until the Result panel has come up.
-    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170) {
+    // With `handsOffAt` followers in the column the autoplay lets go, so that the runner stops at a wall.
+    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170, size_t handsOffAt = 0) {
         Boot();
         World().GetModule<engine::Screen>()->SetSize(width, height);
         _size = {static_cast<float>(width), static_cast<float>(height)};
@@ -131,6 +121,7 @@ protected:
         auto play = std::make_unique<Autoplay>(*session, mode);
         for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
             Steps(1);
+            if (handsOffAt > 0 && World().FindComponent<DoppelPool>()->GetInstances().size() >= handsOffAt) play.reset();
             if (log.Contains("Finish") && _finishFrame < 0) {
                 play.reset();  // hands off: the result panel stays
                 _finishFrame = i;
@@ -159,7 +150,37 @@ protected:
         EXPECT_LE(box.max.x, _size.x - margin);
         EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
         EXPECT_GE(box.min.y, plateRect.second.y) << "above the plate, not under it";
-        EXPECT_LE(box.max.y, 0.95f * _size.y) << "below the developer strip";
+        EXPECT_LE(box.max.y, 0.9f * _size.y) << "clear of the top and the developer strip";
+        // In the middle of the room between the plate and the top.
+        float room = (plateRect.second.y + _size.y) * 0.5f;
+        EXPECT_NEAR((box.min.y + box.max.y) * 0.5f, room, 0.06f * _size.y) << "centred above the plate";
+    }
+    // Where a wall's hole lies on the screen: a box the silhouette's size around its middle.
+    ScreenBox HoleOnScreen(const BodyPanelRenderer& wall) {
+        auto* camera = World().FindComponent<engine::CameraBrain>()->GetNode().GetComponent<engine::Camera>();
+        ScreenBox box;
+        glm::vec3 hole = wall.HolePosition();
+        for (float x : {-0.8f, 0.8f})
+            for (float y : {0.0f, 2.0f}) {
+                glm::vec3 s = camera->WorldToScreenPoint(hole + glm::vec3(x, y, 0), _size);
+                box.min = glm::min(box.min, glm::vec2(s));
+                box.max = glm::max(box.max, glm::vec2(s));
+                box.nearest = std::min(box.nearest, s.z);
+            }
+        return box;
+    }
+    // Of the runner's box, the largest share any follower's covers.
+    float MostCoveredByAFollower(const ScreenBox& runner) {
+        float area = (runner.max.x - runner.min.x) * (runner.max.y - runner.min.y), most = 0;
+        for (auto& ref : World().FindComponent<DoppelPool>()->GetInstances()) {
+            auto* follower = ref.Get();
+            if (!follower || !follower->GetModel()) continue;
+            ScreenBox box;
+            AddBody(follower->GetModel()->GetNode(), box);
+            glm::vec2 lo = glm::max(box.min, runner.min), hi = glm::min(box.max, runner.max);
+            most = std::max(most, std::max(hi.x - lo.x, 0.0f) * std::max(hi.y - lo.y, 0.0f) / area);
+        }
+        return most;
     }
     // A node's corners in its own x-y plane, (-0.5, -0.5) to (0.5, 0.5), as the live camera sees them.
     ScreenBox QuadOnScreen(const engine::Node& quad) {
@@ -224,8 +245,8 @@ TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     PlayToResult(Autoplay::Mode::Idle, GetParam().width, GetParam().height);
     ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
     EXPECT_EQ(LiveCamera(), "HitCamera");
+    // How it is framed with the hole it missed: WallStopFraming.
     ScreenBox box = RunnerOnScreen();
-    ExpectCentredAboveThePlate(box);
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>();
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
@@ -244,10 +265,14 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
     EXPECT_EQ(LiveCamera(), "FinishCamera");
     EXPECT_TRUE(Player()->playerAnimation->IsDancing());
-    size_t followers = 0;
-    ScreenBox box = GroupOnScreen(followers);
-    EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
-    ExpectCentredAboveThePlate(box);
+    // Through two seconds of the dance: the runner whole and centred, and the column opened to
+    // either side, so that no follower stands between the runner and the camera.
+    for (int f = 0; f < 120 && !HasFailure(); ++f, Steps(1)) {
+        ScreenBox runner = RunnerOnScreen();
+        ExpectCentredAboveThePlate(runner);
+        EXPECT_LE(MostCoveredByAFollower(runner), 0.1f) << "frame " << f;
+    }
+    EXPECT_GE(World().FindComponent<DoppelPool>()->GetInstances().size(), 1u) << "the perfect runner won mates on the way";
     auto* result = World().FindComponent<ResultPanel>();
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
@@ -313,6 +338,42 @@ TEST_F(FramingTest, ShadowFigureNeverStandsOverAMateInThePicture) {
     }
     EXPECT_GT(together, 100) << "the figure and mates were on the screen together";
 }
+
+struct StopCase {
+    const char* name;
+    Autoplay::Mode mode;
+    int width, height;
+    size_t handsOffAt;  // followers won before the autoplay lets go; 0 plays on
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class WallStopFraming : public FramingTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(WallStopFraming, RunnerAndTheHoleItMissedAreBothInFrameWithNoFollowerInFront) {
+    const StopCase& c = GetParam();
+    PlayToResult(c.mode, c.width, c.height, c.handsOffAt);
+    ASSERT_NE(_record.bodyPanelIndex, 10) << "the runner stops at a wall";
+    EXPECT_EQ(LiveCamera(), "HitCamera");
+    const BodyPanelRenderer* wall = nullptr;
+    for (auto& ref : Level()->GetBodyPanels())
+        if (ref && ref->PanelIndex() == _record.bodyPanelIndex) wall = ref.Get();
+    ASSERT_NE(wall, nullptr);
+    ScreenBox runner = RunnerOnScreen(), hole = HoleOnScreen(*wall);
+    ScreenBox both{glm::min(runner.min, hole.min), glm::max(runner.max, hole.max), std::min(runner.nearest, hole.nearest)};
+    ExpectCentredAboveThePlate(both);
+    EXPECT_LE(MostCoveredByAFollower(runner), 0.1f);
+    if (c.handsOffAt > 0) {
+        EXPECT_GE(World().FindComponent<DoppelPool>()->GetInstances().size(), c.handsOffAt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, WallStopFraming,
+                         ::testing::Values(StopCase{"AwayFromTheHoleAt9x21", Autoplay::Mode::Miss, 540, 1260, 0},
+                                           StopCase{"AwayFromTheHoleAt9x16", Autoplay::Mode::Miss, 540, 960, 0},
+                                           StopCase{"AwayFromTheHoleAt3x4", Autoplay::Mode::Miss, 540, 720, 0},
+                                           StopCase{"StandingStillAt9x19_5", Autoplay::Mode::Idle, 540, 1170, 0},
+                                           StopCase{"WithTwoFollowersAt9x19_5", Autoplay::Mode::Perfect, 540, 1170, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Portrait, EndFraming,
                          ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));

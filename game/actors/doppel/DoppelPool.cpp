@@ -95,6 +95,10 @@ void DoppelPool::ToRagDollAll() {
         }
 }
 
+void DoppelPool::FanOut() {
+    if (_strategy) _strategy->FanOut();
+}
+
 void DoppelPool::OnDestroy() {
     _mateTrigger.OnCompleted();
     _knockDown.OnCompleted();

@@ -35,6 +35,8 @@ public:
     void ClearDoppel();
     void LevelCreatedInitialize(const InitializeDoppelInfo& info);
     void ToRagDollAll();
+    // The column opens into two wings beside the runner (see DoppelTransformStrategy::FanOut).
+    void FanOut();
 
     // The followers in formation, slot by slot.
     const std::vector<engine::Ref<DoppelPrefab>>& GetInstances() const { return _instances; }

@@ -12,6 +12,7 @@ void DoppelPresenter::Start() {
     _actorService.ToRagDollAllDoppel()
         .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ToRagDollAll(); })
         .AddTo(_subscriptions);
+    _actorService.FanOutDoppel().Subscribe([this](const engine::rx::Unit&) { _doppelPool.FanOut(); }).AddTo(_subscriptions);
 }
 
 }  // namespace poseway
