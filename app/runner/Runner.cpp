@@ -49,6 +49,7 @@ Runner::Runner(const RunOptions& options, Platform* platform) : _options(options
         _inputRecorder = std::make_unique<poseway::InputRecorder>(*_session, std::move(header));
     }
     if (_options.liveReload) _watcher = std::make_unique<engine::ContentWatcher>(_options.session.contentDir);
+    _devPanel = engine::Ref<poseway::DevPanel>(_session->GetWorld().FindComponent<poseway::DevPanel>());
     _recorder->SetOnStageEnded([this](const poseway::StageRecord&) {
         if (_options.levels > 0 && static_cast<int>(_recorder->GetStages().size()) >= _options.levels &&
             _stopAtFrame < 0)
@@ -157,6 +158,7 @@ bool Runner::Tick(double now) {
     _lastTime = now;
     if (!(elapsed > 0)) elapsed = 0;
     _accumulator += elapsed;
+    if (auto* panel = _devPanel.Get()) panel->AddFrameShown(now);
     if (_watcher && now - _lastPoll >= 1.0) {
         _lastPoll = now;
         PollContent();

@@ -16,6 +16,7 @@
 
 namespace poseway {
 class Autoplay;
+class DevPanel;
 class EffectsPreview;
 class StageRecorder;
 class InputRecorder;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<poseway::EffectsPreview> _preview;
     std::unique_ptr<poseway::InputRecorder> _inputRecorder;
     std::unique_ptr<poseway::InputReplayer> _replayer;
+    engine::Ref<poseway::DevPanel> _devPanel;
     std::function<void(int)> _onKey;
     std::unique_ptr<engine::ContentWatcher> _watcher;
     double _lastPoll = 0;
