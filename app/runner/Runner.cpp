@@ -136,6 +136,21 @@ bool Runner::ShouldStop() const {
     return _stopAtFrame >= 0 && _session->GetWorld().GetFrameCount() >= _stopAtFrame;
 }
 
+bool Runner::Redraw() {
+    if (ShouldStop()) return false;
+    if (_platform)
+        for (auto& e : _platform->PollEvents()) {
+            if (e.type == PlatformEventType::Quit || e.type == PlatformEventType::Escape) _quit = true;
+            if (e.type == PlatformEventType::Resized)
+                _session->GetWorld().GetModule<engine::Screen>()->SetSize(e.drawableSize.x, e.drawableSize.y);
+        }
+    if (_quit) return false;
+    _session->GetWorld().Render();
+    if (_onFrameDrawn) _onFrameDrawn();
+    if (_platform) _platform->SwapBuffers();
+    return true;
+}
+
 bool Runner::Tick(double now) {
     if (ShouldStop()) return false;
     if (_platform) {

@@ -69,6 +69,10 @@ public:
     // queued events in the first of them, renders and presents once. Returns
     // false once the run should end (quit, or a stop condition of the options).
     bool Tick(double nowSeconds);
+    // A displayed frame of a held game (a phone turned sideways): the world as it
+    // stands, drawn at the window's new size, with no step and no input; touches
+    // made meanwhile reach nothing. Returns false once the run should end.
+    bool Redraw();
 
     // Delivered at the start of the next simulation step.
     void Queue(const PlatformEvent& event);

@@ -56,14 +56,15 @@ void Stop() {
 }
 
 void Frame() {
-    // A hidden page neither simulates nor draws; its clock stands still meanwhile.
-    if (app::web::IsPageHidden()) return;
+    // A hidden page neither simulates nor draws, a turned one only draws; the clock stands still meanwhile.
+    bool paused = app::web::IsPagePaused(), turned = app::web::IsPageTurned();
+    if (paused && !turned) return;
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
         double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt
                                        : app::GetTime();
-        go = game->runner->Tick(now);
+        go = paused ? game->runner->Redraw() : game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         Report("onError", e.what());
