@@ -22,6 +22,7 @@
 #include "game/levels/invisible/Invisible.h"
 #include "game/levels/triggers/Triggers.h"
 
+#include "game/cameras/CameraKick.h"
 #include "game/cameras/VirtualCameraSwitcher.h"
 #include "game/cameras/VirtualCameraTargets.h"
 
@@ -181,7 +182,10 @@ void RegisterCameras(engine::ContentRegistry& r) {
         .Field("finishCamera", &VirtualCameraSwitcher::finishCamera)
         .Field("failCamera", &VirtualCameraSwitcher::failCamera)
         .Field("hitCamera", &VirtualCameraSwitcher::hitCamera);
-    r.Component<VirtualCameraTargets>("VirtualCameraTargets").Field("common", &VirtualCameraTargets::common);
+    r.Component<VirtualCameraTargets>("VirtualCameraTargets")
+        .Field("common", &VirtualCameraTargets::common)
+        .Optional("wallStopCamera", &VirtualCameraTargets::wallStopCamera);
+    r.Component<CameraKick>("CameraKick");
 }
 
 }  // namespace

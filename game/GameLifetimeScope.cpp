@@ -17,6 +17,7 @@
 #include "game/directors/InputDirector.h"
 #include "game/directors/dev/DevDirectors.h"
 #include "game/directors/dev/DevPanel.h"
+#include "game/effects/EventAnswers.h"
 #include "game/effects/FinishFireworks.h"
 #include "game/effects/WorldEffect.h"
 #include "game/effects/WorldEffectController.h"
@@ -26,12 +27,14 @@
 #include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/gamestatepanels/RunPanel.h"
+#include "game/gamestatepanels/RunProgress.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPresenter.h"
 #include "game/levels/LevelService.h"
 #include "game/levels/bodypanels/BodyPanels.h"
+#include "game/machines/ui/PopWordLayer.h"
 
 #include "engine/scene/World.h"
 
@@ -75,10 +78,18 @@ void GameLifetimeScope::Configure(ContainerBuilder& builder, bool isDevelopmentB
     builder.RegisterComponentInHierarchy<FinishFireworks>([](FinishFireworks& c, Container& r) {
         c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<IWorldEffectController>());
     });
+    builder.RegisterComponentInHierarchy<EventAnswers>([](EventAnswers& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<PlayerPool>(), r.Resolve<DoppelPool>(),
+                    r.Resolve<WorldEffect>(), r.Resolve<PopWordLayer>());
+    });
+    builder.RegisterComponentInHierarchy<PopWordLayer>();
     builder.RegisterEntryPoint<GameStatePanelPresenter, IGameStateDirector, ILevelService, ReadyPanel, RunPanel,
                                FinishPanel, ResultPanel, FailPanel>();
     builder.RegisterComponentInHierarchy<ReadyPanel>();
     builder.RegisterComponentInHierarchy<RunPanel>();
+    builder.RegisterComponentInHierarchy<RunProgress>([](RunProgress& c, Container& r) {
+        c.Construct(r.Resolve<IGameStateDirector>(), r.Resolve<PlayerPool>(), r.Resolve<DoppelPool>());
+    });
     builder.RegisterComponentInHierarchy<FinishPanel>();
     builder.RegisterComponentInHierarchy<ResultPanel>();
     builder.RegisterComponentInHierarchy<FailPanel>();

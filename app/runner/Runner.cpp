@@ -59,6 +59,7 @@ Runner::Runner(const RunOptions& options, Platform* platform)
         _inputRecorder = std::make_unique<poseway::InputRecorder>(*_session, std::move(header));
     }
     if (_options.liveReload) _watcher = std::make_unique<engine::ContentWatcher>(_options.session.contentDir);
+    _devPanel = engine::Ref<poseway::DevPanel>(_session->GetWorld().FindComponent<poseway::DevPanel>(true));
     _recorder->SetOnStageEnded([this](const poseway::StageRecord&) {
         if (_options.levels > 0 && static_cast<int>(_recorder->GetStages().size()) >= _options.levels &&
             _stopAtFrame < 0)
@@ -145,6 +146,21 @@ bool Runner::ShouldStop() const {
     return _stopAtFrame >= 0 && _session->GetWorld().GetFrameCount() >= _stopAtFrame;
 }
 
+bool Runner::Redraw() {
+    if (ShouldStop()) return false;
+    if (_platform)
+        for (auto& e : _platform->PollEvents()) {
+            if (e.type == PlatformEventType::Quit || e.type == PlatformEventType::Escape) _quit = true;
+            if (e.type == PlatformEventType::Resized)
+                _session->GetWorld().GetModule<engine::Screen>()->SetSize(e.drawableSize.x, e.drawableSize.y);
+        }
+    if (_quit) return false;
+    _session->GetWorld().Render();
+    if (_onFrameDrawn) _onFrameDrawn();
+    if (_platform) _platform->SwapBuffers();
+    return true;
+}
+
 bool Runner::Tick(double now) {
     if (ShouldStop()) return false;
     if (_platform) {
@@ -165,6 +181,7 @@ bool Runner::Tick(double now) {
     const int steps = _clock.Advance(_started ? now - _lastTime : kStep);
     _started = true;
     _lastTime = now;
+    if (auto* panel = _devPanel.Get()) panel->AddFrameShown(now);
     if (_watcher && now - _lastPoll >= 1.0) {
         _lastPoll = now;
         PollContent();

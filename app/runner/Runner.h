@@ -19,6 +19,7 @@
 
 namespace poseway {
 class Autoplay;
+class DevPanel;
 class EffectsPreview;
 class StageRecorder;
 class InputRecorder;
@@ -77,6 +78,10 @@ public:
     // queued events in the first of them, renders and presents once. Returns
     // false once the run should end (quit, or a stop condition of the options).
     bool Tick(double nowSeconds);
+    // A displayed frame of a held game (a phone turned sideways): the world as it
+    // stands, drawn at the window's new size, with no step and no input; touches
+    // made meanwhile reach nothing. Returns false once the run should end.
+    bool Redraw();
 
     // Delivered at the start of the next simulation step.
     void Queue(const PlatformEvent& event);
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<poseway::EffectsPreview> _preview;
     std::unique_ptr<poseway::InputRecorder> _inputRecorder;
     std::unique_ptr<poseway::InputReplayer> _replayer;
+    engine::Ref<poseway::DevPanel> _devPanel;
     std::function<void(int)> _onKey;
     std::unique_ptr<engine::ContentWatcher> _watcher;
     double _lastPoll = 0;

@@ -80,17 +80,20 @@ void Stop() {
 engine::AudioMixer* Mixer() { return game->runner->GetSession().GetWorld().GetModule<engine::AudioMixer>(); }
 
 void Frame() {
-    // A hidden page neither simulates nor draws; its clock stands still meanwhile, and so does its sound.
-    if (web::IsPageHidden()) {
+    // A hidden page neither simulates nor draws, a turned one only draws; the clock stands still meanwhile, and so
+    // does the sound.
+    bool paused = web::IsPagePaused(), turned = web::IsPageTurned();
+    if (paused) {
         if (auto* mixer = Mixer()) mixer->Suspend();
-        return;
+    } else if (auto* mixer = Mixer()) {
+        mixer->Resume();
     }
-    if (auto* mixer = Mixer()) mixer->Resume();
+    if (paused && !turned) return;
     bool go = false;
     try {
         if (!game->fixedInsets) FollowSafeArea();
         double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt : GetTime();
-        go = game->runner->Tick(now);
+        go = paused ? game->runner->Redraw() : game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         Report("onError", e.what());

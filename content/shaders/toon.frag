@@ -19,6 +19,8 @@ uniform vec4 _Color;
 uniform float _Alpha;
 uniform vec4 _RimColor;
 uniform float _RimStrength;
+// Below 1, the body shows through and its rim glows solid: the shadow guide's look.
+uniform float _BodyAlpha;
 
 out vec4 o_Color;
 
@@ -34,5 +36,5 @@ void main() {
     float f = clamp(1.0 - dot(n, toCamera), 0.0, 1.0);
     float rim = f * f * f;
     lit += _RimColor.rgb * rim * 0.35 * _RimStrength;
-    o_Color = vec4(lit, albedo.a * _Alpha);
+    o_Color = vec4(lit, albedo.a * _Alpha * (_BodyAlpha + (1.0 - _BodyAlpha) * rim));
 }

@@ -106,6 +106,11 @@ void CameraBrain::ChangeLive(VirtualCamera* next) {
     _live = next;
 }
 
+void CameraBrain::SetKick(const glm::vec3& offset, float fieldOfView) {
+    _kickOffset = offset;
+    _kickFieldOfView = fieldOfView;
+}
+
 void CameraBrain::UpdateBrain(float deltaTime) {
     auto& registry = GetWorld().AttachModule<VirtualCameraRegistry>();
     registry.UpdateCameras(GetWorld().GetFrameCount(), deltaTime);
@@ -125,15 +130,19 @@ void CameraBrain::UpdateBrain(float deltaTime) {
     } else if (VirtualCamera* live = _live.Get()) {
         pose = live->GetPose();
     } else {
-        return;  // nothing live: the camera stays where it is
+        _updated.OnNext({});  // nothing live: the camera stays where it is
+        return;
     }
+    _pose = pose;
+    pose.position += pose.rotation * _kickOffset;
+    pose.lens.fieldOfView += _kickFieldOfView;
     // A still camera leaves its node untouched, so that nothing downstream sees a change.
     Node& node = GetNode();
     if (node.GetPosition() != pose.position) node.SetPosition(pose.position);
     if (node.GetRotation() != pose.rotation) node.SetRotation(pose.rotation);
     if (auto* camera = GetComponent<Camera>()) ApplyLens(pose.lens, *camera);
-    _pose = pose;
     _hasPose = true;
+    _updated.OnNext({});
 }
 
 }  // namespace engine

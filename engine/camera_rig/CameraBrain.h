@@ -34,6 +34,14 @@ public:
     // One late-frame step; the hook calls it, after the late-frame callbacks and tasks.
     void UpdateBrain(float deltaTime);
 
+    // Added to what the brain writes, for shakes and punches: an offset in the
+    // camera's own axes (x right, y up, z forward) and degrees of field of view.
+    // Blends and GetPose never see it, so a kick cannot leak into a blend.
+    void SetKick(const glm::vec3& offset, float fieldOfView);
+    // After each step, once the camera stands where this frame films from:
+    // for what must judge the frame's picture as it will be drawn.
+    rx::Observable<rx::Unit> OnUpdated() const { return _updated.AsObservable(); }
+
     // Order of the brain's hook among the late-frame hooks: after the others.
     static constexpr int kHookOrder = 1000;
 
@@ -50,6 +58,9 @@ private:
     std::unique_ptr<Blend> _blend;
     CameraPose _pose;
     bool _hasPose = false;
+    rx::Subject<rx::Unit> _updated;
+    glm::vec3 _kickOffset{0};
+    float _kickFieldOfView = 0;
     rx::Subscription _hook;
 };
 

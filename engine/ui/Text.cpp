@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextShaper.h"
 
 #include <algorithm>
@@ -8,6 +9,18 @@
 #include <vector>
 
 namespace engine {
+
+namespace {
+// Glyphs reach a little past their advance and the line's ascent; kept this share of a line clear of the edge.
+constexpr float kEdgeShare = 0.06f;
+
+// The shift that moves [lo, hi] inside [min, max], when it is no longer than that.
+float ShiftInside(float lo, float hi, float min, float max) {
+    if (lo < min) return min - lo;
+    if (hi > max) return max - hi;
+    return 0;
+}
+}  // namespace
 
 void Text::Fill(const GraphicDrawContext& ctx) const {
     if (!ctx.shaper || text.empty() || fontSize <= 0) return;
@@ -25,17 +38,47 @@ void Text::Fill(const GraphicDrawContext& ctx) const {
         if (nl == std::string_view::npos) break;
         rest = rest.substr(nl + 1);
     }
+    std::vector<float> widths;
+    float widest = 0;
+    for (auto line : lines) {
+        widths.push_back(ctx.shaper->MeasureLine(line, pixelSize, bold));
+        widest = std::max(widest, widths.back());
+    }
+    const float blockUnits = (lines.size() - 1) * m.lineHeight + m.ascent - m.descent;
 
     Rect box = f.GetScreenRect();
+    Rect plate = box;
+    if (auto* within = fitWithin.Get(); within && within->GetNode().IsActiveInHierarchy())
+        plate = within->GetScreenRect();
+    // Shrink the whole block, both ways alike, until it fits the plate less its edge.
+    float edge = kEdgeShare * m.lineHeight;
+    float fit = 1;
+    if (float w = (widest + 2 * edge) * scale.x; w > plate.width) fit = std::min(fit, plate.width / w);
+    if (float h = (blockUnits + 2 * edge) * scale.y; h > plate.height) fit = std::min(fit, plate.height / h);
+    scale *= std::max(fit, 0.0f);
+    edge *= scale.x;
+
     int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
     int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
-    float blockHeight = ((lines.size() - 1) * m.lineHeight + m.ascent - m.descent) * scale.y;
+    float blockHeight = blockUnits * scale.y;
     float top = row == 0 ? box.GetMax().y : row == 1 ? box.GetCenter().y + blockHeight * 0.5f : box.y + blockHeight;
-    float baseline = top - m.ascent * scale.y;
-    for (auto line : lines) {
-        float width = ctx.shaper->MeasureLine(line, pixelSize, bold) * scale.x;
+    std::vector<float> xs;
+    float left = 1e30f, right = -1e30f;
+    for (float w : widths) {
+        float width = w * scale.x;
         float x = column == 0 ? box.x : column == 1 ? box.GetCenter().x - width * 0.5f : box.GetMax().x - width;
-        if (!line.empty()) ctx.shaper->AddLine(ctx.list, line, pixelSize, bold, {x, baseline}, scale, ctx.color);
+        xs.push_back(x);
+        left = std::min(left, x);
+        right = std::max(right, x + width);
+    }
+    // Where its own rectangle pokes out of the plate, the block moves in.
+    glm::vec2 shift(ShiftInside(left - edge, right + edge, plate.x, plate.GetMax().x),
+                    ShiftInside(top - blockHeight - edge, top + edge, plate.y, plate.GetMax().y));
+    if (plate == box) shift = glm::vec2(0);
+    float baseline = top + shift.y - m.ascent * scale.y;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].empty())
+            ctx.shaper->AddLine(ctx.list, lines[i], pixelSize, bold, {xs[i] + shift.x, baseline}, scale, ctx.color);
         baseline -= m.lineHeight * scale.y;
     }
 }

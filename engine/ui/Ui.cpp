@@ -41,6 +41,7 @@ void RegisterUiContent(ContentRegistry& r) {
         .Optional("color", &Text::color)
         .Optional("alignment", &Text::alignment)
         .Optional("bold", &Text::bold)
+        .Optional("fitWithin", &Text::fitWithin)
         .Optional("raycastTarget", &Text::raycastTarget);
     r.Component<Button>("Button")
         .Optional("interactable", &Button::interactable)

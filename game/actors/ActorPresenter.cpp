@@ -9,6 +9,7 @@
 namespace poseway {
 
 void ActorPresenter::Start() {
+    _shadowView.SetMateView(_mateView);
     engine::rx::Merge(_playerPool.OnMateTrigger(), _doppelPool.OnMateSuccess())
         .Subscribe([this](IMateTrigger* const&) { _doppelPool.AddDoppel(); })
         .AddTo(_subscriptions);

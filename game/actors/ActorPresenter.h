@@ -14,7 +14,7 @@ class VirtualCameraTargets;
 // Wires the player to the crowd and the cameras: every mate won, by the
 // player or a follower, adds a follower; each new player node goes to the
 // shadow and the camera targets; every move to the mates, the followers and
-// the camera targets, in that order.
+// the camera targets, in that order. The shadow keeps clear of the mates.
 class ActorPresenter final : public engine::di::IStartable {
 public:
     ActorPresenter(PlayerPool& playerPool, DoppelPool& doppelPool, MateView& mateView, ShadowView& shadowView,

@@ -25,6 +25,7 @@ void ActorService::OnChangeCycle(const IChangeCycleMessage& message) {
     switch (message.Type()) {
         case CycleMessageType::Ready: _clear.OnNext({}); break;
         case CycleMessageType::Fail: _fail.OnNext({}); break;
+        case CycleMessageType::Finish: _finish.OnNext({}); break;
         default: break;
     }
 }

@@ -11,7 +11,7 @@ namespace poseway {
 
 // Connects the crowd to the game flow: each announced level becomes the
 // followers', the shadow's and the mates' records, in that order; Ready
-// becomes a clear and Fail a fall of every follower.
+// becomes a clear, Fail a fall of every follower and Finish the column's opening.
 class ActorService final : public IActorService, public engine::di::IDisposable {
 public:
     ActorService(ILevelService& levelService, IGameStateDirector& gameStateDirector);
@@ -28,6 +28,7 @@ public:
     engine::rx::Observable<engine::rx::Unit> ClearDoppel() const override { return _clear.AsObservable(); }
     engine::rx::Observable<engine::rx::Unit> ClearShadow() const override { return _clear.AsObservable(); }
     engine::rx::Observable<engine::rx::Unit> ToRagdollAllDoppel() const override { return _fail.AsObservable(); }
+    engine::rx::Observable<engine::rx::Unit> FanOutDoppel() const override { return _finish.AsObservable(); }
 
     void Dispose() override { _disposable.Dispose(); }
 
@@ -40,6 +41,7 @@ private:
     engine::rx::Subject<InitializeShadowInfo> _initializeShadow;
     engine::rx::Subject<engine::rx::Unit> _clear;
     engine::rx::Subject<engine::rx::Unit> _fail;
+    engine::rx::Subject<engine::rx::Unit> _finish;
     engine::rx::SubscriptionBag _disposable;
 };
 

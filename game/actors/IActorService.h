@@ -1,6 +1,7 @@
 #pragma once
 // The crowd's view of the game flow: one record per kind of actor for each
-// new level, a clear on Ready and a fall of every follower on Fail.
+// new level, a clear on Ready, a fall of every follower on Fail and the
+// column's opening at a Finish.
 #include "game/actors/ActorInfos.h"
 
 #include "engine/rx/Observable.h"
@@ -17,6 +18,8 @@ public:
     // The same stream as ClearDoppel.
     virtual engine::rx::Observable<engine::rx::Unit> ClearShadow() const = 0;
     virtual engine::rx::Observable<engine::rx::Unit> ToRagdollAllDoppel() const = 0;
+    // At every Finish, at a wall or the line: the column opens to either side of the runner.
+    virtual engine::rx::Observable<engine::rx::Unit> FanOutDoppel() const = 0;
 };
 
 }  // namespace poseway

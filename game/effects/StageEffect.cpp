@@ -4,12 +4,25 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneStreams.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace poseway {
 
 void StageEffect::Awake() {
     if (!particle) particle = GetNode().GetComponent<engine::ParticleSystem>();
     // Read once: the pool's timing stays as the template set it.
     _duration = particle ? particle->duration : 0.0f;
+    _burstCount = particle ? particle->burstCount : 0;
+    _startSpeed = particle ? particle->startSpeed : 0.0f;
+}
+
+void StageEffect::SetStrength(float strength) {
+    auto* p = particle.Get();
+    if (!p) return;
+    strength = std::max(strength, 0.0f);
+    p->burstCount = static_cast<int>(std::lround(static_cast<float>(_burstCount) * strength));
+    p->startSpeed = _startSpeed * std::sqrt(strength);
 }
 
 void StageEffect::Play(glm::vec3 pos) {

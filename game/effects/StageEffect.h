@@ -21,6 +21,9 @@ public:
     engine::Ref<engine::ParticleSystem> particle;
 
     void Play(glm::vec3 pos);
+    // A bigger or smaller play of the same template: more particles, flying
+    // farther. 1 is the template's own; it holds until set again.
+    void SetStrength(float strength);
     // The first finished notice after subscription, then completion.
     engine::rx::Observable<engine::rx::Unit> OnFinishedAsync() const { return _finishedSubject.AsObservable().Take(1); }
     float GetDuration() const { return _duration; }
@@ -35,6 +38,8 @@ private:
     engine::rx::Subject<engine::rx::Unit> _finishedSubject;
     engine::rx::Subscription _timer;
     float _duration = 0;
+    int _burstCount = 0;
+    float _startSpeed = 0;
 };
 
 }  // namespace poseway

@@ -18,17 +18,45 @@ void WorldEffect::ShowFireworks(glm::vec3 position) { Show(_fireworksObjectPool,
 void WorldEffect::ShowSparkExplosion(glm::vec3 position) { Show(_sparkExplosionObjectPool, position); }
 
 template <class E>
+E* WorldEffect::Show(EffectPool<E>& pool, glm::vec3 position) {
+    E* effect = pool.Rent();
+    if (!effect) return nullptr;
+    effect->Play(position);
+    engine::Ref<E> instance(*effect);
+    auto giveBack = [owner = &pool, instance] {
+        if (auto* e = instance.Get()) owner->Return(*e);
+    };
+    auto& playing = _returns[effect];
+    playing.instance = engine::Ref<StageEffect>(*effect);
+    playing.giveBack = giveBack;
+    playing.onFinished = effect->OnFinishedAsync().Subscribe([giveBack](const engine::rx::Unit&) { giveBack(); });
+    return effect;
+}
+
+template <class E>
 void WorldEffect::Show(std::optional<EffectPool<E>>& pool, glm::vec3 position) {
     // A request before the first frame still plays.
     if (!pool) CreatePools();
-    E* effect = pool->Rent();
-    if (!effect) return;
-    effect->Play(position);
-    engine::Ref<E> instance(*effect);
-    EffectPool<E>* owner = &*pool;
-    _returns[effect] = effect->OnFinishedAsync().Subscribe([owner, instance](const engine::rx::Unit&) {
-        if (auto* e = instance.Get()) owner->Return(*e);
-    });
+    Show(*pool, position);
+}
+
+StageEffect* WorldEffect::Show(const std::shared_ptr<const engine::Template>& prefab, glm::vec3 position) {
+    if (!prefab) return nullptr;
+    auto& pool = _templatePools[prefab.get()];
+    if (!pool) pool = std::make_unique<EffectPool<StageEffect>>(prefab, GetNode());
+    return Show(*pool, position);
+}
+
+void WorldEffect::ReturnAll() {
+    // Only those out of their pool now: a returned one is inactive, and must not go back twice.
+    std::vector<std::function<void()>> out;
+    for (auto& [effect, playing] : _returns) {
+        auto* e = playing.instance.Get();
+        if (!e || !e->GetNode().IsActiveSelf()) continue;
+        playing.onFinished.Dispose();
+        out.push_back(playing.giveBack);
+    }
+    for (auto& giveBack : out) giveBack();
 }
 
 int WorldEffect::GetCreatedCount(EffectType type) const {
@@ -59,6 +87,7 @@ void WorldEffect::OnDestroy() {
     if (_pickupHeartObjectPool) _pickupHeartObjectPool->Dispose();
     if (_fireworksObjectPool) _fireworksObjectPool->Dispose();
     if (_sparkExplosionObjectPool) _sparkExplosionObjectPool->Dispose();
+    for (auto& [prefab, pool] : _templatePools) pool->Dispose();
 }
 
 }  // namespace poseway

@@ -9,14 +9,17 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
 namespace poseway {
 
-// Plays pooled world effects: one pool per kind, instances are children of
-// this node and go back to their pool when they finish.
+// Plays pooled world effects: one pool per kind, and one per other effect
+// template asked for; instances are children of this node and go back to
+// their pool when they finish, or all at once when a new level starts.
 class WorldEffect : public engine::Component {
 public:
     std::shared_ptr<const engine::Template> dustSmokePrefab;
@@ -28,6 +31,10 @@ public:
     void ShowPickupHeart(glm::vec3 position);
     void ShowFireworks(glm::vec3 position);
     void ShowSparkExplosion(glm::vec3 position);
+    // Any effect template, pooled by template; none when it cannot be played.
+    StageEffect* Show(const std::shared_ptr<const engine::Template>& prefab, glm::vec3 position);
+    // Ends every effect still playing, particles and all, back into its pool.
+    void ReturnAll();
 
     // Instances made so far of each kind, for tests and tools; 0 before Start.
     int GetCreatedCount(EffectType type) const;
@@ -39,15 +46,24 @@ protected:
 
 private:
     template <class E>
+    E* Show(EffectPool<E>& pool, glm::vec3 position);
+    template <class E>
     void Show(std::optional<EffectPool<E>>& pool, glm::vec3 position);
     void CreatePools();
+
+    struct Playing {
+        engine::Ref<StageEffect> instance;
+        std::function<void()> giveBack;
+        engine::rx::Subscription onFinished;
+    };
 
     std::optional<DustSmokeObjectPool> _dustSmokeObjectPool;
     std::optional<PickupHeartObjectPool> _pickupHeartObjectPool;
     std::optional<FireworksObjectPool> _fireworksObjectPool;
     std::optional<SparkExplosionObjectPool> _sparkExplosionObjectPool;
-    // The return-to-pool subscription of each instance out of its pool.
-    std::unordered_map<const StageEffect*, engine::rx::Subscription> _returns;
+    std::map<const engine::Template*, std::unique_ptr<EffectPool<StageEffect>>> _templatePools;
+    // Each instance that has been out of its pool, with how it goes back.
+    std::unordered_map<const StageEffect*, Playing> _returns;
 };
 
 }  // namespace poseway

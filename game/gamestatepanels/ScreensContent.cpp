@@ -6,6 +6,7 @@
 #include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/gamestatepanels/RunPanel.h"
+#include "game/gamestatepanels/RunProgress.h"
 #include "game/inputpanels/FullScreenButtons.h"
 #include "game/inputpanels/TouchPanel.h"
 #include "game/machines/Billboard.h"
@@ -15,6 +16,9 @@
 #include "game/machines/PosTraceXZ.h"
 #include "game/machines/PosTraceZ.h"
 #include "game/machines/SwitchOnOff.h"
+#include "game/machines/WorldLabelGuard.h"
+#include "game/machines/ui/PopWord.h"
+#include "game/machines/ui/PopWordLayer.h"
 #include "game/machines/ui/TextPop.h"
 #include "game/standalone/SimpleSafeArea.h"
 
@@ -29,6 +33,10 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
 
     r.Component<ReadyPanel>("ReadyPanel").Field("title", &ReadyPanel::title);
     r.Component<RunPanel>("RunPanel");
+    r.Component<RunProgress>("RunProgress")
+        .Field("fill", &RunProgress::fill)
+        .Field("wallsText", &RunProgress::wallsText)
+        .Field("matesText", &RunProgress::matesText);
     r.Component<FinishPanel>("FinishPanel").Field("text", &FinishPanel::text);
     r.Component<ResultPanel>("ResultPanel")
         .Field("nextButton", &ResultPanel::nextButton)
@@ -62,7 +70,10 @@ void RegisterScreensContent(engine::ContentRegistry& r) {
     r.Component<PosTraceZ>("PosTraceZ").Field("target", &PosTraceZ::target);
     r.Component<PosRotTrace>("PosRotTrace").Field("target", &PosRotTrace::target);
     r.Component<SwitchOnOff>("SwitchOnOff").Field("target", &SwitchOnOff::target);
+    r.Component<WorldLabelGuard>("WorldLabelGuard");
     r.Component<TextPop>("TextPop").Optional("finishOnDestroy", &TextPop::finishOnDestroy);
+    r.Component<PopWord>("PopWord").Field("text", &PopWord::text).Optional("shadow", &PopWord::shadow);
+    r.Component<PopWordLayer>("PopWordLayer").Field("popPrefab", &PopWordLayer::popPrefab).TemplateWith<PopWord>();
     r.Component<SimpleSafeArea>("SimpleSafeArea")
         .Optional("pre_w", &SimpleSafeArea::pre_w)
         .Optional("pre_h", &SimpleSafeArea::pre_h);

@@ -35,10 +35,13 @@ void LevelPrefabDev::Update() {
 void LevelPrefabDev::ShowNextLabels() {
     const float playerZ = player ? player->GetPosition().z : 0.0f;
     int ahead = 0;
-    // Walls behind the player keep their label while they fade away.
-    for (auto& ref : _bodyPanelRenderers)
-        if (auto* panel = ref.Get(); panel && panel->GetNode().GetPosition().z > playerZ)
-            panel->SetLabelShown(++ahead <= kLabelsAhead);
+    for (auto& ref : _bodyPanelRenderers) {
+        auto* panel = ref.Get();
+        if (!panel) continue;
+        float distance = panel->GetNode().GetPosition().z - playerZ;
+        bool shown = distance > 0 ? ++ahead <= kLabelsAhead : panel->IsLabelShown();
+        panel->SetLabelShown(shown, (distance - kLabelGoneAt) / (kLabelFadeFrom - kLabelGoneAt));
+    }
 }
 
 void LevelPrefabDev::Initialize(engine::rx::Observable<PlayerMoveInfo> onPlayerMove,

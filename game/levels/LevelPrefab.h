@@ -2,7 +2,9 @@
 // A level template's root: lays out the course, scrolls it while the run is
 // on, speeds up after the start gate, and keeps every panel told whether the
 // player stands at its hole. Only the next kLabelsAhead walls carry their
-// coin label, so that the far walls do not stack into a heap of text.
+// coin label, so that the far walls do not stack into a heap of text, and a
+// label fades out before its wall reaches the runner, so that it never stands
+// over the runner.
 #include "game/actors/player/PlayerMoveInfo.h"
 #include "game/levels/LevelHorizontalInfo.h"
 #include "game/levels/Markers.h"
@@ -35,6 +37,9 @@ class LevelPrefabDev : public LevelPrefab {
 public:
     static constexpr float BodyPanelInterval = 20;
     static constexpr int kLabelsAhead = 2;
+    // A label fades out from this far before the runner, and is gone by kLabelGoneAt.
+    static constexpr float kLabelFadeFrom = 9;
+    static constexpr float kLabelGoneAt = 4;
 
     engine::Ref<engine::Node> player;
     engine::Ref<engine::Node> scroll;

@@ -36,6 +36,17 @@ TEST_F(DevPanelScene, DevelopmentBuildShowsThePanelAndItsButtonSwapsTheRunCamera
     EXPECT_EQ(LiveCamera(), "RunCameraOverHead");
 }
 
+TEST_F(DevPanelScene, FrameTimeReadsTheDisplayedFramesNotTheFixedStep) {
+    BootAs(1);
+    auto& text = *World().FindComponent<DevPanel>(true)->frameTimeText;
+    // 40 displayed frames a second, and the game still steps at 60 a second.
+    double now = static_cast<double>(ticks) * app::Runner::kStep;
+    int64_t steps = World().GetFrameCount();
+    for (int i = 0; i < 80; ++i) runner->Tick(now += 0.025);
+    EXPECT_EQ(text.GetText(), "25.0 ms");
+    EXPECT_NEAR(static_cast<double>(World().GetFrameCount() - steps), 80 * 0.025 * 60, 2);
+}
+
 TEST_F(DevPanelScene, ReleaseBuildShowsNoPanelAndNothingSwaps) {
     BootAs(0);
     auto* panel = World().FindComponent<DevPanel>(true);

@@ -3,25 +3,34 @@
 #include "game/actors/doppel/DoppelModel.h"
 #include "game/actors/doppel/DoppelPool.h"
 #include "game/actors/doppel/DoppelPrefab.h"
+#include "game/actors/mate/MateModel.h"
+#include "game/actors/mate/MatePrefab.h"
+#include "game/actors/mate/MateView.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerModel.h"
 #include "game/actors/player/PlayerModelSelector.h"
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
+#include "game/actors/shadow/ShadowModel.h"
+#include "game/actors/shadow/ShadowPrefab.h"
+#include "game/actors/shadow/ShadowView.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/StageRecorder.h"
 #include "game/directors/IGameStateDirector.h"
 #include "game/effects/StageEffects.h"
 #include "game/gamestatepanels/FinishPanel.h"
+#include "game/gamestatepanels/ReadyPanel.h"
 #include "game/gamestatepanels/ResultPanel.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
+#include "game/levels/bodypanels/BodyPanels.h"
 
 #include "engine/animation/MeshData.h"
 #include "engine/camera_rig/CameraBrain.h"
 #include "engine/camera_rig/VirtualCamera.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -114,7 +123,8 @@ protected:
         return box;
     }
     // Plays the first level with the autoplay until the Result panel has come up.
-    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170) {
+    // With `handsOffAt` followers in the column the autoplay lets go, so that the runner stops at a wall.
+    void PlayToResult(Autoplay::Mode mode, int width = 540, int height = 1170, size_t handsOffAt = 0) {
         Boot();
         World().GetModule<engine::Screen>()->SetSize(width, height);
         _size = {static_cast<float>(width), static_cast<float>(height)};
@@ -122,6 +132,8 @@ protected:
         auto play = std::make_unique<Autoplay>(*session, mode);
         for (int i = 0; i < 6000 && !log.Contains("Result"); ++i) {
             Steps(1);
+            if (handsOffAt > 0 && World().FindComponent<DoppelPool>(true)->GetInstances().size() >= handsOffAt)
+                play.reset();
             if (log.Contains("Finish") && _finishFrame < 0) {
                 play.reset();  // hands off: the result panel stays
                 _finishFrame = i;
@@ -150,7 +162,53 @@ protected:
         EXPECT_LE(box.max.x, _size.x - margin);
         EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, _size.x * 0.5f, 0.1f * _size.x) << "centred";
         EXPECT_GE(box.min.y, plateRect.second.y) << "above the plate, not under it";
-        EXPECT_LE(box.max.y, 0.95f * _size.y) << "below the developer strip";
+        EXPECT_LE(box.max.y, 0.9f * _size.y) << "clear of the top and the developer strip";
+        // In the middle of the room between the plate and the top.
+        float room = (plateRect.second.y + _size.y) * 0.5f;
+        EXPECT_NEAR((box.min.y + box.max.y) * 0.5f, room, 0.06f * _size.y) << "centred above the plate";
+    }
+    // Where a wall's hole lies on the screen: a box the silhouette's size around its middle.
+    ScreenBox HoleOnScreen(const BodyPanelRenderer& wall) {
+        auto* camera = World().FindComponent<engine::CameraBrain>(true)->GetNode().GetComponent<engine::Camera>();
+        ScreenBox box;
+        glm::vec3 hole = wall.HolePosition();
+        for (float x : {-0.8f, 0.8f})
+            for (float y : {0.0f, 2.0f}) {
+                glm::vec3 s = camera->WorldToScreenPoint(hole + glm::vec3(x, y, 0), _size);
+                box.min = glm::min(box.min, glm::vec2(s));
+                box.max = glm::max(box.max, glm::vec2(s));
+                box.nearest = std::min(box.nearest, s.z);
+            }
+        return box;
+    }
+    // Of the runner's box, the largest share any follower's covers.
+    float MostCoveredByAFollower(const ScreenBox& runner) {
+        float area = (runner.max.x - runner.min.x) * (runner.max.y - runner.min.y), most = 0;
+        for (auto& ref : World().FindComponent<DoppelPool>(true)->GetInstances()) {
+            auto* follower = ref.Get();
+            if (!follower || !follower->GetModel()) continue;
+            ScreenBox box;
+            AddBody(follower->GetModel()->GetNode(), box);
+            glm::vec2 lo = glm::max(box.min, runner.min), hi = glm::min(box.max, runner.max);
+            most = std::max(most, std::max(hi.x - lo.x, 0.0f) * std::max(hi.y - lo.y, 0.0f) / area);
+        }
+        return most;
+    }
+    // A node's corners in its own x-y plane, (-0.5, -0.5) to (0.5, 0.5), as the live camera sees them.
+    ScreenBox QuadOnScreen(const engine::Node& quad) {
+        auto* camera = World().FindComponent<engine::CameraBrain>(true)->GetNode().GetComponent<engine::Camera>();
+        ScreenBox box;
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f}) {
+                glm::vec3 s = camera->WorldToScreenPoint(quad.TransformPoint({x, y, 0}), _size);
+                box.min = glm::min(box.min, glm::vec2(s));
+                box.max = glm::max(box.max, glm::vec2(s));
+                box.nearest = std::min(box.nearest, s.z);
+            }
+        return box;
+    }
+    static bool Meet(const ScreenBox& a, glm::vec2 min, glm::vec2 max) {
+        return a.min.x < max.x && min.x < a.max.x && a.min.y < max.y && min.y < a.max.y;
     }
     // A node's rectangle on the screen.
     static std::pair<glm::vec2, glm::vec2> RectOf(const engine::Node& node) {
@@ -199,8 +257,8 @@ TEST_P(EndFraming, WallStopFramesTheRunnerInFrontOfItsWallAndSaysHowFarItGot) {
     PlayToResult(Autoplay::Mode::Idle, GetParam().width, GetParam().height);
     ASSERT_NE(_record.bodyPanelIndex, 10) << "the idle runner stops at a wall";
     EXPECT_EQ(LiveCamera(), "HitCamera");
+    // How it is framed with the hole it missed: WallStopFraming.
     ScreenBox box = RunnerOnScreen();
-    ExpectCentredAboveThePlate(box);
     // The wall it stopped at stands behind it, seen from the runner's side.
     auto* brain = World().FindComponent<engine::CameraBrain>(true);
     auto* camera = brain->GetNode().GetComponent<engine::Camera>();
@@ -220,10 +278,15 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     ASSERT_EQ(_record.bodyPanelIndex, 10) << "the perfect runner reaches the finish line";
     EXPECT_EQ(LiveCamera(), "FinishCamera");
     EXPECT_TRUE(Player()->playerAnimation->IsDancing());
-    size_t followers = 0;
-    ScreenBox box = GroupOnScreen(followers);
-    EXPECT_GE(followers, 1u) << "the perfect runner won mates on the way";
-    ExpectCentredAboveThePlate(box);
+    // Through two seconds of the dance: the runner whole and centred, and the column opened to
+    // either side, so that no follower stands between the runner and the camera.
+    for (int f = 0; f < 120 && !HasFailure(); ++f, Steps(1)) {
+        ScreenBox runner = RunnerOnScreen();
+        ExpectCentredAboveThePlate(runner);
+        EXPECT_LE(MostCoveredByAFollower(runner), 0.1f) << "frame " << f;
+    }
+    EXPECT_GE(World().FindComponent<DoppelPool>(true)->GetInstances().size(), 1u)
+        << "the perfect runner won mates on the way";
     auto* result = World().FindComponent<ResultPanel>(true);
     EXPECT_EQ(TextOf(result->text1.Get()), "Great");
     EXPECT_EQ(TextOf(result->text2.Get()), "Stage clear");
@@ -234,6 +297,98 @@ TEST_P(EndFraming, FinishLineFramesTheDancingRunnerClearOfTheResultPlate) {
     Steps(120);
     EXPECT_EQ(FireworksPlaying(), 0u) << "the show ends with the next level";
 }
+
+class ReadyFraming : public FramingTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ReadyFraming, TitleCoversNeitherTheFirstWallNorTheShadowFigureThroughItsPop) {
+    const ScreenCase& c = GetParam();
+    Boot();
+    World().GetModule<engine::Screen>()->SetSize(c.width, c.height);
+    _size = {static_cast<float>(c.width), static_cast<float>(c.height)};
+    StepUntil([&] { return log.Contains("LevelCreated"); });
+    auto* title = World().FindComponent<ReadyPanel>(true)->title->GetNode().GetParent();
+    ASSERT_NE(title, nullptr);
+    for (int f = 0; f < 90 && !HasFailure(); ++f) {
+        Frame();
+        ASSERT_TRUE(title->IsActiveInHierarchy());
+        auto [min, max] = RectOf(*title);
+        auto* first = Level()->GetBodyPanels().front().Get();
+        ScreenBox wall = QuadOnScreen(*first->quadRenderer->GetNode().GetParent()->FindChild("Quad"));
+        EXPECT_FALSE(Meet(wall, min, max)) << "over the first wall, frame " << f;
+        auto* shadow = World().FindComponent<ShadowView>(true)->GetShadowInstance();
+        ASSERT_NE(shadow, nullptr);
+        ScreenBox figure;
+        AddBody(shadow->GetModel()->GetNode(), figure);
+        EXPECT_FALSE(Meet(figure, min, max)) << "over the shadow figure, frame " << f;
+        EXPECT_GT(min.y, RunnerOnScreen().max.y) << "above the runner, frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ReadyFraming,
+                         ::testing::Values(ScreenCase{"Ratio9x16", 540, 960}, ScreenCase{"Ratio9x19_5", 540, 1170},
+                                           ScreenCase{"Ratio9x21", 540, 1260}, ScreenCase{"Ratio3x4", 540, 720}));
+
+TEST_F(FramingTest, ShadowFigureNeverStandsOverAMateInThePicture) {
+    Boot();
+    _size = {540, 1170};
+    Autoplay play(*session, Autoplay::Mode::Perfect);
+    int together = 0;
+    while (!log.Contains("Finish") && ticks < 6000 && !HasFailure()) {
+        Frame();
+        auto* shadow = World().FindComponent<ShadowView>(true)->GetShadowInstance();
+        if (!shadow || !shadow->GetModel()) continue;
+        auto* renderer = shadow->GetModel()->GetNode().GetComponentInChildren<engine::MeshRenderer>();
+        if (!renderer || !renderer->IsEnabled()) continue;
+        ScreenBox figure;
+        AddBody(shadow->GetModel()->GetNode(), figure, 0.05f);
+        for (auto& ref : World().FindComponent<MateView>(true)->GetInstances()) {
+            auto* mate = ref.Get();
+            if (!mate || !mate->GetModel()) continue;
+            ScreenBox box;
+            AddBody(mate->GetModel()->GetNode(), box, 0.05f);
+            ++together;
+            EXPECT_FALSE(Meet(figure, box.min, box.max)) << "frame " << ticks;
+        }
+    }
+    EXPECT_GT(together, 100) << "the figure and mates were on the screen together";
+}
+
+struct StopCase {
+    const char* name;
+    Autoplay::Mode mode;
+    int width, height;
+    size_t handsOffAt;  // followers won before the autoplay lets go; 0 plays on
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class WallStopFraming : public FramingTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(WallStopFraming, RunnerAndTheHoleItMissedAreBothInFrameWithNoFollowerInFront) {
+    const StopCase& c = GetParam();
+    PlayToResult(c.mode, c.width, c.height, c.handsOffAt);
+    ASSERT_NE(_record.bodyPanelIndex, 10) << "the runner stops at a wall";
+    EXPECT_EQ(LiveCamera(), "HitCamera");
+    const BodyPanelRenderer* wall = nullptr;
+    for (auto& ref : Level()->GetBodyPanels())
+        if (ref && ref->PanelIndex() == _record.bodyPanelIndex) wall = ref.Get();
+    ASSERT_NE(wall, nullptr);
+    ScreenBox runner = RunnerOnScreen(), hole = HoleOnScreen(*wall);
+    ScreenBox both{glm::min(runner.min, hole.min), glm::max(runner.max, hole.max),
+                   std::min(runner.nearest, hole.nearest)};
+    ExpectCentredAboveThePlate(both);
+    EXPECT_LE(MostCoveredByAFollower(runner), 0.1f);
+    if (c.handsOffAt > 0) {
+        EXPECT_GE(World().FindComponent<DoppelPool>(true)->GetInstances().size(), c.handsOffAt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, WallStopFraming,
+                         ::testing::Values(StopCase{"AwayFromTheHoleAt9x21", Autoplay::Mode::Miss, 540, 1260, 0},
+                                           StopCase{"AwayFromTheHoleAt9x16", Autoplay::Mode::Miss, 540, 960, 0},
+                                           StopCase{"AwayFromTheHoleAt3x4", Autoplay::Mode::Miss, 540, 720, 0},
+                                           StopCase{"StandingStillAt9x19_5", Autoplay::Mode::Idle, 540, 1170, 0},
+                                           StopCase{"WithTwoFollowersAt9x19_5", Autoplay::Mode::Perfect, 540, 1170, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Portrait, EndFraming,
                          ::testing::Values(ScreenCase{"Ratio9x19_5", 540, 1170}, ScreenCase{"Ratio9x16", 540, 960}));

@@ -18,6 +18,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 

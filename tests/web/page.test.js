@@ -1,6 +1,6 @@
 // The web page in headless Chromium with a phone's viewport and touch: it
 // loads from the file and draws, a tap starts the run, a drag steers, the
-// autoplay's summary equals the native one, and a hidden page stands still.
+// autoplay's summary equals the native one, and a hidden or turned page stands still.
 'use strict';
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
@@ -205,6 +205,32 @@ describe('web page', {timeout: 600000}, () => {
     const resumed = (await Frames()) - hiddenAt;
     // Running again at its own pace: the hidden spell is not made up for.
     assert.ok(resumed > 0 && resumed < 40, `${resumed} steps in the first 250 ms after showing`);
+    await s.page.close();
+  });
+
+  it('a phone turned on its side holds the game under "Turn your phone upright", and upright again it plays on', async () => {
+    const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
+    await FirstFrame(s);
+    await WaitForLine(s, 'Run', 20000);
+    const Frames = () => s.page.evaluate('window.poseway.frames()');
+    const Message = () => s.page.evaluate(() => {
+      const el = document.getElementById('turn');
+      return {shown: getComputedStyle(el).display !== 'none', text: el.textContent};
+    });
+    assert.deepEqual(await Message(), {shown: false, text: 'Turn your phone upright'});
+    await s.page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+    await Sleep(200);
+    assert.deepEqual(await Message(), {shown: true, text: 'Turn your phone upright'});
+    assert.ok(DistinctColours(await Screen(s.page)) > 50, 'the held game shows under the message');
+    const heldAt = await Frames();
+    await Sleep(1000);
+    assert.equal(await Frames(), heldAt, 'no steps while turned');
+    await s.page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+    await Sleep(250);
+    assert.equal((await Message()).shown, false);
+    const resumed = (await Frames()) - heldAt;
+    assert.ok(resumed > 0 && resumed < 40, `${resumed} steps in the first 250 ms upright`);
+    assert.deepEqual(s.errors, []);
     await s.page.close();
   });
 

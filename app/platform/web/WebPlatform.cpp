@@ -54,31 +54,38 @@ Rect CanvasRect() {
     return {r[0], r[1], r[2], r[3]};
 }
 
-// The page clock stands still while the page is hidden, so that a tab
-// coming back resumes where it stopped instead of jumping ahead.
+// The page clock stands still while the game is held (the page hidden or the
+// phone turned), so that the game resumes where it stopped instead of jumping ahead.
 struct PageClock {
-    double hiddenSince = -1;  // milliseconds, or -1 while shown
-    double hiddenTotal = 0;
+    bool hidden = false;
+    bool turned = false;
+    double heldSince = -1;  // milliseconds, or -1 while running
+    double heldTotal = 0;
 
     PageClock() {
         EmscriptenVisibilityChangeEvent v;
-        if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS && v.hidden)
-            hiddenSince = emscripten_get_now();
+        hidden = emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS && v.hidden;
+        Update();
         emscripten_set_visibilitychange_callback(this, true, &PageClock::OnVisibility);
     }
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
         auto* c = static_cast<PageClock*>(user);
-        double now = emscripten_get_now();
-        if (e->hidden && c->hiddenSince < 0) c->hiddenSince = now;
-        if (!e->hidden && c->hiddenSince >= 0) {
-            c->hiddenTotal += now - c->hiddenSince;
-            c->hiddenSince = -1;
-        }
+        c->hidden = e->hidden;
+        c->Update();
         return EM_FALSE;
     }
+    void Update() {
+        double now = emscripten_get_now();
+        bool held = hidden || turned;
+        if (held && heldSince < 0) heldSince = now;
+        if (!held && heldSince >= 0) {
+            heldTotal += now - heldSince;
+            heldSince = -1;
+        }
+    }
     double Seconds() const {
-        double now = hiddenSince >= 0 ? hiddenSince : emscripten_get_now();
-        return (now - hiddenTotal) / 1000.0;
+        double now = heldSince >= 0 ? heldSince : emscripten_get_now();
+        return (now - heldTotal) / 1000.0;
     }
 };
 
@@ -270,7 +277,19 @@ glm::vec4 GetSafeAreaInsets() {
     return glm::vec4(css[0], css[1], css[2], css[3]) * k;
 }
 
-bool IsPageHidden() { return Clock().hiddenSince >= 0; }
+bool IsPageTurned() {
+    return EM_ASM_INT({ return window.poseway && window.poseway.turned ? 1 : 0; }) != 0;
+}
+
+bool IsPagePaused() {
+    auto& clock = Clock();
+    bool turned = IsPageTurned();
+    if (turned != clock.turned) {
+        clock.turned = turned;
+        clock.Update();
+    }
+    return clock.heldSince >= 0;
+}
 
 void Vibrate(int milliseconds) {
     // JavaScript, which the formatter would break.

@@ -19,6 +19,7 @@ void DoppelPool::Start() {
         auto it = std::find_if(_instances.begin(), _instances.end(),
                                [&](const engine::Ref<DoppelPrefab>& d) { return d.Get() == &defeated; });
         if (it != _instances.end()) _instances.erase(it);
+        _knockDown.OnNext(defeated.GetNode().GetPosition());
     });
     engine::EveryUpdate(GetWorld())
         .Where([this](const engine::rx::Unit&) { return _strategy != nullptr; })
@@ -88,11 +89,19 @@ void DoppelPool::ToRagdollAll() {
     auto instances = std::move(_instances);
     _instances.clear();
     for (auto& ref : instances)
-        if (auto* doppel = ref.Get()) doppel->ForceDefeat();
+        if (auto* doppel = ref.Get(); doppel && !doppel->IsDefeated()) {
+            doppel->ForceDefeat();
+            _knockDown.OnNext(doppel->GetNode().GetPosition());
+        }
+}
+
+void DoppelPool::FanOut() {
+    if (_strategy) _strategy->FanOut();
 }
 
 void DoppelPool::OnDestroy() {
     _mateTrigger.OnCompleted();
+    _knockDown.OnCompleted();
     _playerHorizontalRatio.Complete();
     _strategy.reset();
 }

@@ -28,11 +28,15 @@ public:
     ~DoppelPool() override;
 
     engine::rx::Observable<IMateTrigger*> OnMateSuccess() const { return _mateTrigger.AsObservable(); }
+    // Where each follower stood when it was knocked down, by a wall, a prop or a Fail.
+    engine::rx::Observable<glm::vec3> OnKnockDown() const { return _knockDown.AsObservable(); }
     void UpdateMove(float playerHorizontalRatio) { _playerHorizontalRatio.SetValue(playerHorizontalRatio); }
     void AddDoppel();
     void ClearDoppel();
     void LevelCreatedInitialize(const InitializeDoppelInfo& info);
     void ToRagdollAll();
+    // The column opens into two wings beside the runner (see DoppelTransformStrategy::FanOut).
+    void FanOut();
 
     // The followers in formation, slot by slot.
     const std::vector<engine::Ref<DoppelPrefab>>& GetInstances() const { return _instances; }
@@ -47,6 +51,7 @@ private:
 
     std::vector<engine::Ref<DoppelPrefab>> _instances;
     engine::rx::Subject<IMateTrigger*> _mateTrigger;
+    engine::rx::Subject<glm::vec3> _knockDown;
     engine::rx::ReactiveProperty<float> _playerHorizontalRatio{0.5f};
     engine::rx::CallbackList<DoppelPrefab&> _onDefeat;
     engine::rx::Subscription _defeated;

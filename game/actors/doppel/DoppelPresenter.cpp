@@ -14,6 +14,9 @@ void DoppelPresenter::Start() {
     _actorService.ToRagdollAllDoppel()
         .Subscribe([this](const engine::rx::Unit&) { _doppelPool.ToRagdollAll(); })
         .AddTo(_subscriptions);
+    _actorService.FanOutDoppel()
+        .Subscribe([this](const engine::rx::Unit&) { _doppelPool.FanOut(); })
+        .AddTo(_subscriptions);
 }
 
 }  // namespace poseway

@@ -32,11 +32,22 @@ glm::quat DoppelTransformStrategy::GetRotation() const {
     return _playerStartTransform ? _playerStartTransform->GetRotation() : glm::quat(1, 0, 0, 0);
 }
 
+glm::vec3 DoppelTransformStrategy::FanOffset(int j) {
+    int pair = j / 2;
+    float side = j % 2 == 0 ? -1.0f : 1.0f;
+    return {side * kFanSpacing * static_cast<float>(pair + 1), 0, kFanDepth + kFanStep * static_cast<float>(pair)};
+}
+
 void DoppelTransformStrategy::Step(float deltaTime) {
     // All targets first, so that slot j chases where slot j - 1 stood at the end of the last frame.
     for (size_t j = 0; j < _positions.size(); ++j) {
         float x = j == 0 ? _playerEstimatedPosition.x : _positions[j - 1].x;
         _targets[j] = {x, 0, _positions[j].z};
+    }
+    if (_fannedOut) {
+        glm::vec3 feet{_playerEstimatedPosition.x, 0,
+                       _playerStartTransform ? _playerStartTransform->GetPosition().z : 0};
+        for (size_t j = 0; j < _positions.size(); ++j) _targets[j] = feet + FanOffset(static_cast<int>(j));
     }
     for (size_t j = 0; j < _positions.size(); ++j)
         _positions[j] = SmoothDamp(_positions[j], _targets[j], _velocities[j], kSmoothTime, deltaTime);

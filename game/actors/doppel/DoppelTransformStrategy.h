@@ -21,10 +21,17 @@ namespace poseway {
 // behind the player one unit apart (the course comes from +z; slot j at
 // z = -(j + 1)), so walls and mates meet the player first. Slot 0 chases the player's
 // lateral place and each further slot the one before it, so a sideways move
-// ripples down the column. One per level; plain object, not a component.
+// ripples down the column. At the end of a run it fans out to either side.
+// One per level; plain object, not a component.
 class DoppelTransformStrategy {
 public:
     static constexpr float kSmoothTime = 0.1f;
+    // Once fanned out: the wings' spacing across, their depth before the runner, and each pair's step forward.
+    static constexpr float kFanSpacing = 1.7f;
+    static constexpr float kFanDepth = -0.7f;
+    static constexpr float kFanStep = -0.4f;
+    // The place of slot j once fanned out, from the runner's feet: even slots to its left, odd to its right.
+    static glm::vec3 FanOffset(int j);
     // The depth of slot j, which never changes.
     static constexpr float SlotZ(int j) { return -static_cast<float>(j + 1); }
 
@@ -43,6 +50,11 @@ public:
     float GetPositionRatio(int index) const { return _levelHorizontal.HorizontalRatio(GetPosition(index)); }
     // Stops tracking and stepping; the slots keep their last places.
     void Dispose() { _disposable.Dispose(); }
+    // From now on the slots make for two wings either side of the runner, a
+    // little before it, so that no follower stands between it and a camera
+    // behind it; they get there at the column's own pace.
+    void FanOut() { _fannedOut = true; }
+    bool IsFannedOut() const { return _fannedOut; }
 
     // One critically damped smoothing step without a speed limit; past the target it stops on it.
     static glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
@@ -58,6 +70,7 @@ private:
     glm::vec3 _playerEstimatedPosition{0};
     engine::rx::SubscriptionBag _disposable;
     std::vector<glm::vec3> _targets;  // scratch, one per slot
+    bool _fannedOut = false;
 };
 
 }  // namespace poseway

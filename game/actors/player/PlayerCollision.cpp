@@ -8,6 +8,8 @@
 
 #include "engine/physics/Collider.h"
 
+#include <cmath>
+
 namespace poseway {
 
 void PlayerCollision::Start() {
@@ -28,8 +30,16 @@ void PlayerCollision::Judge(engine::Node& other) {
         if (mate->IsCorrectPose()) _mateTrigger.OnNext(mate);
     }
     if (!guard) return;
-    if (auto* judge = FindTag<IPoseJudge>(other); judge && !judge->IsInCorrectPosition(PlayerPosition()))
-        _reachFinish.OnNext(ReachFinishInfo(judge->PanelIndex()));
+    if (auto* judge = FindTag<IPoseJudge>(other)) {
+        if (!judge->IsInCorrectPosition(PlayerPosition())) {
+            _reachFinish.OnNext(ReachFinishInfo(judge->PanelIndex()));
+        } else {
+            glm::vec3 hole = judge->HolePosition();
+            float threshold = playerFacade->LevelHorizontal().ThresholdX();
+            float off = threshold > 0 ? std::abs(PlayerPosition().x - hole.x) / threshold : 0.0f;
+            _passPanel.OnNext(PassPanelInfo(judge->PanelIndex(), hole, off));
+        }
+    }
     if (!guard) return;
     if (other.CompareTag("Finish")) _reachFinish.OnNext(ReachFinishInfo(ReachFinishInfo::kFinishLineIndex));
     if (!guard || _failed) return;

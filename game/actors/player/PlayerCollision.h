@@ -1,6 +1,7 @@
 #pragma once
 // The player's judgement of everything its trigger volume meets.
 #include "game/actors/mate/IMateTrigger.h"
+#include "game/actors/player/PassPanelInfo.h"
 #include "game/actors/player/PlayerEndInfos.h"
 
 #include "engine/rx/Subject.h"
@@ -24,6 +25,8 @@ public:
     engine::rx::Observable<ReachFinishInfo> OnReachFinish() const { return _reachFinish.AsObservable(); }
     engine::rx::Observable<FailTriggerPlayerInfo> OnFailTrigger() const { return _failTrigger.AsObservable(); }
     engine::rx::Observable<IMateTrigger*> OnMateTrigger() const { return _mateTrigger.AsObservable(); }
+    // Each wall passed through its hole; it changes nothing in the run.
+    engine::rx::Observable<PassPanelInfo> OnPassPanel() const { return _passPanel.AsObservable(); }
 
     // One contact: `other` is the node of the entering collider.
     void Judge(engine::Node& other);
@@ -37,6 +40,7 @@ private:
     engine::rx::Subject<ReachFinishInfo> _reachFinish;
     engine::rx::Subject<FailTriggerPlayerInfo> _failTrigger;
     engine::rx::Subject<IMateTrigger*> _mateTrigger;
+    engine::rx::Subject<PassPanelInfo> _passPanel;
     bool _failed = false;
 };
 

@@ -1,5 +1,6 @@
 #include "game/actors/player/PlayerPool.h"
 
+#include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
 #include "game/actors/player/PlayerMove.h"
 
@@ -13,6 +14,10 @@ void PlayerPool::CreatePlayer(const CreatePlayerInfo& info) {
     auto* facade = root.GetComponent<PlayerFacade>();
     if (!facade) return;
     facade->Initialize(info, _playerMove, _mateTrigger);
+    facade->Collision()
+        .OnPassPanel()
+        .Subscribe([this](const PassPanelInfo& pass) { _passPanel.OnNext(pass); })
+        .AddTo(root.GetBag());
     _playerTransform.SetValue(engine::Ref<engine::Node>(facade->Move().Transform()));
     _playerInstance = facade;
 }

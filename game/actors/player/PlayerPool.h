@@ -2,6 +2,7 @@
 // The scene's one player and the streams that outlive it.
 #include "game/actors/mate/IMateTrigger.h"
 #include "game/actors/player/CreatePlayerInfo.h"
+#include "game/actors/player/PassPanelInfo.h"
 #include "game/actors/player/PlayerMoveInfo.h"
 
 #include "engine/content/Template.h"
@@ -12,8 +13,8 @@ namespace poseway {
 
 class PlayerFacade;
 
-// Owns the one player of the scene and relays its moves, mate contacts and
-// root node through streams that outlive each single player.
+// Owns the one player of the scene and relays its moves, mate contacts, walls
+// passed and root node through streams that outlive each single player.
 class PlayerPool : public engine::Component {
 public:
     std::shared_ptr<const engine::Template> playerPrefab;
@@ -23,6 +24,7 @@ public:
         return _playerTransform;
     }
     engine::rx::Observable<IMateTrigger*> OnMateTrigger() const { return _mateTrigger.AsObservable(); }
+    engine::rx::Observable<PassPanelInfo> OnPassPanel() const { return _passPanel.AsObservable(); }
 
     void CreatePlayer(const CreatePlayerInfo& info);
     void ClearPlayer();
@@ -31,6 +33,7 @@ public:
 private:
     engine::rx::Subject<PlayerMoveInfo> _playerMove;
     engine::rx::Subject<IMateTrigger*> _mateTrigger;
+    engine::rx::Subject<PassPanelInfo> _passPanel;
     engine::rx::ReactiveProperty<engine::Ref<engine::Node>> _playerTransform;
     engine::Ref<PlayerFacade> _playerInstance;
 };

@@ -1,5 +1,7 @@
 #include "game/actors/shadow/ShadowView.h"
 
+#include "game/actors/mate/MatePrefab.h"
+#include "game/actors/mate/MateView.h"
 #include "game/actors/shadow/ShadowModel.h"
 #include "game/actors/shadow/ShadowPrefab.h"
 #include "game/machines/MainCamera.h"
@@ -59,10 +61,20 @@ void ShadowView::Mirror() {
     root.SetRotation(player->GetRotation());
     figure->SetPose(_levelHorizontal.HorizontalRatio(p));
     if (auto* model = figure->GetModel())
-        model->SetVisible(own.z - p.z >= kHideDepth && !OverlapsOnScreen(root.GetPosition(), p));
+        model->SetVisible(own.z - p.z >= kHideDepth && !OverlapsOnScreen(root.GetPosition(), p, kFigureBox) &&
+                          !OverlapsAMate(root.GetPosition()));
 }
 
-bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& playerFeet) {
+bool ShadowView::OverlapsAMate(const glm::vec3& figureFeet) {
+    auto* mates = _mates.Get();
+    if (!mates) return false;
+    for (auto& ref : mates->GetInstances())
+        if (auto* mate = ref.Get(); mate && OverlapsOnScreen(figureFeet, mate->GetNode().GetPosition(), kMateBox))
+            return true;
+    return false;
+}
+
+bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& otherFeet, const Box& other) {
     if (!_camera || !_camera->IsActiveAndEnabled()) _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld()));
     auto* camera = _camera.Get();
     if (!camera) return false;
@@ -70,10 +82,10 @@ bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& 
         glm::vec2 lo{1e9f}, hi{-1e9f};
         bool inFront = true;
     };
-    auto onScreen = [camera](const glm::vec3& feet) {
+    auto onScreen = [camera](const glm::vec3& feet, const Box& box) {
         Rect r;
-        for (float dx : {-kFigureHalfWidth, kFigureHalfWidth})
-            for (float y : {0.0f, kFigureHeight}) {
+        for (float dx : {-box.halfWidth, box.halfWidth})
+            for (float y : {box.bottom, box.top}) {
                 // Any square viewport will do: only whether the two rectangles meet counts.
                 glm::vec3 s = camera->WorldToScreenPoint(feet + glm::vec3(dx, y, 0), {1, 1});
                 r.inFront = r.inFront && s.z > 0;
@@ -82,7 +94,7 @@ bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& 
             }
         return r;
     };
-    Rect a = onScreen(figureFeet), b = onScreen(playerFeet);
+    Rect a = onScreen(figureFeet, kFigureBox), b = onScreen(otherFeet, other);
     return a.inFront && b.inFront && a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
 }
 

@@ -34,6 +34,7 @@ void DevPanel::Decide() {
 }
 
 void DevPanel::SetUp() {
+    _setUp = true;
     engine::World& world = GetWorld();
     if (auto* c = canvas.Get()) _canvasRectTransform = engine::Ref<engine::RectTransform>(c->GetRectTransform());
 
@@ -46,14 +47,6 @@ void DevPanel::SetUp() {
         engine::AddTo(engine::TakeUntilDestroy(pointer, GetNode()).Subscribe([self](const glm::vec3& p) {
             if (auto* panel = self.Get()) panel->MoveCursor(p);
         }),
-                      GetNode());
-    }
-    if (frameTimeText) {
-        engine::Time* time = &world.GetTime();
-        engine::AddTo(engine::TakeUntilDestroy(engine::EveryUpdate(world), GetNode())
-                          .Subscribe([self, time](const engine::rx::Unit&) {
-                              if (auto* panel = self.Get()) panel->AddFrameTime(time->GetUnscaledDeltaTime());
-                          }),
                       GetNode());
     }
 
@@ -97,15 +90,20 @@ void DevPanel::MoveCursor(const glm::vec3& screenPosition) {
     cursor->GetNode().SetLocalPosition(glm::vec3(local, 0));
 }
 
-void DevPanel::AddFrameTime(float seconds) {
-    _frameTimes[_frameTimeNext] = seconds;
-    _frameTimeNext = (_frameTimeNext + 1) % kFrameTimeWindow;
-    _frameTimeCount = std::min(_frameTimeCount + 1, kFrameTimeWindow);
+void DevPanel::AddFrameShown(double now) {
+    // Wired only once set up: a release build's panel shows nothing.
+    if (!_setUp || !frameTimeText) return;
+    double last = _lastShown;
+    _lastShown = now;
+    if (last < 0 || !(now > last)) return;
+    _frameTimes.emplace_back(now, now - last);
+    while (!_frameTimes.empty() && _frameTimes.front().first <= now - kFrameTimeSeconds) _frameTimes.pop_front();
     // The median shrugs off the odd hitch that an average would smear over a second.
-    std::array<float, kFrameTimeWindow> sorted = _frameTimes;
-    auto mid = sorted.begin() + _frameTimeCount / 2;
-    std::nth_element(sorted.begin(), mid, sorted.begin() + _frameTimeCount);
-    std::string shown = fmt::format("{0:.1f} ms", *mid * 1000.0f);
+    _sorted.clear();
+    for (auto& [at, interval] : _frameTimes) _sorted.push_back(interval);
+    auto mid = _sorted.begin() + static_cast<std::ptrdiff_t>(_sorted.size() / 2);
+    std::nth_element(_sorted.begin(), mid, _sorted.end());
+    std::string shown = fmt::format("{0:.1f} ms", *mid * 1000.0);
     if (shown == _shownFrameTime) return;
     _shownFrameTime = shown;
     if (auto* t = frameTimeText.Get()) t->SetText(shown);

@@ -1,7 +1,7 @@
 #pragma once
 // The developer panel of development builds: buttons that fail, retry or
 // advance the stage and toggle the run camera, a cursor marker that follows
-// the pointer, and the frame time. It asks the injected developer director
+// the pointer, and the time between displayed frames. It asks the injected developer director
 // for the kind of build: in release builds (or with no director by its first
 // frame) it hides itself and wires nothing.
 #include "game/directors/IGameStateDirector.h"
@@ -14,8 +14,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <array>
+#include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace poseway {
 
@@ -33,7 +35,7 @@ public:
     engine::Ref<engine::RectTransform> cursorImageTransform;
     engine::Ref<engine::Button> cursorButton;
     engine::Ref<engine::CanvasGroup> cursorCanvasGroup;
-    // The rolling median frame time, for the game's developers.
+    // The median wall-clock time between displayed frames over the last second.
     engine::Ref<engine::Text> frameTimeText;
     // Optional: where a content file that failed to reload says why.
     engine::Ref<engine::Text> contentErrorText;
@@ -44,8 +46,12 @@ public:
     // Injection may come before or after Awake.
     void Construct(IGameStateDirector& gameStateDirector, IDevDirector& devDirector);
 
-    // Frames in the frame-time median.
-    static constexpr int kFrameTimeWindow = 61;
+    // Called by the frame's driver once a displayed frame, with its steady clock in
+    // seconds: the simulation's steps say nothing of how long a frame really took.
+    void AddFrameShown(double now);
+
+    // Seconds of frames in the frame-time median.
+    static constexpr double kFrameTimeSeconds = 1.0;
 
 protected:
     void Awake() override;
@@ -56,17 +62,18 @@ private:
     void Decide();
     void SetUp();
     void MoveCursor(const glm::vec3& screenPosition);
-    void AddFrameTime(float seconds);
 
     IGameStateDirector* _gameStateDirector = nullptr;
     IDevDirector* _devDirector = nullptr;
     engine::Ref<engine::RectTransform> _canvasRectTransform;
-    std::array<float, kFrameTimeWindow> _frameTimes{};
-    int _frameTimeCount = 0;
-    int _frameTimeNext = 0;
+    // When each frame of the last second was shown, and how long after the one before.
+    std::deque<std::pair<double, double>> _frameTimes;
+    std::vector<double> _sorted;
+    double _lastShown = -1;
     std::string _shownFrameTime;
     bool _awake = false;
     bool _decided = false;
+    bool _setUp = false;
 };
 
 }  // namespace poseway

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace poseway {
@@ -32,6 +33,7 @@ int BodyPanelShaderParameter::ColorOk() {
 
 void BodyPanelRenderer::Awake() {
     _trigger = GetNode().GetComponent<engine::Collider>();
+    if (auto* label = text.Get()) _labelColor = label->GetColor();
     _holeHorizontalRatio = GetWorld().GetRandom().Range(0.0f, 1.0f);
 }
 
@@ -59,13 +61,18 @@ bool BodyPanelRenderer::IsInCorrectPosition(const glm::vec3& position) const {
     return std::abs(position.x - correctPosePosition->GetPosition().x) < _levelHorizontal.ThresholdX();
 }
 
-void BodyPanelRenderer::SetLabelShown(bool shown) {
-    if (auto* label = text.Get()) label->SetEnabled(shown);
+void BodyPanelRenderer::SetLabelShown(bool shown, float near) {
+    _labelShown = shown;
+    _labelNear = std::clamp(near, 0.0f, 1.0f);
+    ApplyLabel();
 }
 
-bool BodyPanelRenderer::IsLabelShown() const {
-    auto* label = text.Get();
-    return label && label->IsEnabled();
+float BodyPanelRenderer::GetLabelAlpha() const {
+    return _labelColor.w * (_labelShown ? _labelNear : 0.0f) * _labelFade;
+}
+
+void BodyPanelRenderer::ApplyLabel() {
+    if (auto* label = text.Get()) label->SetColor(glm::vec4(glm::vec3(_labelColor), GetLabelAlpha()));
 }
 
 void BodyPanelRenderer::SetMaterialInt(int id, int value) {
@@ -102,12 +109,12 @@ void BodyPanelRenderer::Start() {
 
 engine::Task<> BodyPanelRenderer::FadeOut(engine::CancellationToken token) {
     float elapsed = 0;
-    glm::vec4 c = text ? text->GetColor() : glm::vec4(1);
     auto& world = GetWorld();
     while (elapsed < 1.0f) {
         float a = std::clamp(1 - elapsed, 0.0f, 1.0f);
         SetMaterialFloat(BodyPanelShaderParameter::Alpha(), a);
-        if (auto* label = text.Get()) label->SetColor({c.x, c.y, c.z, a});
+        _labelFade = a;
+        ApplyLabel();
         elapsed += world.GetTime().GetDeltaTime();
         co_await world.GetTasks().NextFrame(engine::FramePhase::Update, token);
     }

@@ -40,14 +40,18 @@ public:
                     const LevelHorizontalInfo& levelHorizontal, std::function<void(BodyPanelRenderer&)> destroyAction);
     bool IsInCorrectPosition(const glm::vec3& position) const override;
     int PanelIndex() const override { return _panelIndex; }
+    glm::vec3 HolePosition() const override { return CorrectPosePosition(); }
     glm::vec3 CorrectPosePosition() const { return correctPosePosition->GetPosition(); }
     std::pair<float, float> HorizontalRatioAndX() const {
         return {_holeHorizontalRatio, correctPosePosition->GetPosition().x};
     }
     void SetColorOkEnabled(bool isOk) { _colorOkEnabled.SetValue(isOk); }
-    // The "+ N coin" label above the wall.
-    void SetLabelShown(bool shown);
-    bool IsLabelShown() const;
+    // The "+ N coin" label above the wall, shown or not by the walls-ahead rule,
+    // and faded by `near` (1 far off, 0 close by). Its colour says it; whether it
+    // is switched on is for the labels' guard against the overlay.
+    void SetLabelShown(bool shown, float near);
+    bool IsLabelShown() const { return _labelShown; }
+    float GetLabelAlpha() const;
     float HoleHorizontalRatio() const { return _holeHorizontalRatio; }
 
 protected:
@@ -63,7 +67,13 @@ private:
     engine::Ref<engine::Component> _trigger;
     LevelHorizontalInfo _levelHorizontal;
     float _holeHorizontalRatio = 0;
+    void ApplyLabel();
+
     engine::rx::ReactiveProperty<bool> _colorOkEnabled{false};
+    glm::vec4 _labelColor{1};
+    bool _labelShown = true;
+    float _labelNear = 1;
+    float _labelFade = 1;  // the wall's own fade-out
     int _panelIndex = 0;
     std::function<void(BodyPanelRenderer&)> _destroyAction;
 };

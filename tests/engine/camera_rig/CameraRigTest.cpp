@@ -293,6 +293,27 @@ TEST_F(CameraRigTest, LookAtAimsTheCamerasForwardAtTheTarget) {
     EXPECT_GT(eye.GetRight().x, 0) << "left-handed: right of a +z-ish view is +x";
 }
 
+TEST_F(CameraRigTest, KickMovesTheCameraInItsOwnAxesButNeverThePoseABlendStartsFrom) {
+    auto& a = AddCamera("A", {0, 5, -10}, 10, 60);
+    a.GetNode().SetRotation(Yaw(90));
+    Run(1);
+    std::vector<glm::vec3> told;
+    auto sub = brain->OnUpdated().Subscribe([&](const rx::Unit&) { told.push_back(Eye()); });
+    brain->SetKick({0, 0, 1}, -5);
+    Run(1);
+    ExpectNear(Eye(), glm::vec3(1, 5, -10), 1e-4f, "forward is +x after a quarter turn");
+    ASSERT_EQ(told.size(), 1u);
+    ExpectNear(told[0], Eye(), 0, "told once the camera stands where the frame films from");
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 55);
+    ExpectNear(brain->GetPose().position, glm::vec3(0, 5, -10), 1e-6f, "the pose");
+    // A blend from the kicked camera starts from its pose, not from where the kick put it.
+    AddCamera("B", {0, 5, 10}, 20);
+    brain->SetKick(glm::vec3(0), 0);
+    Run(1);
+    ExpectNear(Eye(), glm::vec3(0, 5, -10), 1e-4f, "the blend's first frame");
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+}
+
 TEST(CameraRig, DampingIsPerAxisAndTheSameAtAnyFrameRate) {
     std::vector<glm::vec3> after;
     for (float dt : {1.0f / 60, 1.0f / 20}) {

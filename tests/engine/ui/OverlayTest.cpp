@@ -159,6 +159,72 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignCase{"ScaledMiddleLeft", TextAnchor::MiddleLeft, "abcd", 2, {{-50, 80}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FitCase {
+    const char* name;
+    std::string text;
+    float nodeScale;
+    bool withinPlate;  // the plate is a smaller sibling rectangle, not the label's own
+    bool shrinks;
+    float plateShift = 0;  // canvas units the plate lies right of the label's middle
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFitTest : public ::testing::TestWithParam<FitCase> {};
+
+// The stand-in's lines are exactly as wide as measured, and a line's quad spans descent to ascent.
+TEST_P(TextFitTest, ShrinksWholeToStayInsideItsPlate) {
+    const FitCase& c = GetParam();
+    UiTestWorld ui(540, 960);  // canvas scale 0.5
+    ui.GetOverlay().SetTextShaper(std::make_unique<FixedShaper>());
+    // On screen (50, 50) to (250, 150); the plate (100, 75) to (200, 125).
+    Node& node = ui.AddRect(*ui.canvasNode, "Label", {100, 100}, {400, 200});
+    Node& plate = ui.AddRect(*ui.canvasNode, "Plate", {200 + c.plateShift, 150}, {200, 100});
+    node.SetLocalScale({c.nodeScale, c.nodeScale, 1});
+    auto& text = node.AddComponent<Text>();
+    text.SetText(c.text);
+    text.fontSize = 40;
+    if (c.withinPlate) text.fitWithin = Ref<RectTransform>(plate.GetComponent<RectTransform>());
+
+    ui.Frame();
+    const DrawList2D& list = ui.GetOverlay().GetDrawList();
+    ASSERT_FALSE(list.vertices.empty());
+    glm::vec2 mn(1e9f), mx(-1e9f);
+    for (auto& v : list.vertices) {
+        mn = glm::min(mn, v.position);
+        mx = glm::max(mx, v.position);
+    }
+    Rect room = c.withinPlate ? plate.GetComponent<RectTransform>()->GetScreenRect()
+                              : node.GetComponent<RectTransform>()->GetScreenRect();
+    EXPECT_GE(mn.x, room.x);
+    EXPECT_LE(mx.x, room.GetMax().x);
+    EXPECT_GE(mn.y, room.y);
+    EXPECT_LE(mx.y, room.GetMax().y);
+    // A letter is 10 wide at 20 font pixels, times the node's scale.
+    float firstLine = list.vertices[1].position.x - list.vertices[0].position.x;
+    float unshrunk = 10.0f * c.nodeScale * static_cast<float>(c.text.substr(0, c.text.find('\n')).size());
+    if (!c.shrinks) {
+        EXPECT_FLOAT_EQ(firstLine, unshrunk);
+    } else {
+        EXPECT_LT(firstLine, unshrunk);
+        // No smaller than it must be: the block all but fills the plate one way.
+        EXPECT_GT(std::max((mx.x - mn.x) / room.width, (mx.y - mn.y) / room.height), 0.85f);
+    }
+}
+
+// Unshrunk, "abcd" is 40 x 20 on screen in a 200 x 100 box.
+INSTANTIATE_TEST_SUITE_P(Cases, TextFitTest,
+                         ::testing::Values(FitCase{"FitsAsItIs", "abcd", 1, false, false},
+                                           // 30 letters, 300 wide.
+                                           FitCase{"TooWideForItsBox", std::string(30, 'w'), 1, false, true},
+                                           // Five lines of 24 (and ascent): 116 tall.
+                                           FitCase{"TooTallForItsBox", "a\nb\nc\nd\ne", 1, false, true},
+                                           // Scaled three times: the box grows with it, the plate does not.
+                                           FitCase{"ScaledPastItsPlate", "abcdefgh", 3, true, true},
+                                           FitCase{"InsideItsPlateAsItIs", "ab", 1, true, false},
+                                           // Its middle on the plate's left edge: moved in, not shrunk.
+                                           FitCase{"PokingOutOfItsPlate", "ab", 1, true, false, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FontCacheTest, BakesOneFontPerSizeAndWeight) {
     FontCache cache(kRegularFont, kBoldFont);
     auto regular = cache.GetFont(20, false);

@@ -63,6 +63,7 @@ public:
     int panelIndex = 0;
     bool IsInCorrectPosition(const glm::vec3& p) const override { return std::abs(p.x - holeX) < thresholdX; }
     int PanelIndex() const override { return panelIndex; }
+    glm::vec3 HolePosition() const override { return {holeX, 0, GetNode().GetPosition().z}; }
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Overlay.h"
@@ -144,6 +145,8 @@ struct ScreensTestWorld {
         world.AttachModule<engine::EventSystem>();
         world.AttachModule<engine::Overlay>();
         world.AttachModule<engine::TweenRunner>();
+        // The overlay's images name textures, which the render facility loads.
+        engine::RegisterRenderContent(registry);
         engine::RegisterUiContent(registry);
         RegisterScreensContent(registry);
         engine::ContentLoader loader(registry, ContentRoot());

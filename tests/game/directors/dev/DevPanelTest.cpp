@@ -98,14 +98,26 @@ TEST(DevPanel, CursorLetsTapsThrough) {
     EXPECT_EQ(s.director.startRunCalls, 1);
 }
 
-TEST(DevPanel, FrameTimeIsARollingMedian) {
+TEST(DevPanel, FrameTimeIsTheMedianTimeBetweenShownFramesOverTheLastSecond) {
     ScreensTestWorld s(true);
+    s.Frame();
+    auto& panel = s.Get<DevPanel>("DevPanel");
     auto& text = s.Get<engine::Text>("DevPanel/Strip/FrameTimePlate/FrameTime");
-    for (int i = 0; i < 20; ++i) s.Frame(0.02f);
-    s.Frame(0.09f);  // one hitch does not move the median
-    EXPECT_EQ(text.GetText(), "20.0 ms");
-    for (int i = 0; i < DevPanel::kFrameTimeWindow; ++i) s.Frame(0.04f);
-    EXPECT_EQ(text.GetText(), "40.0 ms") << "old frames leave the window";
+    // The world steps at its own pace; only the shown frames' clock counts.
+    double now = 10;
+    auto show = [&](double interval, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            now += interval;
+            panel.AddFrameShown(now);
+            s.Frame(1.0f / 60);
+        }
+    };
+    show(0.025, 20);
+    EXPECT_EQ(text.GetText(), "25.0 ms");
+    show(0.09, 1);
+    EXPECT_EQ(text.GetText(), "25.0 ms") << "one hitch does not move the median";
+    show(0.04, 26);
+    EXPECT_EQ(text.GetText(), "40.0 ms") << "frames more than a second old leave the median";
 }
 
 TEST(DevPanel, ReleaseBuildHidesThePanelAndWiresNothing) {
@@ -134,6 +146,7 @@ TEST(DevPanel, WithoutADeveloperDirectorByItsFirstFrameItHides) {
     world.AttachModule<engine::Overlay>();
     world.AttachModule<engine::TweenRunner>();
     engine::ContentRegistry registry;
+    engine::RegisterRenderContent(registry);
     engine::RegisterUiContent(registry);
     RegisterScreensContent(registry);
     engine::ContentLoader loader(registry, ContentRoot());
