@@ -18,9 +18,13 @@ function Files(dir, base = dir) {
   return out;
 }
 
+// What the build writes beside the content for the tests alone (the mannequin's figure
+// variant, which no content names): the page has no use for it.
+const kTestOnly = /^models\/figure\./;
+
 // A little-endian u32 index length, the JSON index [[path, size], ...], then the files' bytes.
 function ContentPack(dir) {
-  const names = Files(dir);
+  const names = Files(dir).filter((n) => !kTestOnly.test(n));
   const datas = names.map((n) => fs.readFileSync(path.join(dir, n)));
   const index = Buffer.from(JSON.stringify(names.map((n, i) => [n, datas[i].length])));
   const head = Buffer.alloc(4);
