@@ -142,9 +142,9 @@ describe('web page sound', {timeout: 600000}, () => {
     const s = await OpenPage(browser, '', 1, undefined, StubVibrate);
     await FirstFrame(s);
     await WaitForLine(s, 'LevelIndex 0');
-    // Top right, inside the safe area: 24 and 108 units of the 1080-unit-wide overlay in from the corner.
+    // Top right, inside the safe area, below the progress bar: 24 and 220 units of the 1080-unit-wide overlay in from the corner.
     const unit = 390 / 1080;
-    const mute = {x: 390 - (24 + 92) * unit, y: (108 + 42) * unit};
+    const mute = {x: 390 - (24 + 92) * unit, y: (220 + 42) * unit};
     await s.page.touchscreen.tap(mute.x, mute.y);
     await s.page.waitForFunction('window.poseway.sounds().muted', {timeout: 5000});
     assert.ok(!s.lines.includes('Run'), 'the button took the tap, not the start button under it');
