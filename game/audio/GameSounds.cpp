@@ -2,16 +2,10 @@
 
 #include "game/GameLifetimeScope.h"
 #include "game/actors/doppel/DoppelPool.h"
-#include "game/actors/doppel/DoppelPrefab.h"
-#include "game/actors/player/PlayerCollision.h"
-#include "game/actors/player/PlayerFacade.h"
-#include "game/actors/player/PlayerMove.h"
+#include "game/actors/player/PassPanelInfo.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/directors/IGameStateDirector.h"
 #include "game/effects/WorldEffect.h"
-#include "game/levels/TriggerEvents.h"
-#include "game/levels/bodypanels/IPoseJudge.h"
-#include "game/levels/triggers/Triggers.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Haptics.h"
@@ -100,51 +94,24 @@ void GameSounds::Start() {
     };
     if (auto* players = world.FindComponent<PlayerPool>(true)) {
         players->OnMateTrigger().Subscribe(mate).AddTo(GetBag());
-        players->PlayerTransform()
-            .Subscribe([this](const engine::Ref<engine::Node>& node) { ListenToPlayer(node.Get()); })
+        players->OnPassPanel()
+            .Subscribe([this](const PassPanelInfo&) {
+                const int steps = std::min(_streak, passPitchStepsMax);
+                Play(GameSound::Pass, std::exp2(static_cast<float>(steps) * passPitchStep / 12.0f));
+                Vibrate(kPassVibration);
+                ++_streak;
+            })
             .AddTo(GetBag());
     }
     if (auto* followers = world.FindComponent<DoppelPool>(true)) {
         followers->OnMateSuccess().Subscribe(mate).AddTo(GetBag());
-        _followers = &followers->GetNode();
+        followers->OnKnockDown().Subscribe([this](const glm::vec3&) { Play(GameSound::FollowerDown); }).AddTo(GetBag());
     }
     _worldEffect = world.FindComponent<WorldEffect>(true);
-    _fallen.reserve(32);
-}
-
-void GameSounds::ListenToPlayer(engine::Node* node) {
-    _playerTriggers.Dispose();
-    auto* player = node ? node->GetComponent<PlayerFacade>() : nullptr;
-    if (!player || !player->playerCollision || !player->Collision().collisionDetection) return;
-    engine::Ref<PlayerFacade> facade(player);
-    // A wall entered in its hole is a pass; the player's own judge tells the stops.
-    _playerTriggers = OnTriggerEnterAsObservable(*player->Collision().collisionDetection)
-                          .Subscribe([this, facade](engine::Node* const& other) {
-                              engine::Ref<engine::Node> guard(other);
-                              if (!guard || !facade) return;
-                              auto* judge = FindTag<IPoseJudge>(*other);
-                              const glm::vec3 at = facade->Move().Transform().GetPosition();
-                              if (!judge || !judge->IsInCorrectPosition(at)) return;
-                              const int steps = std::min(_streak, passPitchStepsMax);
-                              Play(GameSound::Pass, std::exp2(static_cast<float>(steps) * passPitchStep / 12.0f));
-                              Vibrate(kPassVibration);
-                              ++_streak;
-                          });
 }
 
 void GameSounds::Update() {
     if (!_mixer) return;
-    // Followers fall without telling anyone but their pool: look for new ones each frame.
-    std::erase_if(_fallen, [](const engine::Ref<DoppelPrefab>& d) { return !d; });
-    if (auto* pool = _followers.Get()) {
-        for (auto& child : pool->GetChildren()) {
-            auto* doppel = child->GetComponent<DoppelPrefab>();
-            if (!doppel || !doppel->IsDefeated()) continue;
-            if (std::any_of(_fallen.begin(), _fallen.end(), [doppel](auto& d) { return d.Get() == doppel; })) continue;
-            _fallen.emplace_back(doppel);
-            Play(GameSound::FollowerDown);
-        }
-    }
     // A crackle for each burst of fireworks let off.
     if (auto* effects = static_cast<WorldEffect*>(_worldEffect.Get())) {
         const int shown =

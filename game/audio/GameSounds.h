@@ -6,7 +6,7 @@
 // long as the game runs. Without a mixer in the world it does nothing at
 // all: no sound, no button. It never changes what the game does.
 #include "engine/audio/SoundCue.h"
-#include "engine/content/ContentLoader.h"
+#include "engine/content/Template.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Component.h"
@@ -21,8 +21,6 @@ class Text;
 }  // namespace engine
 
 namespace poseway {
-
-class DoppelPrefab;
 
 // The events that have a sound, in the order of the names below.
 enum class GameSound {
@@ -68,7 +66,6 @@ private:
     const engine::SoundCue& CueOf(GameSound sound) const;
     void Play(GameSound sound, float pitchScale = 1);
     void Vibrate(int milliseconds);
-    void ListenToPlayer(engine::Node* player);
     void ShowMute();
 
     engine::AudioMixer* _mixer = nullptr;
@@ -77,9 +74,6 @@ private:
     std::array<int, static_cast<size_t>(GameSound::Count)> _playCounts{};
     int _streak = 0;
     engine::Ref<engine::Text> _muteLabel;
-    engine::rx::Subscription _playerTriggers;
-    engine::Ref<engine::Node> _followers;
-    std::vector<engine::Ref<DoppelPrefab>> _fallen;
     engine::Ref<engine::Component> _worldEffect;
     int _fireworksShown = 0;
 };
