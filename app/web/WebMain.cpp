@@ -15,6 +15,7 @@
 
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/render/Renderer.h"
 #include "engine/tasks/Task.h"
 #include "engine/ui/Screen.h"
 
@@ -80,9 +81,9 @@ void Stop() {
 engine::AudioMixer* Mixer() { return game->runner->GetSession().GetWorld().GetModule<engine::AudioMixer>(); }
 
 void Frame() {
-    // A hidden page neither simulates nor draws, a turned one only draws; the clock stands still meanwhile, and so
-    // does the sound.
-    bool paused = web::IsPagePaused(), turned = web::IsPageTurned();
+    // A hidden page or a lost context neither simulates nor draws, a turned page only draws; the clock stands still
+    // meanwhile, and so does the sound.
+    bool paused = web::IsPagePaused(), turned = web::IsPageTurned() && !web::IsContextLost();
     if (paused) {
         if (auto* mixer = Mixer()) mixer->Suspend();
     } else if (auto* mixer = Mixer()) {
@@ -91,6 +92,9 @@ void Frame() {
     if (paused && !turned) return;
     bool go = false;
     try {
+        // The restored context has none of the game's GL objects: they are made again from what is in memory.
+        if (web::TakeContextRestored())
+            game->runner->GetSession().GetWorld().GetModule<engine::Renderer>()->ReloadGpu();
         if (!game->fixedInsets) FollowSafeArea();
         double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt : GetTime();
         go = paused ? game->runner->Redraw() : game->runner->Tick(now);
