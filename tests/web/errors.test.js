@@ -1,6 +1,7 @@
 // Failures before the first frame in headless Chromium: a browser without WebGL 2, a wasm the
-// browser cannot compile and damaged content each show one plain line on the page, the detail
-// in small print under it and on the console, as a bad address does; the game does not start.
+// browser cannot compile, a browser that cannot unpack the page and damaged content each show
+// one plain line on the page, the detail in small print under it and on the console, as a bad
+// address does; the game does not start.
 'use strict';
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
@@ -52,6 +53,11 @@ const cases = [
         spoilt[0] = 0xff;
         return instantiate.call(WebAssembly, spoilt, imports);
       };
+    })}],
+  // Safari before 16.4, which cannot unpack what the page carries.
+  ['no-decompression', 'This browser cannot run the game.', 'DecompressionStream', 'has none',
+    {prepare: (page) => page.evaluateOnNewDocument(() => {
+      delete window.DecompressionStream;
     })}],
   ['content', "The game's files are damaged.", 'scenes/game.json: line ', 'expected valid JSON',
     {cut: 'scenes/game.json'}],
