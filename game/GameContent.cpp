@@ -1,7 +1,10 @@
 #include "game/GameContent.h"
 
 #include "game/GameLifetimeScope.h"
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/CrowdContent.h"
+#include "game/actors/doppel/DoppelModel.h"
+#include "game/actors/mate/MateModel.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -10,6 +13,7 @@
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerPrefab.h"
+#include "game/actors/shadow/ShadowModel.h"
 #include "game/audio/GameAudioContent.h"
 #include "game/directors/GameStarter.h"
 #include "game/effects/EffectsContent.h"
@@ -28,6 +32,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/Model.h"
 #include "engine/animation/ModelAsset.h"
 #include "engine/audio/SoundCue.h"
@@ -151,8 +156,24 @@ void RegisterPlayer(engine::ContentRegistry& r) {
         .Optional("ribMuscleNames", &PlayerModel::ribMuscleNames);
 }
 
+// A figure plays its controller by the game's fixed names: one the controller lacks would stand still.
+template <class Figure>
+void CheckPlays(engine::ContentRegistry& r, engine::AnimatorControllerUse (*use)()) {
+    r.CheckNode<engine::Animator, Figure>(
+        [use](const engine::Animator& a, const Figure&, const engine::NodeCheckContext& ctx) {
+            if (!a.controller) return;
+            if (auto missing = engine::FindMissingUse(*a.controller, use()); !missing.empty())
+                ctx.Fail(a, "controller", missing);
+        });
+}
+
 // The body's parts name the model's nodes: a name the model lacks leaves a part unmoved.
 void RegisterBodyChecks(engine::ContentRegistry& r) {
+    CheckPlays<PlayerModel>(r, body_animation::PlayerUse);
+    CheckPlays<DoppelModel>(r, body_animation::FollowerUse);
+    CheckPlays<MateModel>(r, body_animation::MateUse);
+    CheckPlays<ShadowModel>(r, body_animation::ShadowUse);
+    CheckPlays<InvisibleModel>(r, body_animation::SilhouetteUse);
     r.CheckNode<engine::Model, engine::Ragdoll>(
         [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
             if (!m.model || !ragdoll.ragdoll) return;

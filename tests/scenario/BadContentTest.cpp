@@ -445,6 +445,41 @@ const Row kRows[] = {
      },
      false, "templates/player_model.json", "/components/", "expected a controller of models/mannequin.gltf",
      "models/other.gltf"},
+
+    // What the game plays by name, not by clip: the template of the figure that plays it, and the controller.
+    {"ControllerWithoutAStateThePlayerPlays",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["states"][2]["name"] = "Samba"; });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a state \"Dance\" on its first layer that the player plays",
+     "controllers/player.json"},
+    {"ControllerWithoutTheStateMatesPlay",
+     [](auto& c) {
+         EditJson(c / "controllers/mate.json", [](json& j) {
+             j["layers"][0]["states"][0]["name"] = "Stroll";
+             j["layers"][0]["defaultState"] = "Stroll";
+         });
+     },
+     false, "templates/mate_model.json", "/components/0/controller",
+     "expected a controller with a state \"Walk\" on its first layer that a mate plays", "controllers/mate.json"},
+    {"ControllerWithoutTheFlutterLayer",
+     [](auto& c) { EditJson(c / "controllers/follower.json", [](json& j) { j["layers"].erase(1); }); }, false,
+     "templates/follower_model.json", "/components/0/controller",
+     "expected a controller with 2 layers that a follower plays", "controllers/follower.json"},
+    {"ControllerWithoutAParameterThePlayerSets",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["parameters"].erase(3); }); }, false,
+     "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a float parameter \"randomizer\" that the player plays", "controllers/player.json"},
+    {"ControllerParameterOfAnotherType",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) {
+             j["parameters"][0] = {{"name", "run"}, {"type", "float"}};
+         });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a bool parameter \"run\" that the player plays, found controllers/player.json where "
+     "it is of another type"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
