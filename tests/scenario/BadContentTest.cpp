@@ -150,6 +150,11 @@ void SetMaterialPath(const fs::path& content, const std::string& path) {
     EditComponent(content / kScene, "MeshRenderer", [&](json& c) { c["material"] = path; });
 }
 
+// Renames `name` all through a shader by a #define after its #version line.
+void Rename(const fs::path& shader, const std::string& name, const std::string& to) {
+    Replace(shader, "#version 300 es\n", "#version 300 es\n#define " + name + " " + to + "\n");
+}
+
 const Row kRows[] = {
     // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
     {"GltfCountNear2To62",
@@ -480,6 +485,24 @@ const Row kRows[] = {
      false, "templates/player_model.json", "/components/0/controller",
      "expected a controller with a bool parameter \"run\" that the player plays, found controllers/player.json where "
      "it is of another type"},
+
+    // What the renderer sets, renamed by a #define: declared and used under a name nothing sets.
+    {"ShaderWithoutTheProjection", [](auto& c) { Rename(c / "shaders/toon.vert", "u_ViewProj", "ViewProj"); }, true,
+     "shaders/toon.vert", "/", "expected a vertex stage that declares and uses uniform mat4 u_ViewProj"},
+    {"SkinningShaderWithoutTheJoints", [](auto& c) { Rename(c / "shaders/toon.vert", "u_Joints", "Bones"); }, true,
+     "shaders/toon.vert", "/", "expected a skinning vertex stage that declares and uses uniform vec4 u_Joints[192]"},
+    {"SkinningShaderWithoutItsSwitch", [](auto& c) { Rename(c / "shaders/unlit.vert", "u_Skinned", "Skinned"); }, true,
+     "shaders/unlit.vert", "/", "expected a skinning vertex stage that declares and uses uniform int u_Skinned"},
+    {"LitShaderWithoutTheAmbient", [](auto& c) { Rename(c / "shaders/toon.frag", "u_Ambient", "Ambient"); }, true,
+     "shaders/toon.frag", "/", "expected a lit shader that declares and uses uniform vec3 u_Ambient"},
+    {"ShaderWithoutTheMaterialColour", [](auto& c) { Rename(c / "shaders/flat.vert", "_Color", "Tint"); }, true,
+     "shaders/flat.vert", "/", "expected a shader that declares and uses uniform vec4 _Color"},
+    {"ShaderWithAUniformNothingSets",
+     [](auto& c) {
+         Replace(c / "shaders/panel.vert", "void main", "uniform mat4 u_Wobble;\nvoid main");
+         Replace(c / "shaders/panel.vert", "gl_Position = ", "gl_Position = u_Wobble * ");
+     },
+     true, "shaders/panel.vert", "/", "found \"u_Wobble\" which it never sets"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
