@@ -37,6 +37,7 @@
 #include "engine/animation/ModelAsset.h"
 #include "engine/audio/SoundCue.h"
 #include "engine/camera_rig/CameraRig.h"
+#include "engine/content/ContentError.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/core/Text.h"
@@ -177,6 +178,11 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
     r.CheckNode<engine::Model, engine::Ragdoll>(
         [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
             if (!m.model || !ragdoll.ragdoll) return;
+            // A ragdoll says which model it was made for: put beside another, its frames are that one's.
+            if (!ragdoll.ragdoll->model.empty() && ragdoll.ragdoll->model != m.model->path)
+                throw engine::ContentError(ragdoll.ragdoll->path, "/model",
+                                           "expected " + m.model->path + ", the model beside it in " + ctx.GetFile() +
+                                               ", found " + engine::Quote(ragdoll.ragdoll->model));
             for (auto& body : ragdoll.ragdoll->bodies)
                 if (m.model->FindNode(body.bone) < 0)
                     ctx.Fail(ragdoll, "ragdoll",

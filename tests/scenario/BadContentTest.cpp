@@ -503,6 +503,27 @@ const Row kRows[] = {
          Replace(c / "shaders/panel.vert", "gl_Position = ", "gl_Position = u_Wobble * ");
      },
      true, "shaders/panel.vert", "/", "found \"u_Wobble\" which it never sets"},
+
+    // A ragdoll that would not hold together or was made for another figure.
+    {"RagdollWithoutJoints",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r.erase("joints"); }); }, false,
+     "models/mannequin.ragdoll.json", "/", "expected \"joints\" between the"},
+    {"RagdollWithABodyNoJointHolds",
+     [](auto& c) {
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) {
+             auto& joints = r["joints"];
+             for (size_t i = joints.size(); i-- > 0;)
+                 if (joints[i]["child"] == "Head") joints.erase(i);
+         });
+     },
+     false, "models/mannequin.ragdoll.json", "/joints", "found \"Head\" held by none"},
+    {"RagdollMadeForAnotherModel",
+     [](auto& c) {
+         fs::copy_file(c / kModel, c / "models/other.gltf");
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["model"] = "models/other.gltf"; });
+     },
+     false, "models/mannequin.ragdoll.json", "/model",
+     "expected models/mannequin.gltf, the model beside it in templates/player_model.json, found \"models/other.gltf\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
