@@ -40,6 +40,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
+#include "engine/core/Log.h"
 #include "engine/core/Text.h"
 #include "engine/particles/Particles.h"
 #include "engine/physics/Collider.h"
@@ -57,6 +58,10 @@
 #include "engine/ui/Ui.h"
 #include "game/gamestatepanels/ScreensContent.h"
 #include "game/standalone/StandaloneContent.h"
+
+#include <memory>
+#include <set>
+#include <string>
 
 namespace poseway {
 
@@ -168,8 +173,37 @@ void CheckPlays(engine::ContentRegistry& r, engine::AnimatorControllerUse (*use)
         });
 }
 
+// The course is built for a figure of 1.8 m (walls of twice that, holes in its poses): one much
+// smaller or larger plays, but misses its holes or covers the course.
+constexpr float kLowestFigure = 1.2f, kTallestFigure = 2.4f;
+
+// One warning line for a figure's model of a height the course is not built for.
+void WarnOfFigureHeight(const engine::ModelAsset& model) {
+    float height = engine::GetRestHeight(model);
+    if (height >= kLowestFigure && height <= kTallestFigure) return;
+    engine::Log::Warning(
+        "warning: {0}: expected a figure {1:.1f} to {2:.1f} m tall in its rest pose, as the course "
+        "is built for, found {3:.2f} m",
+        model.path, kLowestFigure, kTallestFigure, height);
+}
+
+// Each figure's model, once per file however many templates use it.
+template <class Figure>
+void CheckFigureHeight(engine::ContentRegistry& r, std::shared_ptr<std::set<std::string>> measured) {
+    r.CheckNode<engine::Model, Figure>(
+        [measured](const engine::Model& m, const Figure&, const engine::NodeCheckContext&) {
+            if (m.model && measured->insert(m.model->path).second) WarnOfFigureHeight(*m.model);
+        });
+}
+
 // The body's parts name the model's nodes: a name the model lacks leaves a part unmoved.
 void RegisterBodyChecks(engine::ContentRegistry& r) {
+    auto measured = std::make_shared<std::set<std::string>>();
+    CheckFigureHeight<PlayerModel>(r, measured);
+    CheckFigureHeight<DoppelModel>(r, measured);
+    CheckFigureHeight<MateModel>(r, measured);
+    CheckFigureHeight<ShadowModel>(r, measured);
+    CheckFigureHeight<InvisibleModel>(r, measured);
     CheckPlays<PlayerModel>(r, body_animation::PlayerUse);
     CheckPlays<DoppelModel>(r, body_animation::FollowerUse);
     CheckPlays<MateModel>(r, body_animation::MateUse);

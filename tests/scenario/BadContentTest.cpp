@@ -548,4 +548,32 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     fs::remove_all(root);
 }
 
+// A figure the course is not built for plays on, with one warning naming its model and the height
+// found, which grows with the model: scaled at the skeleton's root, as a model exported in other
+// units would be, thrice and half as tall.
+TEST(MistakenContent, FigureOfAnotherSizeIsOneWarning) {
+    const std::string head =
+        "warning: models/mannequin.gltf: expected a figure 1.2 to 2.4 m tall in its rest pose, "
+        "as the course is built for, found ";
+    std::vector<double> found;
+    for (float scale : {3.0f, 0.5f}) {
+        auto root = fs::temp_directory_path() / ("poseway-size-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        auto content = root / "content";
+        fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        EditJson(content / kModel, [scale](json& g) {
+            g["nodes"][g["scenes"][0]["nodes"][0].get<int>()]["scale"] = {scale, scale, scale};
+        });
+        RunResult r = RunOn(content, false);
+        fs::remove_all(root);
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("warning:", head.size()), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
+        found.push_back(std::stod(r.out.substr(head.size())) / scale);
+    }
+    EXPECT_NEAR(found[0], found[1], 0.01) << "the height found is the model's, as scaled";
+}
+
 }  // namespace bad_content
