@@ -120,6 +120,7 @@ void Ragdoll::Build(bool lastTry) {
         rb.angularDrag = ragdoll->angularDrag;
         rb.isKinematic = kinematic;
         rb._ignoreGroup = group;
+        rb._limb = true;
         _colliders.emplace_back(collider);
         _bodies.emplace_back(rb);
         _names.push_back(desc.name);

@@ -58,6 +58,9 @@ private:
     glm::vec3 _velocity{0}, _angularVelocity{0};
     // Bodies sharing a non-zero group do not collide (a ragdoll's limbs).
     int _ignoreGroup = 0;
+    // A ragdoll's limb: while kinematic it follows an animated bone and sets
+    // off no triggers.
+    bool _limb = false;
 };
 
 }  // namespace engine

@@ -40,6 +40,7 @@ struct Volume {
     bool fresh = true;  // no previous pose to sweep from
     bool moved = false;
     bool shapeChanged = true;
+    bool asleep = false;  // part of an asleep body: not tracked
     // The volumes this one overlapped at the end of the last step (trigger
     // pairs only), each with where it stood relative to this one when last tested.
     struct Touch {
@@ -81,6 +82,9 @@ struct Body {
     glm::vec3 scale{1};
     bool dynamic = false;
     bool inWorld = false;
+    // A driven ragdoll's limb: it still pushes what is simulated, but sets
+    // off no triggers until it goes limp.
+    bool asleep = false;
     bool dirty = true;         // shape or settings must be (re)applied
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
@@ -180,6 +184,7 @@ private:
     void TrackTriggers(std::vector<TriggerReport>& reports);
     void UpdateVolumePoses();
     void FindNearPairs();
+    void SetAsleep(Volume& v, bool asleep);
     void TrackTrigger(Volume& t, std::vector<TriggerReport>& reports);
     bool TestPair(Volume& t, Volume& o, bool near, uint64_t mark, std::vector<TriggerReport>& reports);
     static void AddReports(std::vector<TriggerReport>& reports, Volume& a, Volume& b, bool enter);

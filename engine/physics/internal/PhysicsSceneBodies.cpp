@@ -125,6 +125,7 @@ void PhysicsScene::Refresh(Body& b) {
     bool dynamic = b.rigidbody && !want.kinematic;
     PlaceBody(b, shape, nodePose * Offset(b.offset * b.scale), dynamic ? want.mass : 0, dynamic);
     ApplySettings(b, shape, want, dynamic);
+    b.asleep = b.rigidbody && b.rigidbody->_limb && !dynamic;
     _dynamics->addRigidBody(b.body.get(), b.group, b.mask);
     b.inWorld = true;
 
