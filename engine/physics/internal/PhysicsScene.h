@@ -83,7 +83,8 @@ struct Body {
     bool dynamic = false;
     bool inWorld = false;
     // A driven ragdoll's limb: it still pushes what is simulated, but sets
-    // off no triggers until it goes limp.
+    // off no triggers, and its settings and colliders are not read again
+    // until its ragdoll switches it (the figure has hundreds of them).
     bool asleep = false;
     bool dirty = true;         // shape or settings must be (re)applied
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write

@@ -226,6 +226,23 @@ TEST(Ragdoll, LimbsSetOffTriggersOnlyWhileLimp) {
     EXPECT_EQ(log.size(), heard) << "driven again: " << log.back();
 }
 
+// A limb's collider changed while its figure is animated is the one it falls with.
+TEST(Ragdoll, ColliderChangedWhileDrivenIsTakenWhenItGoesLimp) {
+    World world;
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
+    Mannequin m = BuildMannequin(world, {0, 0, 0});
+    RunSteps(world, 2);
+    m.bones["Head"]->GetComponent<CapsuleCollider>()->radius = 0.2f;
+    RunSteps(world, 2);
+    m.driver->SetEnabled(false);
+    RunSteps(world, 1);
+    auto hit = world.AttachModule<PhysicsWorld>().Raycast({0, 5, 0.01f}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->GetNode(), m.bones["Head"]);
+    // The capsule is a ball now, its top the new radius above its centre.
+    EXPECT_NEAR(hit->point.y, m.bones["Head"]->GetPosition().y + 0.12f + 0.2f, 1e-3f);
+}
+
 struct JointCase {
     const char* name;
     const char* joint;      // from "Arm" to "Lever", at the lever's bone
