@@ -67,6 +67,14 @@ struct BodySettings {
     bool operator==(const BodySettings&) const = default;
 };
 
+// Bullet's default motion state multiplies every pose read or written by
+// its centre-of-mass offset; ours is always the identity.
+struct MotionState final : btDefaultMotionState {
+    using btDefaultMotionState::btDefaultMotionState;
+    void getWorldTransform(btTransform& pose) const override { pose = m_graphicsWorldTrans; }
+    void setWorldTransform(const btTransform& pose) override { m_graphicsWorldTrans = pose; }
+};
+
 // A Bullet body: a Rigidbody with its node's solid colliders, or one solid
 // collider on a node without a Rigidbody (then kinematic, following its node).
 struct Body {
@@ -75,7 +83,7 @@ struct Body {
     std::vector<Volume*> volumes;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // a Rigidbody without solid colliders
-    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<MotionState> motion;
     std::unique_ptr<btRigidBody> body;
     btVector3 inertia{1, 1, 1};
     glm::vec3 offset{0};  // the body's origin in node space before scale: centre of mass or collider centre
