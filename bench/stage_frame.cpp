@@ -3,7 +3,9 @@
 // and the rendered frame beside the reference frame (one textured full-screen
 // quad) on the same context, offscreen and, when there is a display, in a
 // window. Prints medians and p95 in microseconds and their ratios: the
-// machines are shared and noisy, so ratios say more than times.
+// machines are shared and noisy, so ratios say more than times. The stage's
+// time until the wait for the GPU is the main thread's share (simulation,
+// draw submission and, on a software rasteriser, vertex shading and binning).
 #include "app/platform/Platform.h"
 #include "app/runner/Runner.h"
 #include "bench/ReferenceQuad.h"
@@ -82,15 +84,17 @@ void CompareWithReference(const char* name, const char* refName, app::Platform& 
     int tick = 0;
     // Into the run before measuring.
     for (; tick < 120; ++tick) stage.Tick(tick * app::Runner::kStep);
-    std::vector<double> stageUs, refUs;
+    std::vector<double> stageUs, refUs, submitUs;
     for (int i = 0; i < frames; ++i, ++tick) {
         auto t0 = Clock::now();
         quad.Draw(size.x, size.y);
         if (shown) platform.SwapBuffers();
         auto t1 = Clock::now();
         stage.Tick(tick * app::Runner::kStep);
+        auto ts = Clock::now();
         glFinish();
         auto t2 = Clock::now();
+        submitUs.push_back(std::chrono::duration<double, std::micro>(ts - t1).count());
         refUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         stageUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
@@ -98,6 +102,8 @@ void CompareWithReference(const char* name, const char* refName, app::Platform& 
     glGetIntegerv(GL_SAMPLES, &samples);
     std::printf("%dx%d, %d samples a pixel, %d frames of each in turn\n", size.x, size.y, samples, frames);
     PrintBeside(name, Summarise(std::move(stageUs)), refName, Summarise(std::move(refUs)));
+    Figures submit = Summarise(std::move(submitUs));
+    std::printf("%-34s median %9.1f us  p95 %9.1f us\n", "  of which until the wait", submit.median, submit.p95);
 }
 
 // The stage against the reference quad, offscreen and, with a display, in a window.

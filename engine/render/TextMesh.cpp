@@ -6,8 +6,19 @@
 
 namespace engine {
 
-void TextMesh::OnEnable() { Renderer::Track(*this, true); }
-void TextMesh::OnDisable() { Renderer::Track(*this, false); }
+void TextMesh::OnEnable() {
+    Renderer::Track(*this, true);
+    if (auto* list = GetWorld().GetModule<TextMeshList>()) list->Add(*this);
+}
+
+void TextMesh::OnDisable() {
+    Renderer::Track(*this, false);
+    if (auto* list = GetWorld().GetModule<TextMeshList>()) list->Remove(*this);
+}
+
+TextMeshList::TextMeshList(World& world) {
+    Fill(world, [](const TextMesh& t) { return t.IsActiveAndEnabled(); });
+}
 
 const std::vector<TextMesh::GlyphQuad>& TextMesh::GetQuads(const Font& f) {
     if (_laidFont != &f || _laidText != text || _laidSize != fontSize || _laidAnchor != anchor) Layout(f);

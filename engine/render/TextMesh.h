@@ -5,6 +5,7 @@
 // Without a font of its own it uses the renderer's default font.
 #include "engine/render/Font.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 #include <glm/glm.hpp>
 
@@ -52,6 +53,15 @@ private:
     float _laidSize = -1;
     TextAnchor _laidAnchor = TextAnchor::MiddleCenter;
     glm::vec2 _boundsMin{0}, _boundsMax{0};
+};
+
+// The world's enabled labels in the order they were enabled, kept once something
+// attaches it, so that a per-frame judge of labels walks a list and not the scene
+// tree, with or without a GL renderer.
+class TextMeshList : public WorldModule, public ComponentList<TextMesh> {
+public:
+    // Starts with the labels enabled so far.
+    explicit TextMeshList(World& world);
 };
 
 }  // namespace engine

@@ -54,8 +54,19 @@ bool WorldLabelGuard::LabelOnScreen(const engine::TextMesh& label, const engine:
 }
 
 void WorldLabelGuard::Start() {
+    _labels = &GetWorld().AttachModule<engine::TextMeshList>();
     if (auto* brain = GetWorld().FindComponent<engine::CameraBrain>(false))
         brain->OnUpdated().Subscribe([this](const engine::rx::Unit&) { Judge(); }).AddTo(GetBag());
+}
+
+// Found again only once the one kept is gone, switched off or no longer tagged; an untagged
+// stand-in is not kept, since a tagged camera that comes later goes first.
+engine::Camera* WorldLabelGuard::GetCamera() {
+    engine::Camera* kept = _camera.Get();
+    if (kept && kept->IsActiveAndEnabled() && kept->GetNode().CompareTag("MainCamera")) return kept;
+    engine::Camera* found = FindMainCamera(GetWorld());
+    _camera = engine::Ref<engine::Camera>(found && found->GetNode().CompareTag("MainCamera") ? found : nullptr);
+    return found;
 }
 
 void WorldLabelGuard::Judge() {
@@ -63,7 +74,7 @@ void WorldLabelGuard::Judge() {
     for (auto& ref : _switchedOff)
         if (auto* label = ref.Get()) label->SetEnabled(true);
     _switchedOff.clear();
-    auto* camera = FindMainCamera(GetWorld());
+    auto* camera = GetCamera();
     auto* screen = GetWorld().GetModule<engine::Screen>();
     if (!camera || !screen) return;
     engine::OverlayWalk::Collect(GetWorld(), _items);
@@ -74,15 +85,16 @@ void WorldLabelGuard::Judge() {
         _covers.push_back(item.frame.GetScreenRect());
     }
     glm::vec2 size(screen->GetWidth(), screen->GetHeight());
-    for (auto* label : GetWorld().FindComponents<engine::TextMesh>(false)) {
-        if (!label->IsEnabled() || label->text.empty() || label->color.w <= 0) continue;
+    for (auto* label : _labels->Get()) {
+        if (label->text.empty() || label->color.w <= 0) continue;
         engine::Rect rect;
         if (!LabelOnScreen(*label, *camera, size, rect)) continue;
         if (std::none_of(_covers.begin(), _covers.end(), [&](const engine::Rect& c) { return Meets(rect, c); }))
             continue;
-        label->SetEnabled(false);
         _switchedOff.emplace_back(label);
     }
+    // Off after the walk: switching one off takes it out of the list.
+    for (auto& ref : _switchedOff) ref.Get()->SetEnabled(false);
 }
 
 }  // namespace poseway

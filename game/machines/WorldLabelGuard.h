@@ -4,6 +4,8 @@
 // the overlay draws is switched off, and switched back on once it is clear.
 // It owns the labels' on switch; their owners show and hide them by colour.
 // A label's size is judged, with a margin, from its font size and letters.
+// It walks the world's list of enabled labels, not the scene, and keeps the
+// main camera it found for as long as it stays so.
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/OverlayWalk.h"
@@ -14,6 +16,7 @@
 namespace engine {
 class Camera;
 class TextMesh;
+class TextMeshList;
 }  // namespace engine
 
 namespace poseway {
@@ -29,7 +32,10 @@ protected:
 
 private:
     void Judge();
+    engine::Camera* GetCamera();
 
+    engine::TextMeshList* _labels = nullptr;
+    engine::Ref<engine::Camera> _camera;
     std::vector<engine::Ref<engine::TextMesh>> _switchedOff;
     std::vector<engine::OverlayItem> _items;
     std::vector<engine::Rect> _covers;
