@@ -30,10 +30,16 @@ void DoppelPool::Start() {
 void DoppelPool::CopySlots() {
     // Slots go by list position: when one falls, those behind move up a slot at once.
     int slots = _strategy->GetSlotCount();
+    // The followers hang below this node: one inverse of its matrix places them all, as each would alone.
+    const glm::mat4 toPool = glm::inverse(GetNode().GetLocalToWorld());
     for (size_t i = 0; i < _instances.size() && static_cast<int>(i) < slots; ++i) {
         auto* doppel = _instances[i].Get();
         if (!doppel) continue;
-        doppel->SetPosition(_strategy->GetPosition(static_cast<int>(i)));
+        const glm::vec3& p = _strategy->GetPosition(static_cast<int>(i));
+        if (engine::Node& node = doppel->GetNode(); node.GetParent() == &GetNode())
+            node.SetLocalPosition(glm::vec3(toPool * glm::vec4(p, 1)));
+        else
+            doppel->SetPosition(p);
         doppel->SetPose(_strategy->GetPositionRatio(static_cast<int>(i)));
     }
 }
