@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace poseway {
 
@@ -36,10 +37,14 @@ void DoppelPool::CopySlots() {
         auto* doppel = _instances[i].Get();
         if (!doppel) continue;
         const glm::vec3& p = _strategy->GetPosition(static_cast<int>(i));
-        if (engine::Node& node = doppel->GetNode(); node.GetParent() == &GetNode())
-            node.SetLocalPosition(glm::vec3(toPool * glm::vec4(p, 1)));
-        else
+        if (engine::Node& node = doppel->GetNode(); node.GetParent() == &GetNode()) {
+            // A slot that holds (most do, most frames) leaves the follower's transform version alone,
+            // so its bones and bodies are not worked out again. Compared by bits: -0 is set as -0.
+            const glm::vec3 local(toPool * glm::vec4(p, 1));
+            if (std::memcmp(&local, &node.GetLocalPosition(), sizeof local) != 0) node.SetLocalPosition(local);
+        } else {
             doppel->SetPosition(p);
+        }
         doppel->SetPose(_strategy->GetPositionRatio(static_cast<int>(i)));
     }
 }

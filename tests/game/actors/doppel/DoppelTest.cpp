@@ -99,6 +99,20 @@ TEST_F(DoppelTest, FollowersStandOnTheirSlotsWhereverThePoolNodeIs) {
     }
 }
 
+// Followers whose slots hold are not moved again, so nothing below them is worked out again.
+TEST_F(DoppelTest, ASettledColumnKeepsItsFollowersTransformVersions) {
+    AddFollowers(2);
+    pool->UpdateMove(0.7f);
+    RunSeconds(3);
+    std::vector<uint64_t> versions;
+    for (size_t k = 0; k < 2; ++k) versions.push_back(Follower(k).GetNode().GetTransformVersion());
+    Run(3);
+    for (size_t k = 0; k < 2; ++k) EXPECT_EQ(Follower(k).GetNode().GetTransformVersion(), versions[k]) << k;
+    pool->UpdateMove(0.2f);
+    Run(3);
+    for (size_t k = 0; k < 2; ++k) EXPECT_NE(Follower(k).GetNode().GetTransformVersion(), versions[k]) << k;
+}
+
 TEST_F(DoppelTest, APanelKnocksTheMiddleFollowerDownTheOneBehindMovesUpAndItIsGoneTwoSecondsLater) {
     pool->UpdateMove(0.5f);
     RunSeconds(1);  // the column stands at x = 1
