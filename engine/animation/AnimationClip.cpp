@@ -47,6 +47,6 @@ glm::vec4 AnimationChannel::Sample(float time) const {
     return value(i);
 }
 
-glm::quat AnimationChannel::SampleRotation(float time) const { return ToQuat(Sample(time)); }
+glm::quat AnimationChannel::SampleRotation(float time) const { return ToRotation(Sample(time)); }
 
 }  // namespace engine

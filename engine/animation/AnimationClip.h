@@ -26,6 +26,8 @@ struct AnimationChannel {
     glm::vec4 Sample(float time) const;
     glm::quat SampleRotation(float time) const;
     glm::vec3 SampleVector(float time) const { return glm::vec3(Sample(time)); }
+    // A sampled xyzw value as a rotation.
+    static glm::quat ToRotation(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
 };
 
 struct AnimationClip {

@@ -24,10 +24,13 @@ public:
     }
 
     void Add(Animator& a) { _animators.emplace_back(a); }
+    PoseCache& GetCache() { return _cache; }
 
 private:
     void Run() {
         const float dt = _world.GetTime().GetDeltaTime();
+        // Samples live a frame: enough for the animators that play alike, little to keep.
+        _cache.Clear();
         bool dead = false;
         for (size_t i = 0, n = _animators.size(); i < n; ++i) {
             Animator* a = _animators[i].Get();
@@ -42,6 +45,7 @@ private:
 
     World& _world;
     std::vector<Ref<Animator>> _animators;
+    PoseCache _cache;
     rx::Subscription _hook;
 };
 
@@ -71,7 +75,11 @@ int Animator::StringToHash(std::string_view name) {
     return id;
 }
 
-void Animator::Awake() { GetWorld().AttachModule<AnimatorPass>().Add(*this); }
+void Animator::Awake() {
+    auto& pass = GetWorld().AttachModule<AnimatorPass>();
+    pass.Add(*this);
+    _cache = &pass.GetCache();
+}
 
 void Animator::OnEnable() { _dirty = true; }
 
@@ -108,7 +116,8 @@ bool Animator::Bind() {
         auto& perState = _bindings.emplace_back();
         for (auto& state : layer.states) {
             auto& list = perState.emplace_back();
-            for (auto& ch : state.clip->channels) {
+            for (size_t c = 0; c < state.clip->channels.size(); ++c) {
+                const auto& ch = state.clip->channels[c];
                 if (!layer.mask.empty() && std::find(layer.mask.begin(), layer.mask.end(), ch.node) == layer.mask.end())
                     continue;
                 auto it = byName.find(ch.node);
@@ -125,12 +134,26 @@ bool Animator::Bind() {
                     it = byName.emplace(ch.node, static_cast<int>(_targets.size())).first;
                     _targets.push_back(t);
                 }
-                if (_targets[it->second].node) list.push_back({&ch, it->second});
+                if (_targets[it->second].node) list.push_back({&ch, static_cast<int>(c), it->second});
             }
         }
     }
     // Nothing found yet: the model may not be instantiated; try again next time.
     _bound = found || _targets.empty();
+    _rig = -1;
+    if (_bound && _cache) {
+        const size_t n = _targets.size();
+        std::vector<char> present(n);
+        std::vector<glm::vec3> positions(n), scales(n);
+        std::vector<glm::quat> rotations(n);
+        for (size_t i = 0; i < n; ++i) {
+            present[i] = _targets[i].node ? 1 : 0;
+            positions[i] = _targets[i].restPosition;
+            rotations[i] = _targets[i].restRotation;
+            scales[i] = _targets[i].restScale;
+        }
+        _rig = _cache->FindRig(controller, {present, positions, scales, rotations});
+    }
     return _bound;
 }
 
@@ -150,6 +173,7 @@ void Animator::Pose() {
     const size_t layers = _layers.size();
     if (_layerPoses.size() != layers) {
         _layerPoses.assign(layers, {});
+        _layerKeys.assign(layers, {});
         _layerPosesValid = false;
     }
     size_t from = 0;
@@ -157,7 +181,7 @@ void Animator::Pose() {
         const float w = from == 0 ? 1.0f : std::clamp(_layers[from].weight, 0.0f, 1.0f);
         LayerKey key;
         if (w > 0) key = {_layers[from].state, SampleTime(static_cast<int>(from)), w};
-        if (!_layerPosesValid || !(key == _layerPoses[from].key)) break;
+        if (!_layerPosesValid || !(key == _layerKeys[from])) break;
     }
     for (size_t l = from; l < layers; ++l) {
         LayerPose& out = _layerPoses[l];
@@ -167,6 +191,12 @@ void Animator::Pose() {
         pos.resize(n);
         rot.resize(n);
         scale.resize(n);
+        const float w = l == 0 ? 1.0f : std::clamp(_layers[l].weight, 0.0f, 1.0f);
+        _layerKeys[l] = {};
+        if (w > 0) _layerKeys[l] = {_layers[l].state, SampleTime(static_cast<int>(l)), w};
+        const PoseCache::PoseView view{pos.data(), rot.data(), scale.data(), n};
+        const std::span<const LayerKey> keys(_layerKeys.data(), l + 1);
+        if (w > 0 && _cache && _cache->FindPose(_rig, keys, view)) continue;
         if (l == 0) {
             for (size_t i = 0; i < n; ++i) {
                 pos[i] = _targets[i].restPosition;
@@ -179,19 +209,22 @@ void Animator::Pose() {
             std::copy(below.rotations.begin(), below.rotations.end(), rot.begin());
             std::copy(below.scales.begin(), below.scales.end(), scale.begin());
         }
-        const float w = l == 0 ? 1.0f : std::clamp(_layers[l].weight, 0.0f, 1.0f);
-        out.key = {};
         if (w <= 0) continue;
-        const float t = SampleTime(static_cast<int>(l));
-        out.key = {_layers[l].state, t, w};
+        const float t = _layerKeys[l].time;
+        const auto& state = controller->layers[l].states[_layers[l].state];
+        const glm::vec4* samples = _cache && _rig >= 0 ? _cache->GetSamples(*state.clip, t) : nullptr;
         for (const auto& b : _bindings[l][_layers[l].state]) {
             const auto& ch = *b.channel;
+            const glm::vec4 v = samples ? samples[b.channelIndex] : ch.Sample(t);
             switch (ch.path) {
-                case AnimationPath::Translation: pos[b.target] = glm::mix(pos[b.target], ch.SampleVector(t), w); break;
-                case AnimationPath::Rotation: rot[b.target] = glm::slerp(rot[b.target], ch.SampleRotation(t), w); break;
-                case AnimationPath::Scale: scale[b.target] = glm::mix(scale[b.target], ch.SampleVector(t), w); break;
+                case AnimationPath::Translation: pos[b.target] = glm::mix(pos[b.target], glm::vec3(v), w); break;
+                case AnimationPath::Rotation:
+                    rot[b.target] = glm::slerp(rot[b.target], AnimationChannel::ToRotation(v), w);
+                    break;
+                case AnimationPath::Scale: scale[b.target] = glm::mix(scale[b.target], glm::vec3(v), w); break;
             }
         }
+        if (_cache) _cache->StorePose(_rig, keys, view);
     }
     if (layers == 0) {
         _dirty = false;

@@ -9,6 +9,7 @@
 // weights), before LateUpdate. So whatever the frame's Update work played is
 // the pose LateUpdate code sees, and LateUpdate code may still change it. Play
 // also poses the nodes at once, so a pose is right in the frame it was asked for.
+#include "engine/animation/PoseCache.h"
 #include "engine/scene/Component.h"
 
 #include <glm/glm.hpp>
@@ -76,6 +77,7 @@ private:
     };
     struct Binding {
         const AnimationChannel* channel;
+        int channelIndex;  // in its clip, for the shared samples
         int target;
     };
 
@@ -95,19 +97,17 @@ private:
     // The pose after each layer, with what it was sampled for: a layer whose
     // state, time and weight are those of the last pose, on top of unchanged
     // layers below, is not sampled again (a held pose is asked for every frame).
-    struct LayerKey {
-        int state = -1;
-        float time = 0, weight = 0;
-        bool operator==(const LayerKey&) const = default;
-    };
+    using LayerKey = PoseCache::LayerKey;
     struct LayerPose {
-        LayerKey key;
         std::vector<glm::vec3> positions, scales;
         std::vector<glm::quat> rotations;
     };
+    std::vector<LayerKey> _layerKeys;  // one per layer, in a row as the shared poses are keyed
     std::vector<LayerPose> _layerPoses;
     bool _layerPosesValid = false;          // every layer's pose is that of its key
     std::vector<glm::quat> _poseRotations;  // the top layer's, normalized
+    PoseCache* _cache = nullptr;            // the world's, shared with the other animators
+    int _rig = -1;                          // in the cache; -1 shares no poses
     bool _bound = false;
     bool _dirty = true;  // the pose must be written even if no time passes
 };

@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace poseway {
 
@@ -30,10 +31,20 @@ void DoppelPool::Start() {
 void DoppelPool::CopySlots() {
     // Slots go by list position: when one falls, those behind move up a slot at once.
     int slots = _strategy->GetSlotCount();
+    // The followers hang below this node: one inverse of its matrix places them all, as each would alone.
+    const glm::mat4 toPool = glm::inverse(GetNode().GetLocalToWorld());
     for (size_t i = 0; i < _instances.size() && static_cast<int>(i) < slots; ++i) {
         auto* doppel = _instances[i].Get();
         if (!doppel) continue;
-        doppel->SetPosition(_strategy->GetPosition(static_cast<int>(i)));
+        const glm::vec3& p = _strategy->GetPosition(static_cast<int>(i));
+        if (engine::Node& node = doppel->GetNode(); node.GetParent() == &GetNode()) {
+            // A slot that holds (most do, most frames) leaves the follower's transform version alone,
+            // so its bones and bodies are not worked out again. Compared by bits: -0 is set as -0.
+            const glm::vec3 local(toPool * glm::vec4(p, 1));
+            if (std::memcmp(&local, &node.GetLocalPosition(), sizeof local) != 0) node.SetLocalPosition(local);
+        } else {
+            doppel->SetPosition(p);
+        }
         doppel->SetPose(_strategy->GetPositionRatio(static_cast<int>(i)));
     }
 }

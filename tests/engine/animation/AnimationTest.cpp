@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -162,9 +163,9 @@ protected:
     }
 
     // A posed figure: the model under a node that carries the Animator.
-    Animator& MakeFigure(World& world) {
+    Animator& MakeFigure(World& world, std::shared_ptr<const AnimatorController> controller = nullptr) {
         auto model = LoadModelAsset(Context("models/fixture.gltf"));
-        auto controller = LoadAnimatorController(Context("controllers/fixture.json"));
+        if (!controller) controller = LoadAnimatorController(Context("controllers/fixture.json"));
         Node& figure = world.CreateNode("Figure");
         InstantiateModel(world, *model, &figure);
         auto& animator = figure.AddComponent<Animator>();
@@ -379,6 +380,67 @@ TEST_F(AnimationTest, KeptPoseStillRestoresMovedBonesAndFollowsLayerChanges) {
     animator.controller = LoadAnimatorController(Context("controllers/fixture.json"));
     animator.Play("Steps", 0, 0.0f);
     EXPECT_NEAR(hand->GetLocalPosition().x, -1, 1e-5f);
+}
+
+// Figures of one controller that play alike share samples and poses; each
+// must still end up bit for bit as it would alone, and no figure may take a
+// pose made for other times, weights, layers below or rest poses.
+TEST_F(AnimationTest, FiguresPlayingAlikePoseAsTheyWouldAlone) {
+    struct Figure {
+        const char* name;
+        const char* state;
+        float time;        // normalized, played every frame on layer 0
+        float kickWeight;  // layer 1, Kick advancing with the frames
+        float restTurn;    // radians about x on the arm before the first pose
+    };
+    const Figure figures[] = {
+        {"first", "Swing", 0.25f, 0, 0},
+        {"same as first", "Swing", 0.25f, 0, 0},
+        {"another time", "Swing", 0.5f, 0, 0},
+        {"kick over first", "Swing", 0.25f, 1, 0},
+        {"kick over another time", "Swing", 0.5f, 1, 0},
+        {"half a kick", "Swing", 0.25f, 0.5f, 0},
+        {"half a kick again", "Swing", 0.25f, 0.5f, 0},
+        {"another state", "Steps", 0.25f, 0.5f, 0},
+        {"other rest", "Swing", 0.25f, 0.5f, 0.5f},
+    };
+    auto controller = LoadAnimatorController(Context("controllers/fixture.json"));
+    World shared;
+    std::vector<Animator*> together;
+    std::vector<std::unique_ptr<World>> worlds;
+    std::vector<Animator*> alone;
+    auto make = [&](World& world, const Figure& f) {
+        Animator& a = MakeFigure(world, controller);
+        if (f.restTurn != 0)
+            a.GetNode().FindDescendant("Arm")->SetLocalRotation(glm::angleAxis(f.restTurn, glm::vec3(1, 0, 0)));
+        a.SetLayerWeight(1, f.kickWeight);
+        a.Play("Kick", 1, 0);
+        return &a;
+    };
+    for (const auto& f : figures) {
+        together.push_back(make(shared, f));
+        worlds.push_back(std::make_unique<World>());
+        alone.push_back(make(*worlds.back(), f));
+    }
+    auto same = [](const Node& a, const Node& b) {
+        return std::memcmp(&a.GetLocalPosition(), &b.GetLocalPosition(), sizeof(glm::vec3)) == 0 &&
+               std::memcmp(&a.GetLocalRotation(), &b.GetLocalRotation(), sizeof(glm::quat)) == 0 &&
+               std::memcmp(&a.GetLocalScale(), &b.GetLocalScale(), sizeof(glm::vec3)) == 0;
+    };
+    for (int frame = 0; frame < 4; ++frame) {
+        for (size_t i = 0; i < std::size(figures); ++i) {
+            const float t = figures[i].time + 0.1f * static_cast<float>(frame % 2);
+            together[i]->Play(figures[i].state, 0, t);
+            alone[i]->Play(figures[i].state, 0, t);
+            worlds[i]->Step(0.1f);
+        }
+        shared.Step(0.1f);
+        for (size_t i = 0; i < std::size(figures); ++i)
+            for (const char* bone : {"Arm", "Hand", "Foot"})
+                EXPECT_TRUE(
+                    same(*together[i]->GetNode().FindDescendant(bone), *alone[i]->GetNode().FindDescendant(bone)))
+                    << figures[i].name << ", " << bone << ", frame " << frame;
+    }
 }
 
 TEST_F(AnimationTest, ParametersByIdWithDefaults) {

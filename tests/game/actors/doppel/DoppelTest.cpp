@@ -79,6 +79,40 @@ TEST_F(DoppelTest, TheKthFollowerTakesSlotKWithThePlayersPoseForItsFirstFrame) {
     }
 }
 
+// The slots are world places: a pool node moved, turned and scaled still puts each follower on its own.
+TEST_F(DoppelTest, FollowersStandOnTheirSlotsWhereverThePoolNodeIs) {
+    auto& poolNode = pool->GetNode();
+    poolNode.SetPosition({3, 1, -2});
+    poolNode.SetRotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0)));
+    poolNode.SetLocalScale(glm::vec3(2));
+    AddFollowers(3);
+    pool->UpdateMove(0.9f);
+    for (int frame = 0; frame < 30; ++frame) {
+        // The followers take the places the slots had when the frame began; the slots step on after.
+        std::vector<glm::vec3> slots;
+        for (int k = 0; k < 3; ++k) slots.push_back(pool->GetStrategy()->GetPosition(k));
+        Run(1);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(glm::distance(Follower(k).GetNode().GetPosition(), slots[k]), 0, 1e-4f)
+                << "follower " << k << ", frame " << frame;
+        EXPECT_NE(pool->GetStrategy()->GetPosition(0), slots[0]) << "the column is still moving";
+    }
+}
+
+// Followers whose slots hold are not moved again, so nothing below them is worked out again.
+TEST_F(DoppelTest, ASettledColumnKeepsItsFollowersTransformVersions) {
+    AddFollowers(2);
+    pool->UpdateMove(0.7f);
+    RunSeconds(3);
+    std::vector<uint64_t> versions;
+    for (size_t k = 0; k < 2; ++k) versions.push_back(Follower(k).GetNode().GetTransformVersion());
+    Run(3);
+    for (size_t k = 0; k < 2; ++k) EXPECT_EQ(Follower(k).GetNode().GetTransformVersion(), versions[k]) << k;
+    pool->UpdateMove(0.2f);
+    Run(3);
+    for (size_t k = 0; k < 2; ++k) EXPECT_NE(Follower(k).GetNode().GetTransformVersion(), versions[k]) << k;
+}
+
 TEST_F(DoppelTest, APanelKnocksTheMiddleFollowerDownTheOneBehindMovesUpAndItIsGoneTwoSecondsLater) {
     pool->UpdateMove(0.5f);
     RunSeconds(1);  // the column stands at x = 1
