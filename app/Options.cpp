@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "game/autoplay/Autoplay.h"
 #include "game/autoplay/InputRecording.h"
 
 #include "engine/core/Text.h"
@@ -174,7 +175,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
     app.add_option("--screenshot-every", every, "Frames between screenshots, a positive whole number")->type_name("K");
     app.add_option("--size", size, "Window size WxH in pixels")->type_name("WxH");
     app.add_option("--safe-area", safeArea, "Emulated safe-area insets L,T,R,B in pixels")->type_name("L,T,R,B");
-    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss or idle")->type_name("MODE");
+    app.add_option("--autoplay", o.autoplay, "Scripted play: perfect, miss, idle or fall")->type_name("MODE");
     app.add_option("--levels", levels, "Stop after this many stages have ended")->type_name("N");
     app.add_option("--summary", o.summary, "Write a JSON summary of the ended stages")->type_name("FILE");
     app.add_flag("--effects-preview", o.effectsPreview, "Play each world effect once in front of the camera");
@@ -223,8 +224,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
         if (app.count("--size")) SizeOption(size, o);
         if (app.count("--safe-area")) SafeAreaOption(safeArea, o);
         if (app.count("--render-scale")) RenderScaleOption(renderScale, o);
-        if (app.count("--autoplay") && o.autoplay != "perfect" && o.autoplay != "miss" && o.autoplay != "idle")
-            Refuse("--autoplay", "perfect, miss or idle", o.autoplay);
+        if (app.count("--autoplay") && !poseway::Autoplay::ModeNamed(o.autoplay))
+            Refuse("--autoplay", poseway::Autoplay::kModeNames, o.autoplay);
         if (app.count("--levels")) {
             o.levels =
                 static_cast<int>(WholeOption("--levels", levels, 1, INT_MAX, "a positive whole number of stages"));

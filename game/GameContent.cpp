@@ -1,7 +1,10 @@
 #include "game/GameContent.h"
 
 #include "game/GameLifetimeScope.h"
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/CrowdContent.h"
+#include "game/actors/doppel/DoppelModel.h"
+#include "game/actors/mate/MateModel.h"
 #include "game/actors/player/PlayerAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -10,6 +13,7 @@
 #include "game/actors/player/PlayerMove.h"
 #include "game/actors/player/PlayerPool.h"
 #include "game/actors/player/PlayerPrefab.h"
+#include "game/actors/shadow/ShadowModel.h"
 #include "game/audio/GameAudioContent.h"
 #include "game/directors/GameStarter.h"
 #include "game/effects/EffectsContent.h"
@@ -28,12 +32,15 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/Model.h"
 #include "engine/animation/ModelAsset.h"
 #include "engine/audio/SoundCue.h"
 #include "engine/camera_rig/CameraRig.h"
+#include "engine/content/ContentError.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
+#include "engine/core/Log.h"
 #include "engine/core/Text.h"
 #include "engine/particles/Particles.h"
 #include "engine/physics/Collider.h"
@@ -51,6 +58,10 @@
 #include "engine/ui/Ui.h"
 #include "game/gamestatepanels/ScreensContent.h"
 #include "game/standalone/StandaloneContent.h"
+
+#include <memory>
+#include <set>
+#include <string>
 
 namespace poseway {
 
@@ -151,11 +162,61 @@ void RegisterPlayer(engine::ContentRegistry& r) {
         .Optional("ribMuscleNames", &PlayerModel::ribMuscleNames);
 }
 
+// A figure plays its controller by the game's fixed names: one the controller lacks would stand still.
+template <class Figure>
+void CheckPlays(engine::ContentRegistry& r, engine::AnimatorControllerUse (*use)()) {
+    r.CheckNode<engine::Animator, Figure>(
+        [use](const engine::Animator& a, const Figure&, const engine::NodeCheckContext& ctx) {
+            if (!a.controller) return;
+            if (auto missing = engine::FindMissingUse(*a.controller, use()); !missing.empty())
+                ctx.Fail(a, "controller", missing);
+        });
+}
+
+// The course is built for a figure of 1.8 m (walls of twice that, holes in its poses): one much
+// smaller or larger plays, but misses its holes or covers the course.
+constexpr float kLowestFigure = 1.2f, kTallestFigure = 2.4f;
+
+// One warning line for a figure's model of a height the course is not built for.
+void WarnOfFigureHeight(const engine::ModelAsset& model) {
+    float height = engine::GetRestHeight(model);
+    if (height >= kLowestFigure && height <= kTallestFigure) return;
+    engine::Log::Warning(
+        "warning: {0}: expected a figure {1:.1f} to {2:.1f} m tall in its rest pose, as the course "
+        "is built for, found {3:.2f} m",
+        model.path, kLowestFigure, kTallestFigure, height);
+}
+
+// Each figure's model, once per file however many templates use it.
+template <class Figure>
+void CheckFigureHeight(engine::ContentRegistry& r, std::shared_ptr<std::set<std::string>> measured) {
+    r.CheckNode<engine::Model, Figure>(
+        [measured](const engine::Model& m, const Figure&, const engine::NodeCheckContext&) {
+            if (m.model && measured->insert(m.model->path).second) WarnOfFigureHeight(*m.model);
+        });
+}
+
 // The body's parts name the model's nodes: a name the model lacks leaves a part unmoved.
 void RegisterBodyChecks(engine::ContentRegistry& r) {
+    auto measured = std::make_shared<std::set<std::string>>();
+    CheckFigureHeight<PlayerModel>(r, measured);
+    CheckFigureHeight<DoppelModel>(r, measured);
+    CheckFigureHeight<MateModel>(r, measured);
+    CheckFigureHeight<ShadowModel>(r, measured);
+    CheckFigureHeight<InvisibleModel>(r, measured);
+    CheckPlays<PlayerModel>(r, body_animation::PlayerUse);
+    CheckPlays<DoppelModel>(r, body_animation::FollowerUse);
+    CheckPlays<MateModel>(r, body_animation::MateUse);
+    CheckPlays<ShadowModel>(r, body_animation::ShadowUse);
+    CheckPlays<InvisibleModel>(r, body_animation::SilhouetteUse);
     r.CheckNode<engine::Model, engine::Ragdoll>(
         [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
             if (!m.model || !ragdoll.ragdoll) return;
+            // A ragdoll says which model it was made for: put beside another, its frames are that one's.
+            if (!ragdoll.ragdoll->model.empty() && ragdoll.ragdoll->model != m.model->path)
+                throw engine::ContentError(ragdoll.ragdoll->path, "/model",
+                                           "expected " + m.model->path + ", the model beside it in " + ctx.GetFile() +
+                                               ", found " + engine::Quote(ragdoll.ragdoll->model));
             for (auto& body : ragdoll.ragdoll->bodies)
                 if (m.model->FindNode(body.bone) < 0)
                     ctx.Fail(ragdoll, "ragdoll",

@@ -23,9 +23,7 @@ namespace app {
 namespace {
 
 poseway::Autoplay::Mode ModeOf(const std::string& s) {
-    if (s == "perfect") return poseway::Autoplay::Mode::Perfect;
-    if (s == "miss") return poseway::Autoplay::Mode::Miss;
-    return poseway::Autoplay::Mode::Idle;
+    return poseway::Autoplay::ModeNamed(s).value_or(poseway::Autoplay::Mode::Idle);
 }
 
 // Timestamps are doubles: this is far above their rounding and far below a step.

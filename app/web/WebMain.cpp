@@ -13,9 +13,11 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/Haptics.h"
 
+#include "engine/content/ContentError.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
 #include "engine/render/RenderScaleGovernor.h"
+#include "engine/render/Renderer.h"
 #include "engine/tasks/Task.h"
 #include "engine/ui/Screen.h"
 
@@ -57,6 +59,10 @@ engine::Task<> ChainTop(engine::Task<int> chain, int& out) {
     out = co_await std::move(inner);
 }
 
+// What a player reads on the page, over the detail in small print.
+constexpr const char* kDamaged = "The game's files are damaged.";
+constexpr const char* kStopped = "The game stopped on an error.";
+
 void Report(const char* hook, const std::string& text, const std::string& detail = "") {
     EM_ASM(
         {
@@ -82,9 +88,9 @@ void Stop() {
 engine::AudioMixer* Mixer() { return game->runner->GetSession().GetWorld().GetModule<engine::AudioMixer>(); }
 
 void Frame() {
-    // A hidden page neither simulates nor draws, a turned one only draws; the clock stands still meanwhile, and so
-    // does the sound.
-    bool paused = web::IsPagePaused(), turned = web::IsPageTurned();
+    // A hidden page or a lost context neither simulates nor draws, a turned page only draws; the clock stands still
+    // meanwhile, and so does the sound.
+    bool paused = web::IsPagePaused(), turned = web::IsPageTurned() && !web::IsContextLost();
     if (paused) {
         if (auto* mixer = Mixer()) mixer->Suspend();
     } else if (auto* mixer = Mixer()) {
@@ -93,12 +99,15 @@ void Frame() {
     if (paused && !turned) return;
     bool go = false;
     try {
+        // The restored context has none of the game's GL objects: they are made again from what is in memory.
+        if (web::TakeContextRestored())
+            game->runner->GetSession().GetWorld().GetModule<engine::Renderer>()->ReloadGpu();
         if (!game->fixedInsets) FollowSafeArea();
         double now = game->fixedDt > 0 ? static_cast<double>(game->runner->GetTickCount()) * game->fixedDt : GetTime();
         go = paused ? game->runner->Redraw() : game->runner->Tick(now);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        Report("onError", e.what());
+        Report("onError", dynamic_cast<const engine::ContentError*>(&e) ? kDamaged : kStopped, e.what());
         emscripten_cancel_main_loop();
         return;
     }
@@ -196,7 +205,7 @@ int main(int argc, char** argv) {
     app::game->platform = app::Platform::Create(app::PlatformOptions{}, &error);
     if (!app::game->platform) {
         std::cerr << error << "\n";
-        app::Report("onError", error);
+        app::Report("onError", "This browser cannot draw the game.", error);
         return app::kExitFailed;
     }
     // The canvas is the screen that a safe area in the address must leave part of.
@@ -220,12 +229,12 @@ int main(int argc, char** argv) {
         return app::Boot(options);
     } catch (const engine::ContentError& e) {
         std::cerr << e.what() << "\n";
-        app::Report("onError", e.what());
+        app::Report("onError", app::kDamaged, e.what());
         return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::string text = poseway::SessionOptions().scene + ": /: " + e.what();
         std::cerr << text << "\n";
-        app::Report("onError", text);
+        app::Report("onError", app::kDamaged, text);
         return app::kExitRefused;
     }
 }

@@ -31,6 +31,25 @@ int AnimatorController::FindState(int layer, std::string_view name) const {
     return -1;
 }
 
+std::string FindMissingUse(const AnimatorController& controller, const AnimatorControllerUse& use) {
+    const std::string whose = " that " + std::string(use.user) + " plays, found " + controller.path;
+    for (auto state : use.states)
+        if (controller.FindState(0, state) < 0)
+            return "expected a controller with a state " + Quote(std::string(state)) + " on its first layer" + whose +
+                   " which lacks it";
+    if (static_cast<int>(controller.layers.size()) < use.layers)
+        return "expected a controller with " + std::to_string(use.layers) + " layers" + whose + " which has " +
+               std::to_string(controller.layers.size());
+    for (auto& [name, type] : use.parameters) {
+        int i = controller.FindParameter(Animator::StringToHash(name));
+        const char* kind = type == AnimatorParameterType::Bool ? "bool" : "float";
+        if (i < 0 || controller.parameters[i].type != type)
+            return "expected a controller with a " + std::string(kind) + " parameter " + Quote(std::string(name)) +
+                   whose + (i < 0 ? " which lacks it" : " where it is of another type");
+    }
+    return "";
+}
+
 namespace {
 
 class ControllerParser {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -69,6 +70,19 @@ public:
     int FindParameter(int id) const;                        // -1 when absent
     int FindState(int layer, std::string_view name) const;  // -1 when absent
 };
+
+// What a user of a controller plays by name rather than by clip: states of the
+// base layer, how many layers it weighs, and the parameters it sets.
+struct AnimatorControllerUse {
+    std::string_view user;  // for messages, e.g. "the player"
+    std::vector<std::string_view> states;
+    int layers = 1;
+    std::vector<std::pair<std::string_view, AnimatorParameterType>> parameters;
+};
+
+// "" when `controller` has all that `use` plays, else what it lacks, naming the state,
+// layer or parameter and the controller's file, as the `expected` of a ContentError.
+std::string FindMissingUse(const AnimatorController& controller, const AnimatorControllerUse& use);
 
 // Reads and checks a controller file; its model is loaded through the
 // context's loader (or directly when there is none). A state whose clip is

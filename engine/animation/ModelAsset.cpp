@@ -6,6 +6,8 @@
 #include "engine/core/Text.h"
 #include "engine/scene/World.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 #include <nlohmann/json.hpp>
 
@@ -684,6 +686,42 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();
+}
+
+float GetRestHeight(const ModelAsset& model) {
+    std::vector<glm::mat4> global(model.nodes.size());
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const ModelNode& n = model.nodes[i];
+        glm::mat4 local =
+            glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(glm::mat4(1), n.scale);
+        global[i] = n.parent >= 0 ? global[n.parent] * local : local;
+    }
+    float low = INFINITY, high = -INFINITY;
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const ModelNode& n = model.nodes[i];
+        const ModelSkin* skin = n.skin >= 0 ? &model.skins[n.skin] : nullptr;
+        std::vector<glm::mat4> joints;
+        if (skin)
+            for (size_t j = 0; j < skin->joints.size(); ++j)
+                joints.push_back(global[skin->joints[j]] *
+                                 (j < skin->inverseBind.size() ? skin->inverseBind[j] : glm::mat4(1)));
+        for (int m : n.meshes) {
+            const MeshData& mesh = *model.meshes[m];
+            bool skinned = skin && mesh.IsSkinned();
+            for (size_t v = 0; v < mesh.positions.size(); ++v) {
+                glm::vec4 p(mesh.positions[v], 1);
+                glm::mat4 to(0);
+                if (skinned)
+                    for (int k = 0; k < 4; ++k)
+                        if (mesh.joints[v][k] < joints.size()) to += mesh.weights[v][k] * joints[mesh.joints[v][k]];
+                if (!skinned || to[3][3] == 0) to = global[i];
+                float y = (to * p).y;
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+        }
+    }
+    return high >= low ? high - low : 0;
 }
 
 Node& InstantiateModel(World& world, const ModelAsset& model, Node* parent) {

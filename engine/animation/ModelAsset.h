@@ -53,6 +53,10 @@ public:
 // out (see MeshData). Bad files throw a ContentError naming the file.
 std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx);
 
+// How tall the model's meshes stand in its rest pose, in its own units (metres),
+// skinned ones as their joints place them; 0 without vertices.
+float GetRestHeight(const ModelAsset& model);
+
 // Builds the model's nodes under a new node named after the file, below
 // `parent` (the world's root when null), with a MeshSource on every node that
 // has a mesh. Components awake once the whole hierarchy is wired.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
+#include <vector>
 
 namespace engine {
 
@@ -158,11 +159,28 @@ RagdollDesc RagdollDesc::Parse(const std::string& text, const std::string& file)
                 r.Fail(where + "/bone", "expected one body per bone, found \"" + body.bone + "\" again");
         desc.bodies.push_back(std::move(body));
     }
+    // Bodies no joint holds fall apart: more than one needs joints that hold them all together.
+    if (desc.bodies.size() > 1 && !root.contains("joints"))
+        r.Fail("/", "expected \"joints\" between the " + std::to_string(desc.bodies.size()) + " bodies");
     if (root.contains("joints")) {
         const json& joints = root["joints"];
         if (!joints.is_array()) r.Fail("/joints", "expected an array of joints");
         for (size_t i = 0; i < joints.size(); ++i)
             desc.joints.push_back(r.Joint(joints[i], "/joints/" + std::to_string(i), desc));
+        std::vector<bool> joined(desc.bodies.size(), false);
+        joined[0] = true;
+        auto index = [&](const std::string& name) { return desc.FindBody(name) - desc.bodies.data(); };
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (auto& j : desc.joints) {
+                auto a = index(j.parent), b = index(j.child);
+                if (joined[a] != joined[b]) joined[a] = joined[b] = grew = true;
+            }
+        }
+        for (size_t i = 0; i < joined.size(); ++i)
+            if (!joined[i])
+                r.Fail("/joints", "expected joints that hold every body to \"" + desc.bodies[0].name + "\", found \"" +
+                                      desc.bodies[i].name + "\" held by none");
     }
     return desc;
 }

@@ -6,7 +6,7 @@
 // Lengths in metres and angles in degrees, in the bone's own space as the
 // model's nodes read in the engine (after the glTF import mirror):
 // {
-//   "model": "models/mannequin.gltf",        optional, for people reading it
+//   "model": "models/mannequin.gltf",         optional: the model it is made for, checked
 //   "drag": 0.05, "angularDrag": 0.85,        optional, for every body
 //   "bodies": [
 //     {"name": "Hips", "bone": "Hips",        name unique; bone: a node below the ragdoll's
@@ -17,7 +17,7 @@
 //      "center": [x, y, z],                   optional, the shape's centre
 //      "mass": kg}                            optional, 1
 //   ],
-//   "joints": [
+//   "joints": [                               with more than one body: joining them all
 //     {"parent": "Hips", "child": "Chest",    body names
 //      "anchor": [x, y, z],                   optional, the pivot in the child bone's space
 //      "type": "cone", "swing": deg, "twist": deg

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/render/Material.h"
 #include "engine/render/ProgramCache.h"
 
@@ -89,6 +90,88 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& nam
     return id;
 }
 
+// What the renderer sets in a mesh draw, by name; any other u_ uniform is never set.
+constexpr const char* kEngineUniforms[] = {"u_Model",   "u_ViewProj",  "u_NormalMatrix", "u_CameraPos",
+                                           "u_Skinned", "u_Joints",    "u_LightDir",     "u_LightColor",
+                                           "u_Ambient", "u_BaseColor", "u_Time"};
+
+bool IsActiveUniform(GLuint id, const char* uniform) { return glGetUniformLocation(id, uniform) >= 0; }
+
+bool Names(const std::string& source, const std::string& word) {
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = source.find(word); at != std::string::npos; at = source.find(word, at + 1))
+        if ((at == 0 || !isWord(source[at - 1])) &&
+            (at + word.size() == source.size() || !isWord(source[at + word.size()])))
+            return true;
+    return false;
+}
+
+// The stage that names `word`, else `otherwise`: the file the author will look in.
+const char* StageNaming(const std::string& word, const std::string& vs, const std::string& fs, const char* otherwise) {
+    if (Names(fs, word)) return ".frag";
+    if (Names(vs, word)) return ".vert";
+    return otherwise;
+}
+
+// A content shader draws meshes: checked after it links for what the renderer sets, so that one
+// that lacks it is refused here instead of drawing nothing. The compiler drops what a shader
+// declares and does not use, so each of these must be declared and used:
+//  - every mesh: its position at location 0, u_ViewProj (the only projection there is) and
+//    _Color (every mesh material's colour);
+//  - a shader that reads joints or weights (location 4 or 5) skins: u_Joints and u_Skinned, which
+//    tells it whether this mesh is skinned (an unskinned mesh has weights of 0);
+//  - a shader that reads the light: u_Ambient, else the side away from it is black;
+//  - no u_ uniform the renderer does not set: a misspelt one reads 0 for ever.
+void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, const std::string& name) {
+    auto refuse = [&](const char* file, const std::string& expected) {
+        throw ContentError(name + file, "/", "expected " + expected);
+    };
+    bool position = false, skins = false;
+    GLint attributes = 0;
+    glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &attributes);
+    for (GLint i = 0; i < attributes; ++i) {
+        char buf[128] = {0};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
+        GLint at = glGetAttribLocation(id, buf);
+        position = position || at == 0;
+        skins = skins || at == 4 || at == 5;
+    }
+    if (!position) refuse(".vert", "a vertex stage that reads its position at location 0 (a_Position)");
+    if (!IsActiveUniform(id, "u_ViewProj"))
+        refuse(".vert", "a vertex stage that declares and uses uniform mat4 u_ViewProj, the camera's projection");
+    if (skins && !IsActiveUniform(id, "u_Joints"))
+        refuse(".vert", "a skinning vertex stage that declares and uses uniform vec4 u_Joints[192], the joints");
+    if (skins && !IsActiveUniform(id, "u_Skinned"))
+        refuse(".vert",
+               "a skinning vertex stage that declares and uses uniform int u_Skinned, whether a mesh is skinned");
+    bool lit = IsActiveUniform(id, "u_LightDir") || IsActiveUniform(id, "u_LightColor");
+    if (lit && !IsActiveUniform(id, "u_Ambient"))
+        refuse(StageNaming("u_LightDir", vs, fs, ".frag"),
+               "a lit shader that declares and uses uniform vec3 u_Ambient, the light in the shade");
+    if (!IsActiveUniform(id, "_Color"))
+        refuse(StageNaming("_Color", vs, fs, ".frag"),
+               "a shader that declares and uses uniform vec4 _Color, the material's colour");
+    GLint uniforms = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &uniforms);
+    for (GLint i = 0; i < uniforms; ++i) {
+        char buf[128] = {0};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
+        std::string uname = buf;
+        if (auto b = uname.find('['); b != std::string::npos) uname.resize(b);
+        if (uname.rfind("u_", 0) != 0) continue;
+        bool known = false;
+        for (const char* u : kEngineUniforms) known = known || uname == u;
+        if (!known)
+            refuse(StageNaming(uname, vs, fs, ".vert"),
+                   "uniforms the renderer sets (u_Model, u_ViewProj, u_Joints, u_Ambient, ...), found " + Quote(uname) +
+                       " which it never sets");
+    }
+}
+
 }  // namespace gl_program_detail
 
 bool BuildProgram(GlProgram& p, const std::string& vs, const std::string& fs, const std::string& name,
@@ -99,6 +182,14 @@ bool BuildProgram(GlProgram& p, const std::string& vs, const std::string& fs, co
         id = gl_program_detail::Link(vs, fragment, name, cache.IsOn());
         if (!id) return false;
         cache.Store(id, vs, fragment);
+    }
+    if (name.find('/') != std::string::npos) {
+        try {
+            gl_program_detail::CheckMeshShader(id, vs, fragment, name);
+        } catch (...) {
+            glDeleteProgram(id);
+            throw;
+        }
     }
     p.id = id;
     auto at = [id](const char* n) { return glGetUniformLocation(id, n); };

@@ -75,7 +75,11 @@ GlRenderer::GlRenderer(World& world, GpuContext& gpu)
       _resources(gl_renderer_detail::PrecisionStatement(), UserCacheDir("programs")),
       _sources(&world.AttachModule<MeshSourceList>()) {
     _defaultMaterial.SetColor("_Color", glm::vec4(0.85f, 0.85f, 0.85f, 1));
+    MakeStreams();
+}
 
+// The buffers that overlays, labels and billboards stream their vertices through.
+void GlRenderer::MakeStreams() {
     glGenVertexArrays(1, &_overlayVao);
     glGenBuffers(1, &_overlayVbo);
     glGenBuffers(1, &_overlayIbo);
@@ -123,6 +127,16 @@ GlRenderer::~GlRenderer() {
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_frameFence) glDeleteSync(_frameFence);
+}
+
+// The old names died with the context: they are forgotten, not deleted (WebGL warns of each). Every render
+// texture starts again transparent, and its camera draws it anew, changed or not.
+void GlRenderer::ReloadGpu() {
+    _overlayVao = _overlayVbo = _overlayIbo = _textVao = _textVbo = _billboardVao = _quadVao = _quadVbo = 0;
+    _frameFence = nullptr;
+    _resources.Reload();
+    MakeStreams();
+    for (Camera* c : _cameraList.Get()) c->SetDirty();
 }
 
 // The k-th drawn mesh below a renderer takes slot k: only a renderer with more

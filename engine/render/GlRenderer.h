@@ -40,6 +40,7 @@ public:
     bool IsNull() const override { return false; }
     void Render() override;
     std::vector<uint8_t> ReadScreen(int& width, int& height) override;
+    void ReloadGpu() override;
 
 private:
     using MeshGpu = GlResourceCache::MeshGpu;
@@ -86,6 +87,8 @@ private:
         glm::vec3 color{1, 0.97f, 0.92f};
         glm::vec3 ambient{0.55f, 0.6f, 0.7f};
     };
+
+    void MakeStreams();
 
     // The frame (GlRenderer.cpp).
     void Collect();

@@ -24,6 +24,10 @@ GlResourceCache::GlResourceCache(std::string precision, std::string cacheDir)
                 {&kFallbackShader, {}},
                 {&kBillboardShader, {}},
                 {&kRimShader, {}}} {
+    MakeWhite();
+}
+
+void GlResourceCache::MakeWhite() {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
     glBindTexture(GL_TEXTURE_2D, _white);
@@ -277,6 +281,40 @@ void GlResourceCache::Sweep() {
             ++it;
         }
     }
+}
+
+// What the lost context took is forgotten, not deleted.
+void GlResourceCache::Reload() {
+    _meshes.clear();
+    _textures.clear();
+    _samples.clear();
+    for (auto it = _programs.begin(); it != _programs.end();) {
+        auto shader = it->second.source.lock();
+        if (!shader) {
+            it = _programs.erase(it);
+            continue;
+        }
+        ProgramGpu& p = it->second;
+        int order = p.program.order;
+        p.program = GlProgram{};
+        if (p.ok) {
+            const std::string& name = shader->GetPath().empty() ? shader->GetName() : shader->GetPath();
+            p.ok = BuildProgram(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), name, _precision,
+                                _programCache);
+        }
+        p.program.order = order;
+        ++it;
+    }
+    for (BuiltinProgram& b : _builtins) {
+        int order = b.program.order;
+        b.program = GlProgram{};
+        if (b.state > 0) {
+            const GlShaderSource& s = *b.source;
+            b.state = BuildProgram(b.program, s.vertex, s.fragment, s.name, _precision, _programCache) ? 1 : -1;
+        }
+        b.program.order = order;
+    }
+    MakeWhite();
 }
 
 }  // namespace engine

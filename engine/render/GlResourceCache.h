@@ -2,7 +2,8 @@
 // Internal to the GL renderer: the GPU copies of what it draws with - mesh
 // buffers, textures, render targets, and programs for content shaders and for
 // its own built-in ones - made when first drawn with, remade when their source
-// changes and freed by Sweep once nobody holds the source. Needs the GL context
+// changes and freed by Sweep once nobody holds the source; all made again from
+// those sources by Reload when the context lost them. Needs the GL context
 // current for its whole life. Not a loader: the sources come from content.
 #include "engine/render/GlProgram.h"
 #include "engine/render/ProgramCache.h"
@@ -70,6 +71,10 @@ public:
     const GlProgram* GetBuiltin(Builtin which);
     // Frees the GPU copies of meshes, textures and shaders nobody holds any more.
     void Sweep();
+    // Forgets every GPU copy, which a lost context took with it, and makes them again from their
+    // sources: programs at once, in the order they were first built (draws sort by it), the rest
+    // when next drawn with. Render targets come back transparent.
+    void Reload();
 
 private:
     struct ProgramGpu {
@@ -84,6 +89,7 @@ private:
     };
     static void Free(MeshGpu& m);
     static void Free(TextureGpu& t);
+    void MakeWhite();
 
     std::string _precision;
     ProgramCache _programCache;

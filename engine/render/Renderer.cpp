@@ -17,6 +17,7 @@ public:
     explicit NullRenderer(World& world) : Renderer(world) {}
     bool IsNull() const override { return true; }
     void Render() override {}
+    void ReloadGpu() override {}
     std::vector<uint8_t> ReadScreen(int& width, int& height) override {
         width = height = 0;
         return {};

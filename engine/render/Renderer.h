@@ -41,6 +41,10 @@ public:
     // The screen as last drawn: RGBA rows from the top, width * height * 4 bytes.
     // Read before the buffers are swapped. The null renderer has no screen: empty, 0 x 0.
     virtual std::vector<uint8_t> ReadScreen(int& width, int& height) = 0;
+    // For a GL context that was lost and restored, which took every GL object the renderer made: it
+    // forgets them and makes them again from what is in memory (meshes, textures, font atlases,
+    // shaders); every render texture is drawn anew. The context must be current.
+    virtual void ReloadGpu() = 0;
 
     // The overlay to draw over the cameras each frame (the UI's list), or none.
     void SetOverlay(std::function<const DrawList2D&()> overlay) { _overlay = std::move(overlay); }

@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,9 @@ bool RectOf(const engine::Node* node, ScreenRect& out) {
     return true;
 }
 
+// How far past a prop's gap the fall autoplay aims.
+constexpr float kPastLimit = 0.5f;
+
 template <class R>
 engine::Node* NodeOf(const R& ref) {
     auto* p = ref.Get();
@@ -50,6 +54,14 @@ engine::Node* NodeOf(const R& ref) {
 }
 
 }  // namespace
+
+std::optional<Autoplay::Mode> Autoplay::ModeNamed(std::string_view name) {
+    if (name == "perfect") return Mode::Perfect;
+    if (name == "miss") return Mode::Miss;
+    if (name == "idle") return Mode::Idle;
+    if (name == "fall") return Mode::Fall;
+    return std::nullopt;
+}
 
 Autoplay::Autoplay(GameSession& session, Mode mode) : _session(session), _mode(mode) {
     _events = session.GetWorld().GetModule<engine::EventSystem>();
@@ -141,24 +153,33 @@ std::optional<float> Autoplay::DesiredX() const {
         if (z < p.z - 0.3f || z >= bestZ) continue;
         bestZ = z;
         float hole = panel->CorrectPosePosition().x;
-        if (_mode == Mode::Perfect) {
+        if (_mode != Mode::Miss) {
             x = hole;
         } else {
             float side = hole < h.LerpX(0.5f) ? 1.0f : -1.0f;
             x = std::clamp(hole + side * 0.45f * h.Length(), h.LeftEdge().x, h.RightEdge().x);
         }
     }
-    if (_mode == Mode::Perfect) {
+    if (_mode == Mode::Perfect || _mode == Mode::Fall) {
         for (auto& ref : PlacementsOf(*level)) {
             auto* placement = ref.Get();
             if (!placement || !placement->leftLimit || !placement->rightLimit) continue;
             float z = placement->GetNode().GetPosition().z;
             if (z < p.z - 0.3f || z >= bestZ) continue;
             bestZ = z;
-            x = (placement->leftLimit->GetPosition().x + placement->rightLimit->GetPosition().x) * 0.5f;
+            float left = placement->leftLimit->GetPosition().x, right = placement->rightLimit->GetPosition().x;
+            if (_mode == Mode::Perfect) {
+                x = (left + right) * 0.5f;
+            } else {
+                // Just past the limit with more road beside it: clearly outside, and no further, since the
+                // fall's kick grows with the distance from the road's middle.
+                float leftEdge = h.LeftEdge().x, rightEdge = h.RightEdge().x;
+                x = left - leftEdge > rightEdge - right ? std::max(left - kPastLimit, (leftEdge + left) * 0.5f)
+                                                        : std::min(right + kPastLimit, (right + rightEdge) * 0.5f);
+            }
         }
     }
-    if (_mode == Mode::Perfect) {
+    if (_mode == Mode::Perfect || _mode == Mode::Fall) {
         // A mate on the way, when there is room to win it and still reach the next obstacle's place.
         const float room = 4.0f;
         float mateZ = std::numeric_limits<float>::max();

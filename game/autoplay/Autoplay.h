@@ -2,13 +2,15 @@
 // Plays the game through the real pointer path, as a test driver and for
 // headless runs: taps the run-start, next and retry buttons where they stand
 // on the screen, and drags on the touch area towards the right place of what
-// comes next (perfect), away from the next hole (miss), or not at all (idle).
+// comes next (perfect), away from the next hole (miss), into the first prop
+// outside its gap so that the runner falls (fall), or not at all (idle).
 #include "engine/core/Handle.h"
 #include "engine/rx/Subscription.h"
 
 #include <glm/glm.hpp>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -33,7 +35,11 @@ class MateView;
 
 class Autoplay {
 public:
-    enum class Mode { Perfect, Miss, Idle };
+    enum class Mode { Perfect, Miss, Idle, Fall };
+    // The mode a name given on the command line or the page's address stands for.
+    static std::optional<Mode> ModeNamed(std::string_view name);
+    // The names ModeNamed takes, for messages.
+    static constexpr const char* kModeNames = "perfect, miss, idle or fall";
     // Injects its pointer events in each frame's input phase, before the UI delivers them.
     Autoplay(GameSession& session, Mode mode);
     Autoplay(const Autoplay&) = delete;

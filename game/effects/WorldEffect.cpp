@@ -1,5 +1,7 @@
 #include "game/effects/WorldEffect.h"
 
+#include <algorithm>
+
 namespace poseway {
 
 void WorldEffect::Start() { CreatePools(); }
@@ -29,6 +31,7 @@ E* WorldEffect::Show(EffectPool<E>& pool, glm::vec3 position) {
     auto& playing = _returns[effect];
     playing.instance = engine::Ref<StageEffect>(*effect);
     playing.giveBack = giveBack;
+    if (playing.shown == 0) playing.shown = ++_shows;
     playing.onFinished = effect->OnFinishedAsync().Subscribe([giveBack](const engine::rx::Unit&) { giveBack(); });
     return effect;
 }
@@ -49,14 +52,17 @@ StageEffect* WorldEffect::Show(const std::shared_ptr<const engine::Template>& pr
 
 void WorldEffect::ReturnAll() {
     // Only those out of their pool now: a returned one is inactive, and must not go back twice.
-    std::vector<std::function<void()>> out;
+    // The newest instance goes back first, in a fixed order and not the map's order of
+    // addresses: the pool hands them out again in that order, and each plays its own particles.
+    std::vector<std::pair<uint64_t, std::function<void()>>> out;
     for (auto& [effect, playing] : _returns) {
         auto* e = playing.instance.Get();
         if (!e || !e->GetNode().IsActiveSelf()) continue;
         playing.onFinished.Dispose();
-        out.push_back(playing.giveBack);
+        out.emplace_back(playing.shown, playing.giveBack);
     }
-    for (auto& giveBack : out) giveBack();
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [shown, giveBack] : out) giveBack();
 }
 
 int WorldEffect::GetCreatedCount(EffectType type) const {

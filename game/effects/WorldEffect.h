@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,7 @@ private:
         engine::Ref<StageEffect> instance;
         std::function<void()> giveBack;
         engine::rx::Subscription onFinished;
+        uint64_t shown = 0;  // when it first came out, so they go back in an order that repeats
     };
 
     std::optional<DustSmokeObjectPool> _dustSmokeObjectPool;
@@ -64,6 +66,7 @@ private:
     std::map<const engine::Template*, std::unique_ptr<EffectPool<StageEffect>>> _templatePools;
     // Each instance that has been out of its pool, with how it goes back.
     std::unordered_map<const StageEffect*, Playing> _returns;
+    uint64_t _shows = 0;
 };
 
 }  // namespace poseway

@@ -150,6 +150,11 @@ void SetMaterialPath(const fs::path& content, const std::string& path) {
     EditComponent(content / kScene, "MeshRenderer", [&](json& c) { c["material"] = path; });
 }
 
+// Renames `name` all through a shader by a #define after its #version line.
+void Rename(const fs::path& shader, const std::string& name, const std::string& to) {
+    Replace(shader, "#version 300 es\n", "#version 300 es\n#define " + name + " " + to + "\n");
+}
+
 const Row kRows[] = {
     // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
     {"GltfCountNear2To62",
@@ -445,6 +450,80 @@ const Row kRows[] = {
      },
      false, "templates/player_model.json", "/components/", "expected a controller of models/mannequin.gltf",
      "models/other.gltf"},
+
+    // What the game plays by name, not by clip: the template of the figure that plays it, and the controller.
+    {"ControllerWithoutAStateThePlayerPlays",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["states"][2]["name"] = "Samba"; });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a state \"Dance\" on its first layer that the player plays",
+     "controllers/player.json"},
+    {"ControllerWithoutTheStateMatesPlay",
+     [](auto& c) {
+         EditJson(c / "controllers/mate.json", [](json& j) {
+             j["layers"][0]["states"][0]["name"] = "Stroll";
+             j["layers"][0]["defaultState"] = "Stroll";
+         });
+     },
+     false, "templates/mate_model.json", "/components/0/controller",
+     "expected a controller with a state \"Walk\" on its first layer that a mate plays", "controllers/mate.json"},
+    {"ControllerWithoutTheFlutterLayer",
+     [](auto& c) { EditJson(c / "controllers/follower.json", [](json& j) { j["layers"].erase(1); }); }, false,
+     "templates/follower_model.json", "/components/0/controller",
+     "expected a controller with 2 layers that a follower plays", "controllers/follower.json"},
+    {"ControllerWithoutAParameterThePlayerSets",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["parameters"].erase(3); }); }, false,
+     "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a float parameter \"randomizer\" that the player plays", "controllers/player.json"},
+    {"ControllerParameterOfAnotherType",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) {
+             j["parameters"][0] = {{"name", "run"}, {"type", "float"}};
+         });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller with a bool parameter \"run\" that the player plays, found controllers/player.json where "
+     "it is of another type"},
+
+    // What the renderer sets, renamed by a #define: declared and used under a name nothing sets.
+    {"ShaderWithoutTheProjection", [](auto& c) { Rename(c / "shaders/toon.vert", "u_ViewProj", "ViewProj"); }, true,
+     "shaders/toon.vert", "/", "expected a vertex stage that declares and uses uniform mat4 u_ViewProj"},
+    {"SkinningShaderWithoutTheJoints", [](auto& c) { Rename(c / "shaders/toon.vert", "u_Joints", "Bones"); }, true,
+     "shaders/toon.vert", "/", "expected a skinning vertex stage that declares and uses uniform vec4 u_Joints[192]"},
+    {"SkinningShaderWithoutItsSwitch", [](auto& c) { Rename(c / "shaders/unlit.vert", "u_Skinned", "Skinned"); }, true,
+     "shaders/unlit.vert", "/", "expected a skinning vertex stage that declares and uses uniform int u_Skinned"},
+    {"LitShaderWithoutTheAmbient", [](auto& c) { Rename(c / "shaders/toon.frag", "u_Ambient", "Ambient"); }, true,
+     "shaders/toon.frag", "/", "expected a lit shader that declares and uses uniform vec3 u_Ambient"},
+    {"ShaderWithoutTheMaterialColour", [](auto& c) { Rename(c / "shaders/flat.vert", "_Color", "Tint"); }, true,
+     "shaders/flat.vert", "/", "expected a shader that declares and uses uniform vec4 _Color"},
+    {"ShaderWithAUniformNothingSets",
+     [](auto& c) {
+         Replace(c / "shaders/panel.vert", "void main", "uniform mat4 u_Wobble;\nvoid main");
+         Replace(c / "shaders/panel.vert", "gl_Position = ", "gl_Position = u_Wobble * ");
+     },
+     true, "shaders/panel.vert", "/", "found \"u_Wobble\" which it never sets"},
+
+    // A ragdoll that would not hold together or was made for another figure.
+    {"RagdollWithoutJoints",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r.erase("joints"); }); }, false,
+     "models/mannequin.ragdoll.json", "/", "expected \"joints\" between the"},
+    {"RagdollWithABodyNoJointHolds",
+     [](auto& c) {
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) {
+             auto& joints = r["joints"];
+             for (size_t i = joints.size(); i-- > 0;)
+                 if (joints[i]["child"] == "Head") joints.erase(i);
+         });
+     },
+     false, "models/mannequin.ragdoll.json", "/joints", "found \"Head\" held by none"},
+    {"RagdollMadeForAnotherModel",
+     [](auto& c) {
+         fs::copy_file(c / kModel, c / "models/other.gltf");
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["model"] = "models/other.gltf"; });
+     },
+     false, "models/mannequin.ragdoll.json", "/model",
+     "expected models/mannequin.gltf, the model beside it in templates/player_model.json, found \"models/other.gltf\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
@@ -467,6 +546,34 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     EXPECT_EQ(r.out.find("ribMuscleNames", warning.size()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
     fs::remove_all(root);
+}
+
+// A figure the course is not built for plays on, with one warning naming its model and the height
+// found, which grows with the model: scaled at the skeleton's root, as a model exported in other
+// units would be, thrice and half as tall.
+TEST(MistakenContent, FigureOfAnotherSizeIsOneWarning) {
+    const std::string head =
+        "warning: models/mannequin.gltf: expected a figure 1.2 to 2.4 m tall in its rest pose, "
+        "as the course is built for, found ";
+    std::vector<double> found;
+    for (float scale : {3.0f, 0.5f}) {
+        auto root = fs::temp_directory_path() / ("poseway-size-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        auto content = root / "content";
+        fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        EditJson(content / kModel, [scale](json& g) {
+            g["nodes"][g["scenes"][0]["nodes"][0].get<int>()]["scale"] = {scale, scale, scale};
+        });
+        RunResult r = RunOn(content, false);
+        fs::remove_all(root);
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+        ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("warning:", head.size()), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
+        found.push_back(std::stod(r.out.substr(head.size())) / scale);
+    }
+    EXPECT_NEAR(found[0], found[1], 0.01) << "the height found is the model's, as scaled";
 }
 
 }  // namespace bad_content

@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
+    // The game plays states by name, whatever clips they play: the figure's clips get names of their own.
+    static std::string FigureClip(const std::string& name) { return "fig_" + name; }
+
     // Points every body template and controller at the figure; returns how many files changed.
     int SwapInFigure() {
         int changed = 0;
@@ -57,9 +60,14 @@ protected:
                 }
             });
         }
+        edit(content / "models/figure.gltf", [](json& g) {
+            for (auto& clip : g["animations"]) clip["name"] = FigureClip(clip["name"]);
+        });
         for (auto& e : fs::directory_iterator(content / "controllers")) {
             edit(e.path(), [](json& c) {
                 c["model"] = "models/figure.gltf";
+                for (auto& layer : c["layers"])
+                    for (auto& state : layer["states"]) state["clip"] = FigureClip(state["clip"]);
                 for (auto& layer : c["layers"])
                     if (layer.contains("mask"))
                         for (auto& n : layer["mask"]) n = FigureBone(n);
@@ -98,12 +106,12 @@ TEST_F(SecondModel, IsAnotherModelWithTheSameBody) {
     EXPECT_NE(ReadFile(content / "models/figure.ragdoll.json").find("fig_hips"), std::string::npos);
 }
 
-// Every mode: the judge, the followers and the ragdoll of a miss see the same body.
+// Every mode: the judge, the followers and the ragdoll of a miss or a fall see the same body.
 TEST_F(SecondModel, PlaysStagesAsTheMannequinDoes) {
     const fs::path original = root / "original";
     fs::copy(content, original, fs::copy_options::recursive);
     ASSERT_GE(SwapInFigure(), 10);
-    for (const char* mode : {"perfect", "miss"}) {
+    for (const char* mode : {"perfect", "miss", "fall"}) {
         Result withFigure = Play(content, mode, 3), withMannequin = Play(original, mode, 3);
         EXPECT_EQ(withFigure.status, 0) << withFigure.err;
         EXPECT_EQ(withFigure.err, "");

@@ -31,8 +31,9 @@ async function Launch() {
 }
 
 // A phone in portrait: 390x844 CSS pixels, touch, the given device pixel ratio.
-// `prepare(page)` runs before the page loads (stubs of browser features).
-async function OpenPage(browser, query = '', scale = 1, size = {width: 390, height: 844}, prepare = null) {
+// `prepare(page)` runs before the page loads (stubs of browser features); `file` is another build of the page.
+async function OpenPage(browser, query = '', scale = 1, size = {width: 390, height: 844}, prepare = null,
+  file = pagePath) {
   const page = await browser.newPage();
   if (prepare) await prepare(page);
   await page.setViewport({...size, deviceScaleFactor: scale, isMobile: true, hasTouch: true});
@@ -40,7 +41,7 @@ async function OpenPage(browser, query = '', scale = 1, size = {width: 390, heig
   const errors = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
-  const url = 'file://' + pagePath + query;
+  const url = 'file://' + file + query;
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   return {page, lines, errors};
 }

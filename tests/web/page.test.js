@@ -138,6 +138,21 @@ describe('web page', {timeout: 600000}, () => {
     });
   }
 
+  it('opened from the home screen, where it has the whole screen already, a tap asks for no fullscreen', async () => {
+    const s = await OpenPage(browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'standalone', {configurable: true, get: () => true});
+    }));
+    await FirstFrame(s);
+    await WaitForLine(s, 'LevelIndex 0');
+    await Sleep(300);
+    await Tap(s.page, 390 * startButton.x, 844 * startButton.y);
+    await WaitForLine(s, 'Run', 5000);
+    await Sleep(300);
+    assert.equal(await s.page.evaluate('document.fullscreenElement'), null);
+    assert.deepEqual(s.errors, []);
+    await s.page.close();
+  });
+
   it('a touch drag to the right moves the runner right on screen, without scrolling or selecting', async () => {
     const s = await OpenLevel(browser);
     await Sleep(300);
@@ -181,6 +196,34 @@ describe('web page', {timeout: 600000}, () => {
     // Fullscreen Chromium sends them so: what makes the page's listeners warn if they cancel them.
     assert.deepEqual(await s.page.evaluate('window.touchCancelable'), [false, false]);
     assert.deepEqual(warnings, []);
+    await s.page.close();
+  });
+
+  it("carries a phone's own checks from a file:// address: home-screen tags, and pinches are cancelled", async () => {
+    const s = await OpenLevel(browser);
+    assert.ok(s.page.url().startsWith('file://'), s.page.url());
+    const meta = await s.page.evaluate(() =>
+      Object.fromEntries([...document.querySelectorAll('meta[name]')].map((m) => [m.name, m.content])));
+    for (const [name, expected] of [
+      ['apple-mobile-web-app-capable', /^yes$/],
+      ['mobile-web-app-capable', /^yes$/],
+      ['apple-mobile-web-app-status-bar-style', /^black-translucent$/],
+      ['theme-color', /^#[0-9a-f]{6}$/],
+      ['viewport', /maximum-scale=1,user-scalable=no/],
+    ])
+      assert.match(meta[name] || '', expected, name);
+    // Safari's gesture events and a trackpad's pinch (a wheel with the control key) are cancelled; a plain wheel is not.
+    const cancelled = await s.page.evaluate(() => {
+      const events = ['gesturestart', 'gesturechange', 'gestureend'].map((type) => new Event(type, {bubbles: true, cancelable: true}));
+      events.push(new WheelEvent('wheel', {bubbles: true, cancelable: true, ctrlKey: true, deltaY: -40}));
+      events.push(new WheelEvent('wheel', {bubbles: true, cancelable: true, deltaY: -40}));
+      return events.map((e) => {
+        document.getElementById('canvas').dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+    });
+    assert.deepEqual(cancelled, [true, true, true, true, false]);
+    assert.deepEqual(s.errors, []);
     await s.page.close();
   });
 

@@ -54,11 +54,14 @@ Rect CanvasRect() {
     return {r[0], r[1], r[2], r[3]};
 }
 
-// The page clock stands still while the game is held (the page hidden or the
-// phone turned), so that the game resumes where it stopped instead of jumping ahead.
+// The page clock stands still while the game is held (the page hidden, the
+// phone turned or the GL context lost), so that the game resumes where it
+// stopped instead of jumping ahead.
 struct PageClock {
     bool hidden = false;
     bool turned = false;
+    bool lost = false;
+    bool restored = false;  // since the game last asked
     double heldSince = -1;  // milliseconds, or -1 while running
     double heldTotal = 0;
 
@@ -74,9 +77,23 @@ struct PageClock {
         c->Update();
         return EM_FALSE;
     }
+    // Cancelled, so that the browser gives the context back when it can.
+    static EM_BOOL OnContextLost(int, const void*, void* user) {
+        auto* c = static_cast<PageClock*>(user);
+        c->lost = true;
+        c->Update();
+        return EM_TRUE;
+    }
+    static EM_BOOL OnContextRestored(int, const void*, void* user) {
+        auto* c = static_cast<PageClock*>(user);
+        c->lost = false;
+        c->restored = true;
+        c->Update();
+        return EM_TRUE;
+    }
     void Update() {
         double now = emscripten_get_now();
-        bool held = hidden || turned;
+        bool held = hidden || turned || lost;
         if (held && heldSince < 0) heldSince = now;
         if (!held && heldSince >= 0) {
             heldTotal += now - heldSince;
@@ -241,6 +258,8 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
         return nullptr;
     }
     emscripten_webgl_make_context_current(impl->context);
+    emscripten_set_webglcontextlost_callback(kCanvas, &Clock(), true, &PageClock::OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, &Clock(), true, &PageClock::OnContextRestored);
 
     void* user = impl.get();
     emscripten_set_touchstart_callback(kCanvas, user, true, &Impl::OnTouch);
@@ -289,6 +308,14 @@ bool IsPagePaused() {
         clock.Update();
     }
     return clock.heldSince >= 0;
+}
+
+bool IsContextLost() { return Clock().lost; }
+
+bool TakeContextRestored() {
+    bool restored = Clock().restored;
+    Clock().restored = false;
+    return restored;
 }
 
 void Vibrate(int milliseconds) {

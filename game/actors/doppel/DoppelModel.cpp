@@ -1,5 +1,6 @@
 #include "game/actors/doppel/DoppelModel.h"
 
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/player/PlayerAnimation.h"
 
 #include "engine/animation/Animator.h"
@@ -32,13 +33,13 @@ void DoppelModel::SetActiveFlutteringFoot(bool active) {
                    .AttachModule<engine::TweenRunner>()
                    .Float(from, 1 - from, 0.5f,
                           [this](float w) {
-                              if (auto* a = bodyAnimator.Get()) a->SetLayerWeight(1, w);
+                              if (auto* a = bodyAnimator.Get()) a->SetLayerWeight(body_animation::kFlutterLayer, w);
                           })
                    .SetLink(*this);
 }
 
 void DoppelModel::SetPose(float normalizedTime) {
-    if (auto* a = bodyAnimator.Get()) a->Play("MusclePose", 0, normalizedTime);
+    if (auto* a = bodyAnimator.Get()) a->Play(body_animation::kMusclePose, 0, normalizedTime);
 }
 
 void DoppelModel::ToRagdoll() {

@@ -1,5 +1,6 @@
 #include "game/actors/mate/MatePrefab.h"
 
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/mate/MateCollision.h"
 #include "game/actors/mate/MateIndicator.h"
 #include "game/actors/mate/MateModel.h"
@@ -25,7 +26,7 @@ void MatePrefab::Initialize(int modelIndex, float positionRatio, float horizonta
     }
     if (auto* animator = _model ? _model->BodyAnimator() : nullptr) {
         animator->SetSpeed(0);
-        animator->Play("Walk", 0, positionRatio);
+        animator->Play(body_animation::kWalk, 0, positionRatio);
     } else {
         engine::Log::Warning("MatePrefab {0} has no model {1}", GetNode().GetName(), modelIndex);
     }

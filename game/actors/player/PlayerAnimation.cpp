@@ -1,5 +1,6 @@
 #include "game/actors/player/PlayerAnimation.h"
 
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/player/PlayerCollision.h"
 #include "game/actors/player/PlayerEndInfos.h"
 #include "game/actors/player/PlayerFacade.h"
@@ -19,19 +20,19 @@
 namespace poseway {
 
 int PlayerAnimation::Run() {
-    static const int id = engine::Animator::StringToHash("run");
+    static const int id = engine::Animator::StringToHash(body_animation::kRun);
     return id;
 }
 int PlayerAnimation::RunMultiplier() {
-    static const int id = engine::Animator::StringToHash("runMultiplier");
+    static const int id = engine::Animator::StringToHash(body_animation::kRunMultiplier);
     return id;
 }
 int PlayerAnimation::Dance() {
-    static const int id = engine::Animator::StringToHash("dance");
+    static const int id = engine::Animator::StringToHash(body_animation::kDanceParameter);
     return id;
 }
 int PlayerAnimation::Randomizer() {
-    static const int id = engine::Animator::StringToHash("randomizer");
+    static const int id = engine::Animator::StringToHash(body_animation::kRandomizer);
     return id;
 }
 
@@ -76,7 +77,7 @@ void PlayerAnimation::UpdateRunPose() {
     auto* a = _bodyAnimator.Get();
     if (!a || _dancing) return;
     float r = playerFacade->Prefab().LevelHorizontal().HorizontalRatio(playerFacade->Move().Transform().GetPosition());
-    a->Play("MusclePose", 0, r);
+    a->Play(body_animation::kMusclePose, 0, r);
 }
 
 void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
@@ -87,7 +88,7 @@ void PlayerAnimation::SetActiveFlutteringFoot(bool active) {
                    .AttachModule<engine::TweenRunner>()
                    .Float(from, 1 - from, 0.5f,
                           [this](float w) {
-                              if (auto* a = _bodyAnimator.Get()) a->SetLayerWeight(1, w);
+                              if (auto* a = _bodyAnimator.Get()) a->SetLayerWeight(body_animation::kFlutterLayer, w);
                           })
                    .SetLink(*this);
 }
@@ -98,10 +99,10 @@ void PlayerAnimation::StartWinAnimation() {
     _dancing = true;
     a->SetBool(Run(), false);
     a->SetBool(Dance(), true);
-    a->Play("Dance");
+    a->Play(body_animation::kDance);
     // The dance has its own feet.
     _tweener.Kill();
-    a->SetLayerWeight(1, 0);
+    a->SetLayerWeight(body_animation::kFlutterLayer, 0);
     // Turns round to dance for the camera behind it.
     engine::Ref<engine::Node> body(a->GetNode());
     glm::quat start = a->GetNode().GetLocalRotation();

@@ -1,5 +1,6 @@
 #include "game/actors/shadow/ShadowPrefab.h"
 
+#include "game/actors/BodyAnimation.h"
 #include "game/actors/shadow/ShadowModel.h"
 #include "game/levels/TriggerEvents.h"
 #include "game/levels/triggers/Triggers.h"
@@ -33,7 +34,8 @@ void ShadowPrefab::Initialize(int modelIndex, const std::shared_ptr<const engine
 }
 
 void ShadowPrefab::SetPose(float positionRatio) {
-    if (auto* animator = _model ? _model->BodyAnimator() : nullptr) animator->Play("MusclePose", 0, positionRatio);
+    if (auto* animator = _model ? _model->BodyAnimator() : nullptr)
+        animator->Play(body_animation::kMusclePose, 0, positionRatio);
 }
 
 }  // namespace poseway

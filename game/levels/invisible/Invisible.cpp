@@ -1,5 +1,6 @@
 #include "game/levels/invisible/Invisible.h"
 
+#include "game/actors/BodyAnimation.h"
 #include "game/levels/bodypanels/BodyPanels.h"
 
 #include "engine/animation/Animator.h"
@@ -31,7 +32,7 @@ void InvisiblePrefab::Initialize(const CreateInvisibleInfo& info) {
     auto [ratio, x] = info.Marker() ? info.Marker()->HorizontalRatioAndX() : std::pair<float, float>{0, 0};
     if (auto* animator = _animator.Get()) {
         animator->SetSpeed(0);
-        animator->Play("MusclePose", 0, ratio);
+        animator->Play(body_animation::kMusclePose, 0, ratio);
     }
     GetNode().SetLocalPosition(GetNode().GetRotation() * glm::vec3(x, 0, 0));
 }

@@ -566,3 +566,74 @@ TEST_F(RenderFixture, RenderScaleShrinksTheCamerasPictureButNotTheOverlay) {
     Frame();
     EXPECT_EQ(pixels, full);
 }
+
+namespace {
+
+// What a lost context leaves: none of the objects the renderer made, as on a browser's restored context.
+void ForgetEveryGlObject() {
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLuint id = 1; id < 4096; ++id) {
+        if (glIsTexture(id)) glDeleteTextures(1, &id);
+        if (glIsBuffer(id)) glDeleteBuffers(1, &id);
+        if (glIsVertexArray(id)) glDeleteVertexArrays(1, &id);
+        if (glIsFramebuffer(id)) glDeleteFramebuffers(1, &id);
+        if (glIsRenderbuffer(id)) glDeleteRenderbuffers(1, &id);
+        if (glIsProgram(id)) glDeleteProgram(id);
+    }
+}
+
+}  // namespace
+
+// Everything the renderer uploads is in the frame: a lit mesh, a rimmed render texture drawn only when
+// dirty, a label's font atlas, an overlay image and a billboard. Rebuilt after the loss, it looks the same.
+TEST_F(RenderFixture, FrameAfterTheGlObjectsAreLostAndReloadedIsTheSame) {
+    renderer->SetDefaultFont(Font::Load(std::string(POSEWAY_TEST_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", 48));
+    ASSERT_NE(renderer->GetDefaultFont(), nullptr);
+    auto target = std::make_shared<RenderTexture>(32, 32, 3);
+    auto& filming = AddCamera({100, 0, -5}, {0, 0, 0, 0});
+    filming.projection = Projection::Orthographic;
+    filming.orthographicSize = 1;
+    filming.cullingMask = 1 << 1;
+    filming.renderOnlyWhenDirty = true;
+    filming.SetTargetTexture(target);
+    AddShape(PrimitiveShape::Quad, {100, 0, 0}, MakeMaterial("unlit", {0, 1, 0, 1}), glm::vec3(0.5f))
+        .GetNode()
+        .SetLayer(1);
+
+    AddCamera({0, 0, -5}).cullingMask = 1 << 0;
+    world->CreateNode("Sun").AddComponent<Light>();
+    auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+    shows->SetTexture("_MainTex", target);
+    AddShape(PrimitiveShape::Quad, {0, -1, 0}, shows, glm::vec3(2));
+    AddShape(PrimitiveShape::Cube, {0, 1.4f, 0}, MakeMaterial("toon", {1, 0, 0, 1}), glm::vec3(0.8f));
+    auto& label = world->CreateNode("Label").AddComponent<TextMesh>();
+    label.GetNode().SetPosition({-1.5f, 2.4f, -1});
+    label.text = "HI";
+    label.fontSize = 0.8f;
+    label.color = {1, 1, 1, 1};
+    world->CreateNode("Sparks").AddComponent<BillboardProbe>().quads = {{{1.4f, 1.4f, 0}, 0.6f, {1, 1, 0, 1}, 0}};
+    DrawList2D list;
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const glm::vec2 corner[4] = {{4, 4}, {20, 4}, {20, 20}, {4, 20}};
+    list.AddQuad(DrawBatch2D::Kind::Image,
+                 std::make_shared<Texture>(2, 1, Texture::Format::RGBA8,
+                                           std::vector<uint8_t>{255, 0, 255, 255, 0, 255, 255, 255}),
+                 corner, uv, {1, 1, 1, 1});
+    renderer->SetOverlay([&]() -> const DrawList2D& { return list; });
+
+    Frame();
+    Frame();  // the target's camera now waits for a change
+    ASSERT_EQ(renderer->GetStats().skipped, 1);
+    std::vector<uint8_t> before = pixels;
+    ASSERT_TRUE(IsGreen(At(32, 32)));  // the target's picture, on the screen's quad
+
+    ForgetEveryGlObject();
+    renderer->ReloadGpu();
+    Frame();
+    EXPECT_EQ(renderer->GetStats().skipped, 0);
+    EXPECT_TRUE(pixels == before);
+    Frame();
+    EXPECT_TRUE(pixels == before);
+}
