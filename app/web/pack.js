@@ -19,8 +19,8 @@ function Files(dir, base = dir) {
 }
 
 // What the build writes beside the content for the tests alone (the mannequin's figure
-// variant, which no content names): the page has no use for it.
-const kTestOnly = /^models\/figure\./;
+// variant, which no content names) and the authors' guide: the page has no use for them.
+const kTestOnly = /^(models\/figure\.|README\.md$)/;
 
 // A little-endian u32 index length, the JSON index [[path, size], ...], then the files' bytes.
 function ContentPack(dir) {

@@ -120,6 +120,7 @@ void Ragdoll::Build(bool lastTry) {
         rb.angularDrag = ragdoll->angularDrag;
         rb.isKinematic = kinematic;
         rb._ignoreGroup = group;
+        rb._limb = true;
         _colliders.emplace_back(collider);
         _bodies.emplace_back(rb);
         _names.push_back(desc.name);
@@ -183,7 +184,11 @@ void Ragdoll::SyncMode() {
     if (mode == _appliedMode) return;
     _appliedMode = mode;
     for (auto& body : _bodies)
-        if (Rigidbody* rb = body.Get()) rb->isKinematic = mode == 0;
+        if (Rigidbody* rb = body.Get()) {
+            rb->isKinematic = mode == 0;
+            // Its settings and colliders are read again at the next step.
+            if (rb->_body) rb->_body->asleep = false;
+        }
     // Going limp: the joints hold the pose the driver left, not the rest pose.
     if (mode == 1) {
         RemoveJoints();

@@ -2,7 +2,9 @@
 // A model's ragdoll: for the bones its description names it adds a collider
 // and a Rigidbody to each bone node and joins them with limited joints. While
 // the driver (e.g. the model's Animator) is enabled the bodies are kinematic
-// and follow the animated bones; once it is disabled, or SetSimulated(true),
+// and follow the animated bones, setting off no triggers (the figure has
+// its own), and their settings and colliders are the ragdoll's: read again
+// when it switches. Once the driver is disabled, or SetSimulated(true),
 // they are simulated and the bones follow them. Limbs of one ragdoll do not
 // collide with each other. Each time it goes limp its joints are set up again
 // around the pose it has then, so that a held pose does not snap back towards

@@ -58,6 +58,9 @@ private:
     glm::vec3 _velocity{0}, _angularVelocity{0};
     // Bodies sharing a non-zero group do not collide (a ragdoll's limbs).
     int _ignoreGroup = 0;
+    // A ragdoll's limb: while kinematic it follows an animated bone, sets off
+    // no triggers, and its settings and colliders wait for the ragdoll to switch it.
+    bool _limb = false;
 };
 
 }  // namespace engine

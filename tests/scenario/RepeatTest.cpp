@@ -16,9 +16,9 @@ TEST(RepeatTest, TwoRunsOfOneSeedDrawTheSamePictures) {
     fs::create_directories(dir);
     // Two stages: effects go back to their pools between them and come out again at the second finish.
     for (const char* run : {"a", "b"}) {
-        RunResult r = RunExecutable("--headless --autoplay perfect --levels 2 --seed 1 --size 180x390 --screenshot " +
-                                        (dir / run).string(),
-                                    dir / (std::string(run) + "-log"));
+        RunResult r = RunExecutable(
+            "--headless --autoplay perfect --levels 2 --seed 1 --size 180x390 --screenshot " + (dir / run).string(),
+            dir / (std::string(run) + "-log"));
         ASSERT_EQ(r.status, 0) << r.err;
     }
     int compared = 0;

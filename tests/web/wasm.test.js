@@ -19,6 +19,18 @@ function ShippedWasm() {
 }
 
 describe('web page wasm', {timeout: 300000}, () => {
+  it('keeps the whole page within 3 MB, and its fonts cut to what the game shows', () => {
+    assert.ok(fs.statSync(pagePath).size <= 3000000, `${fs.statSync(pagePath).size} bytes`);
+    const html = fs.readFileSync(pagePath, 'utf8');
+    const m = html.match(/<script type="text\/plain" id="poseway-content">([^<]*)<\/script>/);
+    assert.ok(m, 'the page holds its content');
+    const pack = zlib.gunzipSync(Buffer.from(m[1], 'base64'));
+    const index = JSON.parse(pack.subarray(4, 4 + pack.readUInt32LE(0)).toString('utf8'));
+    const fonts = index.filter(([file]) => file.endsWith('.ttf'));
+    assert.equal(fonts.length, 2);
+    for (const [file, size] of fonts) assert.ok(size < 100000, `${file}: ${size} bytes`);
+    assert.ok(!index.some(([file]) => file === 'README.md'), 'the authors\' guide stays out');
+  });
   it('holds no tail-call instruction and validates without tail calls', () => {
     const wasm = ShippedWasm();
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'poseway-wasm-'));

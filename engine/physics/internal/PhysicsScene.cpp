@@ -188,6 +188,7 @@ void PhysicsScene::SyncVolumes() {
     std::vector<Collider*> switched;
     for (auto& owned : _volumes) {
         Volume& v = *owned;
+        if (v.body && v.body->asleep) continue;  // read again when it wakes
         Collider& c = *v.collider;
         if (c.isTrigger != v.isTrigger) {
             switched.push_back(&c);
@@ -223,7 +224,8 @@ void PhysicsScene::Prepare() {
     SyncVolumes();
     for (size_t i = 0; i < _bodies.size(); ++i) {
         Body& b = *_bodies[i];
-        Refresh(b);
+        // An asleep limb's settings are its ragdoll's, read when it switches it.
+        if (!b.asleep || b.dirty) Refresh(b);
         PushPose(b);
         ApplyPending(b);
     }

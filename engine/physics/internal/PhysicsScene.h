@@ -40,6 +40,7 @@ struct Volume {
     bool fresh = true;  // no previous pose to sweep from
     bool moved = false;
     bool shapeChanged = true;
+    bool asleep = false;  // part of an asleep body: not tracked
     // The volumes this one overlapped at the end of the last step (trigger
     // pairs only), each with where it stood relative to this one when last tested.
     struct Touch {
@@ -66,6 +67,14 @@ struct BodySettings {
     bool operator==(const BodySettings&) const = default;
 };
 
+// Bullet's default motion state multiplies every pose read or written by
+// its centre-of-mass offset; ours is always the identity.
+struct MotionState final : btDefaultMotionState {
+    using btDefaultMotionState::btDefaultMotionState;
+    void getWorldTransform(btTransform& pose) const override { pose = m_graphicsWorldTrans; }
+    void setWorldTransform(const btTransform& pose) override { m_graphicsWorldTrans = pose; }
+};
+
 // A Bullet body: a Rigidbody with its node's solid colliders, or one solid
 // collider on a node without a Rigidbody (then kinematic, following its node).
 struct Body {
@@ -74,13 +83,17 @@ struct Body {
     std::vector<Volume*> volumes;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // a Rigidbody without solid colliders
-    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<MotionState> motion;
     std::unique_ptr<btRigidBody> body;
     btVector3 inertia{1, 1, 1};
     glm::vec3 offset{0};  // the body's origin in node space before scale: centre of mass or collider centre
     glm::vec3 scale{1};
     bool dynamic = false;
     bool inWorld = false;
+    // A driven ragdoll's limb: it still pushes what is simulated, but sets
+    // off no triggers, and its settings and colliders are not read again
+    // until its ragdoll switches it (the figure has hundreds of them).
+    bool asleep = false;
     bool dirty = true;         // shape or settings must be (re)applied
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
@@ -180,6 +193,7 @@ private:
     void TrackTriggers(std::vector<TriggerReport>& reports);
     void UpdateVolumePoses();
     void FindNearPairs();
+    void SetAsleep(Volume& v, bool asleep);
     void TrackTrigger(Volume& t, std::vector<TriggerReport>& reports);
     bool TestPair(Volume& t, Volume& o, bool near, uint64_t mark, std::vector<TriggerReport>& reports);
     static void AddReports(std::vector<TriggerReport>& reports, Volume& a, Volume& b, bool enter);

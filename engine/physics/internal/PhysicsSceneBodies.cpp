@@ -125,6 +125,7 @@ void PhysicsScene::Refresh(Body& b) {
     bool dynamic = b.rigidbody && !want.kinematic;
     PlaceBody(b, shape, nodePose * Offset(b.offset * b.scale), dynamic ? want.mass : 0, dynamic);
     ApplySettings(b, shape, want, dynamic);
+    b.asleep = b.rigidbody && b.rigidbody->_limb && !dynamic;
     _dynamics->addRigidBody(b.body.get(), b.group, b.mask);
     b.inWorld = true;
 
@@ -180,7 +181,7 @@ btCollisionShape& PhysicsScene::BuildBodyShape(Body& b, float mass) {
 void PhysicsScene::PlaceBody(Body& b, btCollisionShape& shape, const btTransform& pose, float mass, bool dynamic) {
     btVector3 inertia = dynamic ? b.inertia : btVector3(0, 0, 0);
     if (!b.body) {
-        b.motion = std::make_unique<btDefaultMotionState>(pose);
+        b.motion = std::make_unique<MotionState>(pose);
         btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), &shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setUserIndex(kBodyObject);

@@ -28,6 +28,9 @@ void PhysicsScene::UpdateVolumePoses() {
     for (size_t i = 0; i < _volumes.size(); ++i) {
         Volume& v = *_volumes[i];
         v.index = i;
+        bool asleep = v.body && v.body->asleep;
+        if (asleep != v.asleep) SetAsleep(v, asleep);
+        if (asleep) continue;
         uint64_t version = v.node->GetTransformVersion();
         v.moved = v.fresh || v.shapeChanged || version != v.poseVersion;
         if (v.moved) {
@@ -46,6 +49,17 @@ void PhysicsScene::UpdateVolumePoses() {
         v.sweptMin.setMin(v.currentMin);
         v.sweptMax.setMax(v.currentMax);
     }
+}
+
+// Falling asleep is like being switched off: no exits; waking, it enters
+// what it overlaps then, without a sweep from where it fell asleep.
+void PhysicsScene::SetAsleep(Volume& v, bool asleep) {
+    v.asleep = asleep;
+    v.fresh = true;
+    _byZStale = true;
+    for (auto& touch : v.inside)
+        std::erase_if(touch.other->inside, [&v](const Volume::Touch& x) { return x.other == &v; });
+    v.inside.clear();
 }
 
 // One trigger's pairs: those whose swept boxes meet its own, then those it
@@ -114,6 +128,7 @@ void PhysicsScene::AddReports(std::vector<TriggerReport>& reports, Volume& a, Vo
 void PhysicsScene::AdvanceVolumePoses() {
     for (auto& owned : _volumes) {
         Volume& v = *owned;
+        if (v.asleep) continue;
         v.previous = v.current;
         v.previousMin = v.currentMin;
         v.previousMax = v.currentMax;
@@ -145,7 +160,8 @@ void PhysicsScene::SortReports(std::vector<TriggerReport>& reports) {
 void PhysicsScene::FindNearPairs() {
     if (_byZStale) {
         _byZ.clear();
-        for (auto& v : _volumes) _byZ.push_back(v.get());
+        for (auto& v : _volumes)
+            if (!v->asleep) _byZ.push_back(v.get());
         _byZStale = false;
     }
     // A broken pose meets nothing; first, so that it keeps the rest in order.

@@ -193,6 +193,56 @@ TEST(Ragdoll, DriverEnabledAgainHoldsTheBodiesWhereTheBonesAre) {
     EXPECT_NEAR(m.bones["Hips"]->GetPosition().y, fallen, 1e-4f);
 }
 
+// While its figure is animated a ragdoll's limbs set off no triggers (the
+// figure carries its own); limp, they are heard like any body, entering from
+// where they lie; driven again, they fall silent without leaving.
+TEST(Ragdoll, LimbsSetOffTriggersOnlyWhileLimp) {
+    World world;
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
+    std::vector<std::string> log;
+    Node& gate = Place(world, "Gate", {0, 1, 3});
+    AddBox(gate, {3, 4, 0.5f}, true);
+    gate.AddComponent<Recorder>(log);
+    Mannequin m = BuildMannequin(world, {0, 0, 0});
+    for (int i = 0; i <= 30; ++i) {
+        m.root->SetPosition({0, 0, 0.2f * static_cast<float>(i)});
+        RunSteps(world, 1);
+    }
+    EXPECT_TRUE(log.empty()) << "driven through the gate: " << log.front();
+
+    // Still for a step, so that it does not go limp moving.
+    m.root->SetPosition({0, 0, 3});
+    RunSteps(world, 2);
+    m.driver->SetEnabled(false);
+    RunSteps(world, 1);
+    for (const char* limb : {"Head", "Hips", "LowerLeg.L"})
+        EXPECT_NE(std::find(log.begin(), log.end(), std::string("Gate<") + limb), log.end()) << limb;
+    size_t heard = log.size();
+
+    m.driver->SetEnabled(true);
+    RunSteps(world, 1);
+    m.root->SetPosition({0, 0, 10});
+    RunSteps(world, 2);
+    EXPECT_EQ(log.size(), heard) << "driven again: " << log.back();
+}
+
+// A limb's collider changed while its figure is animated is the one it falls with.
+TEST(Ragdoll, ColliderChangedWhileDrivenIsTakenWhenItGoesLimp) {
+    World world;
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
+    Mannequin m = BuildMannequin(world, {0, 0, 0});
+    RunSteps(world, 2);
+    m.bones["Head"]->GetComponent<CapsuleCollider>()->radius = 0.2f;
+    RunSteps(world, 2);
+    m.driver->SetEnabled(false);
+    RunSteps(world, 1);
+    auto hit = world.AttachModule<PhysicsWorld>().Raycast({0, 5, 0.01f}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->GetNode(), m.bones["Head"]);
+    // The capsule is a ball now, its top the new radius above its centre.
+    EXPECT_NEAR(hit->point.y, m.bones["Head"]->GetPosition().y + 0.12f + 0.2f, 1e-3f);
+}
+
 struct JointCase {
     const char* name;
     const char* joint;      // from "Arm" to "Lever", at the lever's bone
