@@ -81,6 +81,20 @@ double SecondsOption(const std::string& option, const std::string& s) {
     return v;
 }
 
+void RenderScaleOption(const std::string& s, AppOptions& o) {
+    const char* expected = "auto, or a number from 0.5 to 1";
+    if (s == "auto") {
+        o.adaptRenderScale = true;
+        return;
+    }
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) Refuse("--render-scale", expected, s);
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !(v >= 0.5 && v <= 1)) Refuse("--render-scale", expected, s);
+    o.renderScale = static_cast<float>(v);
+    o.adaptRenderScale = false;
+}
+
 void SizeOption(const std::string& s, AppOptions& o) {
     const std::string expected = "WxH: two whole numbers of pixels from 1 to " + std::to_string(kMaxPixels);
     auto parts = Split(s, 'x');
@@ -148,7 +162,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode) {
 bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostream& errors) {
     CLI::App app{"Poseway"};
     // Every value is taken as text and checked below, so that each option has one message of its own.
-    std::string frames, maxFrames, dt, seed, every, size, safeArea, levels;
+    std::string frames, maxFrames, dt, seed, every, size, safeArea, levels, renderScale;
     app.add_flag("--headless", o.headless, "Run without a window, with scripted input");
     app.add_option("--frames", frames, "Frames to run (headless), a whole number")->type_name("N");
     app.add_option("--max-frames", maxFrames, "With --levels: give up (exit 1) after this many frames")->type_name("N");
@@ -172,6 +186,10 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
     app.add_option("--audio-out", o.audioOut, "Headless: write the run's mix as a 16-bit stereo WAV at 48 kHz")
         ->type_name("FILE.wav");
     app.add_flag("--mute", o.mute, "Play silently");
+    app.add_option(
+           "--render-scale", renderScale,
+           "Draw the 3D view at this fraction of the screen's size (0.5 to 1), or auto: as the frame time allows")
+        ->type_name("auto|SCALE");
     app.allow_extras();
     try {
         app.parse(argc, argv);
@@ -205,6 +223,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
                 WholeOption("--screenshot-every", every, 1, INT_MAX, "a positive whole number of frames"));
         if (app.count("--size")) SizeOption(size, o);
         if (app.count("--safe-area")) SafeAreaOption(safeArea, o);
+        if (app.count("--render-scale")) RenderScaleOption(renderScale, o);
         if (app.count("--autoplay") && !poseway::Autoplay::ModeNamed(o.autoplay))
             Refuse("--autoplay", poseway::Autoplay::kModeNames, o.autoplay);
         if (app.count("--levels")) {
@@ -252,6 +271,8 @@ RunOptions RunOptionsFrom(const AppOptions& o, glm::ivec2 size, glm::vec4 safeAr
     ro.effectsPreview = o.effectsPreview;
     ro.levels = o.levels > 0 ? o.levels : 0;
     ro.mute = o.mute;
+    ro.renderScale = o.renderScale;
+    ro.adaptRenderScale = o.adaptRenderScale;
     return ro;
 }
 

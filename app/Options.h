@@ -29,6 +29,9 @@ struct AppOptions {
     std::string replay;    // play this recording back headless
     std::string audioOut;  // headless: write the run's mix here (16-bit stereo WAV, 48 kHz)
     bool mute = false;
+    // --render-scale: a fixed scale for the screen's cameras, or "auto" (adapted to the frame time).
+    float renderScale = 1;
+    bool adaptRenderScale = false;
 };
 
 // Exit statuses of the executable.

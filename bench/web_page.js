@@ -1,10 +1,13 @@
 #!/usr/bin/env node
 // The web page in headless Chromium: its size, the time from navigation to
-// the first drawn frame (phone viewport, 390x844 at 3), and the median frame
-// time of a running stage at 540x1170, beside the native offscreen build's
-// frame of the same stage in the same run. Build the page with
-// ./scripts/web first; the native figure needs build/release or build/dev.
-//   node bench/web_page.js [frames]
+// the first drawn frame (phone viewport, 390x844 at 3), and for a running
+// stage on a phone at 2 (360x800) and at 3 (390x844) the simulation steps a
+// second (60 is real time), the render scale the page settled on and the
+// median frame work and interval, beside the native offscreen build's frame
+// of the same stage at the same pixels, at full scale and at the page's, in
+// the same run. Build the page with ./scripts/web first; the native figures
+// need build/release or build/dev. Pin it for figures that compare, e.g.
+//   taskset -c 7,8 node bench/web_page.js [frames]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -45,32 +48,41 @@ async function FirstFrame(browser) {
   return times;
 }
 
-async function StageFrames(browser) {
+async function StageFrames(browser, size, ratio) {
   const page = await browser.newPage();
-  await page.setViewport({width: 540, height: 1170, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+  await page.setViewport({...size, deviceScaleFactor: ratio, isMobile: true, hasTouch: true});
   await page.evaluateOnNewDocument(TimeFrames);
   await page.goto('file://' + pagePath + '?autoplay=perfect&seed=1');
   await page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
   // Into the run (two seconds), then the measured frames.
   await Sleep(2000);
-  await page.evaluate(() => { window.posewayFrames.work = []; window.posewayFrames.gaps = []; });
+  await page.evaluate(() => {
+    window.posewayFrames.work = [];
+    window.posewayFrames.gaps = [];
+    window.posewayStart = {steps: window.poseway.frames(), at: performance.now()};
+  });
   await page.waitForFunction((n) => window.posewayFrames.work.length >= n, {timeout: 600000, polling: 500}, frames);
-  const f = await page.evaluate(() => window.posewayFrames);
+  const f = await page.evaluate(() => ({
+    ...window.posewayFrames,
+    steps: (window.poseway.frames() - window.posewayStart.steps) / ((performance.now() - window.posewayStart.at) / 1000),
+    scale: window.poseway.renderScale(),
+  }));
   await page.close();
-  return f;
+  return {size: `${size.width}x${size.height} at ${ratio}`, pixels: `${size.width * ratio}x${size.height * ratio}`, ...f};
 }
 
-// The native build's offscreen frame of the same stage: two headless runs of the perfect autoplay at
-// 540x1170 with offscreen rendering, 240 and 240 + frames long; their difference leaves out the boot.
-function NativeStage() {
+// The native build's offscreen frame of the same stage: two headless runs of the perfect autoplay with
+// offscreen rendering, 240 and 240 + frames long; their difference leaves out the boot.
+function NativeStage(pixels, scale) {
   for (const preset of ['release', 'dev']) {
     const exe = path.join(root, 'build', preset, 'poseway');
     if (!fs.existsSync(exe)) continue;
     const shots = fs.mkdtempSync(path.join(require('os').tmpdir(), 'poseway-bench-'));
     const Run = (n) => {
       const t0 = process.hrtime.bigint();
-      execFileSync(exe, ['--headless', '--autoplay', 'perfect', '--seed', '1', '--size', '540x1170', '--frames', String(n),
-        '--screenshot', shots, '--screenshot-every', '1000000'], {stdio: 'ignore', env: {...process.env, LP_NUM_THREADS: '2'}});
+      execFileSync(exe, ['--headless', '--autoplay', 'perfect', '--seed', '1', '--size', pixels, '--frames', String(n),
+        '--screenshot', shots, '--screenshot-every', '1000000', '--render-scale', String(scale)],
+        {stdio: 'ignore', env: {...process.env, LP_NUM_THREADS: '2'}});
       return Number(process.hrtime.bigint() - t0) / 1e6;
     };
     const short = Median([Run(240), Run(240), Run(240)]);
@@ -86,15 +98,24 @@ function NativeStage() {
   const browser = await Launch();
   try {
     const first = await FirstFrame(browser);
-    const stage = await StageFrames(browser);
-    const native = NativeStage();
-    console.log(`page: ${path.relative(root, pagePath)}, ${size} bytes (${(size / 1048576).toFixed(2)} MiB; limit 5 MiB)`);
+    const stages = [];
+    for (const [viewport, ratio] of [[{width: 360, height: 800}, 2], [{width: 390, height: 844}, 3]])
+      stages.push(await StageFrames(browser, viewport, ratio));
+    console.log(`page: ${path.relative(root, pagePath)}, ${size} bytes (${(size / 1e6).toFixed(2)} MB; limit 3 MB)`);
     console.log(`navigation to first frame, 390x844 at 3: median ${Median(first).toFixed(0)} ms of ${first.length} ` +
       `loads (${first.map((t) => t.toFixed(0)).join(', ')}; goal <= 1000 ms)`);
-    console.log(`running stage in the page, 540x1170: median frame work ${Median(stage.work).toFixed(2)} ms, ` +
-      `median frame interval ${Median(stage.gaps).toFixed(2)} ms, over ${stage.work.length} frames`);
-    if (native) console.log(`running stage native (${native.preset}), 540x1170 offscreen GL: ${native.ms.toFixed(2)} ms a frame`);
-    else console.log('native: no poseway in build/release or build/dev');
+    for (const st of stages) {
+      const scale = st.scale.scale === undefined ? 1 : st.scale.scale;
+      console.log(`running stage in the page, ${st.size} (${st.pixels}): ${st.steps.toFixed(1)} steps a second ` +
+        `(real time 60), render scale settled at ${scale} (changes ${JSON.stringify(st.scale.changes || [])}), ` +
+        `median frame work ${Median(st.work).toFixed(2)} ms, median frame interval ${Median(st.gaps).toFixed(2)} ms, ` +
+        `over ${st.work.length} frames`);
+      for (const s of scale < 1 ? [1, scale] : [1]) {
+        const native = NativeStage(st.pixels, s);
+        if (native) console.log(`  native (${native.preset}), ${st.pixels} offscreen GL at render scale ${s}: ${native.ms.toFixed(2)} ms a frame`);
+        else console.log('  native: no poseway in build/release or build/dev');
+      }
+    }
   } finally {
     await browser.close();
   }

@@ -10,6 +10,8 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentWatcher.h"
 #include "engine/core/StartupTrace.h"
+#include "engine/render/RenderScale.h"
+#include "engine/render/RenderScaleGovernor.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -58,7 +60,15 @@ Runner::Runner(const RunOptions& options, Platform* platform)
     }
     if (_options.liveReload) _watcher = std::make_unique<engine::ContentWatcher>(_options.session.contentDir);
     _devPanel = engine::Ref<poseway::DevPanel>(_session->GetWorld().FindComponent<poseway::DevPanel>(true));
+    if (auto* renderer = _session->GetWorld().GetModule<engine::Renderer>(); renderer && !renderer->IsNull()) {
+        if (_options.adaptRenderScale) {
+            auto range = engine::LoadRenderScaleRange(_session->GetLoader(), "settings/render.json");
+            _scaleGovernor = std::make_unique<engine::RenderScaleGovernor>(range.floor, range.ceiling);
+        }
+        renderer->SetRenderScale(_scaleGovernor ? _scaleGovernor->GetScale() : _options.renderScale);
+    }
     _recorder->SetOnStageEnded([this](const poseway::StageRecord&) {
+        if (_scaleGovernor) _scaleGovernor->EndStage();
         if (_options.levels > 0 && static_cast<int>(_recorder->GetStages().size()) >= _options.levels &&
             _stopAtFrame < 0)
             _stopAtFrame = _session->GetWorld().GetFrameCount() + kFramesAfterLastStage;
@@ -161,6 +171,7 @@ bool Runner::Redraw() {
 
 bool Runner::Tick(double now) {
     if (ShouldStop()) return false;
+    const auto tickStart = std::chrono::steady_clock::now();
     if (_platform) {
         for (auto& e : _platform->PollEvents()) {
             // A quit is not left waiting for a simulation step.
@@ -196,6 +207,15 @@ bool Runner::Tick(double now) {
     if (_onFrameDrawn) _onFrameDrawn();
     if (_platform) _platform->SwapBuffers();
     if (_ticks == 1) engine::StartupMark("shown");
+    if (_scaleGovernor) {
+        // Measured on the real clock, whatever clock the game steps by.
+        using Seconds = std::chrono::duration<double>;
+        auto end = std::chrono::steady_clock::now();
+        double interval = _ticks > 1 ? Seconds(tickStart - _lastTickStart).count() : -1;
+        _scaleGovernor->AddFrame(interval, Seconds(end - tickStart).count());
+        world.GetModule<engine::Renderer>()->SetRenderScale(_scaleGovernor->GetScale());
+    }
+    _lastTickStart = tickStart;
     return !ShouldStop();
 }
 

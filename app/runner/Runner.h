@@ -12,6 +12,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/FixedClock.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,7 +30,8 @@ struct InputRecording;
 
 namespace engine {
 class ContentWatcher;
-}
+class RenderScaleGovernor;
+}  // namespace engine
 
 namespace app {
 
@@ -57,6 +59,10 @@ struct RunOptions {
     engine::AudioOutput audio = engine::AudioOutput::None;
     bool captureAudio = false;
     bool mute = false;
+    // The screen cameras' render scale (engine::Renderer::SetRenderScale); with `adaptRenderScale`
+    // the measured frames pick it between the bounds of the content's settings/render.json.
+    float renderScale = 1;
+    bool adaptRenderScale = false;
 };
 
 class Runner {
@@ -67,7 +73,7 @@ public:
     static constexpr int kFramesAfterLastStage = 75;
 
     // Null `platform` runs the null renderer and takes events only from Queue.
-    // Throws what GameSession throws for bad content.
+    // Throws what GameSession throws for bad content (and a bad settings/render.json when adapting).
     Runner(const RunOptions& options, Platform* platform);
     ~Runner();
     Runner(const Runner&) = delete;
@@ -103,6 +109,8 @@ public:
     bool PollContent();
     // The one line of the last failed reload; empty once the content loads again.
     const std::string& GetContentError() const { return _contentError; }
+    // What picks the render scale; null unless it adapts.
+    const engine::RenderScaleGovernor* GetRenderScaleGovernor() const { return _scaleGovernor.get(); }
     // Keys pressed (platform key codes), for developer shortcuts.
     void SetOnKey(std::function<void(int)> f) { _onKey = std::move(f); }
 
@@ -121,6 +129,8 @@ private:
     engine::Ref<poseway::DevPanel> _devPanel;
     std::function<void(int)> _onKey;
     std::unique_ptr<engine::ContentWatcher> _watcher;
+    std::unique_ptr<engine::RenderScaleGovernor> _scaleGovernor;
+    std::chrono::steady_clock::time_point _lastTickStart;
     double _lastPoll = 0;
     std::string _contentError;
     mutable std::string _contentHash;

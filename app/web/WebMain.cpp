@@ -16,6 +16,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/di/Container.h"
+#include "engine/render/RenderScaleGovernor.h"
 #include "engine/render/Renderer.h"
 #include "engine/tasks/Task.h"
 #include "engine/ui/Screen.h"
@@ -41,6 +42,7 @@ struct WebGame {
     bool drawn = false;
     std::string summary;
     std::string sounds;
+    std::string renderScale;
 };
 
 WebGame* game = nullptr;
@@ -164,6 +166,24 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
     return app::game->sounds.c_str();
 }
 
+// The adapted render scale and its changes so far: {"scale": 0.8, "floor": 0.5, "ceiling": 1, "changes":
+// [{"frame": 95, "scale": 0.8, "atStageEnd": false}]}; {} when it does not adapt.
+EMSCRIPTEN_KEEPALIVE const char* poseway_render_scale() {
+    const auto* g = app::game && app::game->runner ? app::game->runner->GetRenderScaleGovernor() : nullptr;
+    if (!g) return "{}";
+    auto& out = app::game->renderScale;
+    out = "{\"scale\": " + std::to_string(g->GetScale()) + ", \"floor\": " + std::to_string(g->GetFloor()) +
+          ", \"ceiling\": " + std::to_string(g->GetCeiling()) + ", \"changes\": [";
+    for (size_t i = 0; i < g->GetChanges().size(); ++i) {
+        const auto& c = g->GetChanges()[i];
+        out += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(c.frame) +
+               ", \"scale\": " + std::to_string(c.scale) + ", \"atStageEnd\": " + (c.atStageEnd ? "true" : "false") +
+               "}";
+    }
+    out += "]}";
+    return out.c_str();
+}
+
 // Awaits a chain of `links` tasks, each awaiting the next, and returns what reaches the top
 // (links, or -1): the browser tests' proof that such a chain does not overflow the wasm's stack.
 EMSCRIPTEN_KEEPALIVE int poseway_selftest_task_chain(int links) {
@@ -193,6 +213,8 @@ int main(int argc, char** argv) {
     glm::ivec2 screen = app::game->platform->GetDrawableSize();
     options.width = screen.x;
     options.height = screen.y;
+    // A phone's screen may hold more pixels than its GPU fills in a frame.
+    options.adaptRenderScale = true;
     int exitCode = 0;
     std::ostringstream refusal;
     if (!app::ParseOptions(argc, argv, options, exitCode, refusal)) {

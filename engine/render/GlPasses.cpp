@@ -19,9 +19,9 @@ constexpr int kMaxJoints = 64;  // three rows each fill a skinned shader's u_Joi
 
 // The screen's full clear, to opaque black: the first screen camera's unless it clears to its own
 // colour, or the frame's when no camera draws to the screen.
-void GlRenderer::ClearScreen(glm::ivec2 screen) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, screen.x, screen.y);
+void GlRenderer::ClearScreen(GLuint framebuffer, glm::ivec2 size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);

@@ -232,8 +232,22 @@ void GlRenderer::Render() {
     });
 
     glm::ivec2 screen = _gpu.GetDrawableSize();
+    // Below a render scale of 1 the screen's cameras draw into a picture of the screen's shape but
+    // fewer pixels. It takes no samples: stretched over the screen, its edges soften anyway.
+    glm::ivec2 view = screen;
+    const TextureGpu* scaled = nullptr;
+    if (_renderScale < 1 && screen.x > 0 && screen.y > 0) {
+        view = glm::max(glm::ivec2(glm::round(glm::vec2(screen) * _renderScale)), glm::ivec2(1));
+        if (!_scaled || _scaled->GetWidth() != view.x || _scaled->GetHeight() != view.y)
+            _scaled = std::make_shared<RenderTexture>(view.x, view.y);
+        scaled = _resources.GetTarget(_scaled);
+        if (!scaled) view = screen;
+    } else {
+        _scaled.reset();
+    }
+    GLuint into = scaled ? scaled->framebuffer : 0;
     const DrawList2D* overlay = _overlay ? &_overlay() : nullptr;
-    if (_onlySeenTargets) FindSeenTargets(screen, overlay);
+    if (_onlySeenTargets) FindSeenTargets(view, overlay);
     bool screenCleared = false;
     for (Camera* cam : _cameras) {
         if (cam->targetTexture) {
@@ -253,20 +267,22 @@ void GlRenderer::Render() {
             if (samples) ResolveSamples(samples, *t);
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
-            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewOf(*cam, screen)) : 0)) {
+            if (!cam->ConsumeDirty(cam->renderOnlyWhenDirty ? Signature(*cam, ViewOf(*cam, view)) : 0)) {
                 ++_stats.skipped;
                 continue;
             }
             // A first camera that clears to its colour is the frame's only full-screen clear.
-            if (!screenCleared && cam->clearFlags != ClearFlags::Color) ClearScreen(screen);
+            if (!screenCleared && cam->clearFlags != ClearFlags::Color) ClearScreen(into, view);
             screenCleared = true;
-            DrawCamera(*cam, 0, screen);
+            DrawCamera(*cam, into, view);
         }
         ++_stats.cameras;
     }
     // With no camera on the screen, the overlay still draws over a cleared one.
     if (!screenCleared) {
-        ClearScreen(screen);
+        ClearScreen(0, screen);
+    } else if (scaled) {
+        DrawScaled(scaled->texture, screen);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screen.x, screen.y);
@@ -290,6 +306,37 @@ void GlRenderer::Render() {
 #endif
     if (_frame == 1) StartupMark("rendered");
     if (_frame % 120 == 0) _resources.Sweep();
+}
+
+// The screen cameras' picture stretched over the whole screen, which it covers, before the overlay.
+void GlRenderer::DrawScaled(GLuint texture, glm::ivec2 screen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.x, screen.y);
+    glDisable(GL_SCISSOR_TEST);
+    // Nothing of the last frame is kept: a tiled GPU need not load it.
+    const GLenum discard[] = {GL_COLOR, GL_DEPTH};
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
+    const GlProgram* p = _resources.GetBuiltin(Builtin::Overlay);
+    if (!p) return;
+    // The overlay's image batch over a unit screen: a texel's corner meets the same pixel's.
+    const glm::vec4 white(1);
+    const Vertex2D quad[4] = {
+        {{0, 0}, {0, 0}, white}, {{1, 0}, {1, 0}, white}, {{1, 1}, {1, 1}, white}, {{0, 1}, {0, 1}, white}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    SetState(BlendMode::Opaque, CullMode::None, false);
+    UseProgram(p->id);
+    glUniform2f(p->screen, 1, 1);
+    glUniform1i(p->texture, 0);
+    glUniform1i(p->mode, 1);
+    glBindVertexArray(_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
 }
 
 glm::mat4 GlRenderer::ViewProjection(const Camera& camera, glm::ivec2 size) const {

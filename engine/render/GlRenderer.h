@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the renderer: the OpenGL ES 3.0 implementation of Renderer.
 // A frame gathers what draws from the renderer's lists, culls it once per
-// view, then draws the render-texture cameras, the screen's cameras and the
-// overlay (the passes, in GlPasses.cpp). The GPU copies of what it draws
+// view, then draws the render-texture cameras, the screen's cameras (into a
+// smaller picture stretched over the screen, at a render scale below 1) and
+// the overlay (the passes, in GlPasses.cpp). The GPU copies of what it draws
 // with live in GlResourceCache. Not for the game: it sees only Renderer.
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/GlResourceCache.h"
@@ -25,6 +26,7 @@ namespace engine {
 class MeshSource;
 class MeshSourceList;
 class Node;
+class RenderTexture;
 
 std::unique_ptr<Renderer> CreateGlRenderer(World& world, GpuContext& gpu);
 
@@ -100,9 +102,10 @@ private:
     uint64_t Hash(MeshItem& item);
     glm::mat4 ViewProjection(const Camera& camera, glm::ivec2 size) const;
     View ViewOf(const Camera& camera, glm::ivec2 size);
+    void DrawScaled(GLuint texture, glm::ivec2 screen);
 
     // The passes (GlPasses.cpp).
-    void ClearScreen(glm::ivec2 screen);
+    void ClearScreen(GLuint framebuffer, glm::ivec2 size);
     void DrawCamera(Camera& camera, GLuint framebuffer, glm::ivec2 size);
     void DrawMesh(const MeshItem& item, const glm::mat4& viewProj, const glm::vec3& cameraPos);
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
@@ -119,6 +122,7 @@ private:
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0, _quadVao = 0, _quadVbo = 0;
     std::vector<float> _textVertices;
+    std::shared_ptr<RenderTexture> _scaled;  // what the screen's cameras draw into below a render scale of 1
 
     // Gathered once per frame from the renderer's lists, filtered per camera.
     MeshSourceList* _sources = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextMesh.h"
 
@@ -27,6 +28,7 @@
 #include <iterator>
 
 namespace engine {
+
 namespace {
 
 using nlohmann::json;
@@ -216,6 +218,22 @@ std::shared_ptr<const Font> LoadFont(const AssetContext& ctx) {
 }
 
 }  // namespace
+
+RenderScaleRange LoadRenderScaleRange(const ContentLoader& loader, const std::string& path) {
+    json doc = ParseJsonText(loader.ReadText(path, path, "/"), path);
+    if (!doc.is_object()) throw ContentError(path, "/", "expected an object, found " + Describe(doc));
+    for (auto& item : doc.items())
+        if (item.key() != "renderScale")
+            throw ContentError(path, "/" + item.key(), "expected only \"renderScale\", found " + Quote(item.key()));
+    if (!doc.contains("renderScale")) throw ContentError(path, "/", "expected \"renderScale\", which is missing");
+    const json& v = doc["renderScale"];
+    const std::string expected = "[floor, ceiling]: two numbers above 0 and at most 1, the floor at most the ceiling";
+    bool numbers = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+    double floor = numbers ? v[0].get<double>() : 0, ceiling = numbers ? v[1].get<double>() : 0;
+    if (!(floor > 0 && ceiling <= 1 && floor <= ceiling))
+        throw ContentError(path, "/renderScale", "expected " + expected + ", found " + Describe(v));
+    return {static_cast<float>(floor), static_cast<float>(ceiling)};
+}
 
 void RegisterRenderContent(ContentRegistry& r) {
     r.Enum<Projection>({{"Perspective", Projection::Perspective}, {"Orthographic", Projection::Orthographic}});

@@ -69,6 +69,11 @@ public:
     // texture (directly, or through another such texture); until then it waits, still dirty, and counts
     // as skipped. A start then draws no picture nobody sees. Off (the default): every camera draws.
     void SetDrawOnlySeenTargets(bool on) { _onlySeenTargets = on; }
+    // The screen's cameras draw into a picture of this fraction of the screen's size, which is then
+    // stretched over the screen; the overlay still draws at the screen's full size, so text stays
+    // sharp. 1 (the default) draws them straight to the screen. Taken within (0, 1].
+    void SetRenderScale(float scale) { _renderScale = scale > 0 && scale < 1 ? scale : 1; }
+    float GetRenderScale() const { return _renderScale; }
 
     struct Stats {
         int cameras = 0;  // cameras drawn in the last frame
@@ -96,6 +101,7 @@ protected:
     mutable std::function<std::shared_ptr<const Font>()> _loadDefaultFont;
     Stats _stats;
     bool _onlySeenTargets = false;
+    float _renderScale = 1;
     ComponentList<Camera> _cameraList;
     ComponentList<Light> _lightList;
     ComponentList<TextMesh> _textList;

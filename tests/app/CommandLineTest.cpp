@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"--colour red", "--colour: expected a known option (see --help)"},
         {"--audio-out $D/mix.mp3", "--audio-out: expected a file name ending in .wav, found \"$D/mix.mp3\""},
         {"--audio-out .wav", "--audio-out: expected a file name ending in .wav, found \".wav\""},
+        {"--render-scale 0.4", "--render-scale: expected auto, or a number from 0.5 to 1, found \"0.4\""},
+        {"--render-scale 1.01", "--render-scale: expected auto, or a number from 0.5 to 1, found \"1.01\""},
+        {"--render-scale nan", "--render-scale: expected auto, or a number from 0.5 to 1, found \"nan\""},
+        {"--render-scale 0.7x", "--render-scale: expected auto, or a number from 0.5 to 1, found \"0.7x\""},
+        {"--render-scale Auto", "--render-scale: expected auto, or a number from 0.5 to 1, found \"Auto\""},
         {"red", "poseway: expected options only (see --help), found \"red\""},
         {"--dt", "--dt: 1 required SECONDS missing (see --help)"},
     }));

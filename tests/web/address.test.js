@@ -16,6 +16,7 @@ const cases = [
   ['?autoplay=best', '--autoplay: expected perfect, miss, idle or fall', '"best"'],
   // The phone's own screen, 390x844 here, not the command line's default.
   ['?safe-area=0,400,0,444', '--safe-area: expected L,T,R,B', 'the 390x844 screen'],
+  ['?render-scale=0.2', '--render-scale: expected auto, or a number from 0.5 to 1', '"0.2"'],
 ];
 
 describe('web page address', {timeout: 300000}, () => {

@@ -1,12 +1,17 @@
 // The frame driver's clock: how many simulation steps a displayed frame runs,
-// and that it renders once whatever that number.
+// and that it renders once whatever that number; the render scale it starts with.
 #include "app/runner/Runner.h"
 
+#include "engine/content/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderScaleGovernor.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -46,6 +51,70 @@ TEST(Runner, ADisplayedFrameRunsTheStepsDueUpToTheCapAndRendersOnce) {
         }
         EXPECT_EQ(steps, c.steps);
     }
+}
+
+// The render scale a run starts with: the option's, or with adaptation the settings file's ceiling, which a
+// renderer that draws nothing has no use for; a bad settings file stops the run naming it.
+TEST(Runner, TheRenderScaleComesFromTheOptionOrTheSettingsBounds) {
+    namespace fs = std::filesystem;
+    engine::LogCapture quiet;
+    app::PlatformOptions po;
+    po.offscreen = true;
+    po.width = 32;
+    po.height = 48;
+    std::string error;
+    auto platform = app::Platform::Create(po, &error);
+    ASSERT_NE(platform, nullptr) << error;
+    const fs::path content = fs::path(::testing::TempDir()) / "runner_render_scale";
+    fs::remove_all(content);
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    auto Write = [&](const std::string& text) { std::ofstream(content / "settings/render.json") << text; };
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool adapt, drawn;
+        float option;
+        float scale;  // what the renderer starts at
+        bool adapts;
+    };
+    const Case cases[] = {
+        {"a fixed scale", R"({"renderScale": [0.5, 0.9]})", false, true, 0.75f, 0.75f, false},
+        {"adapted, from its ceiling", R"({"renderScale": [0.5, 0.9]})", true, true, 1, 0.9f, true},
+        {"adapted with nothing drawn", R"({"renderScale": [0.5, 0.9]})", true, false, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.settings);
+        app::RunOptions o;
+        o.session.contentDir = content.string();
+        o.session.scene = "scenes/empty.json";
+        o.renderScale = c.option;
+        o.adaptRenderScale = c.adapt;
+        app::Runner runner(o, c.drawn ? platform.get() : nullptr);
+        auto* renderer = runner.GetSession().GetWorld().GetModule<engine::Renderer>();
+        ASSERT_NE(renderer, nullptr);
+        if (c.drawn) {
+            EXPECT_EQ(renderer->GetRenderScale(), c.scale);
+        }
+        EXPECT_EQ(runner.GetRenderScaleGovernor() != nullptr, c.adapts);
+        if (c.adapts) {
+            EXPECT_EQ(runner.GetRenderScaleGovernor()->GetFloor(), 0.5f);
+            EXPECT_EQ(runner.GetRenderScaleGovernor()->GetCeiling(), 0.9f);
+        }
+    }
+    Write(R"({"renderScale": [0.9, 0.5]})");
+    app::RunOptions o;
+    o.session.contentDir = content.string();
+    o.session.scene = "scenes/empty.json";
+    o.adaptRenderScale = true;
+    try {
+        app::Runner runner(o, platform.get());
+        ADD_FAILURE() << "a floor above the ceiling was taken";
+    } catch (const engine::ContentError& e) {
+        EXPECT_EQ(e.file, "settings/render.json");
+        EXPECT_EQ(e.where, "/renderScale");
+    }
+    fs::remove_all(content);
 }
 
 }  // namespace

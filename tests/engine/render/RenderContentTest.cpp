@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderScale.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TextMesh.h"
@@ -64,6 +65,7 @@ struct BadCase {
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadMaterialTest : public RenderContentTest, public ::testing::WithParamInterface<BadCase> {};
+class BadRenderScaleTest : public RenderContentTest, public ::testing::WithParamInterface<BadCase> {};
 
 }  // namespace
 
@@ -242,3 +244,35 @@ TEST(MaterialTest, CopyIsIndependent) {
     EXPECT_FLOAT_EQ(b.GetFloat(Material::PropertyToID("_Alpha")), 0.25f);
     EXPECT_GT(b.GetVersion(), a.GetVersion());
 }
+
+TEST_F(RenderContentTest, ReadsTheRenderScaleBounds) {
+    Write("settings/render.json", R"({"renderScale": [0.25, 0.75]})");
+    auto range = LoadRenderScaleRange(*loader, "settings/render.json");
+    EXPECT_EQ(range.floor, 0.25f);
+    EXPECT_EQ(range.ceiling, 0.75f);
+}
+
+TEST_P(BadRenderScaleTest, IsRefusedWithTheFileAndThePlace) {
+    Write("settings/render.json", GetParam().json);
+    try {
+        LoadRenderScaleRange(*loader, "settings/render.json");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, "settings/render.json");
+        EXPECT_EQ(e.where, GetParam().where);
+        EXPECT_NE(e.expected.find(GetParam().mentions), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRenderScaleTest,
+    ::testing::Values(BadCase{"floor_above_ceiling", R"({"renderScale": [0.8, 0.6]})", "/renderScale", "[0.8,0.6]"},
+                      BadCase{"zero_floor", R"({"renderScale": [0, 1]})", "/renderScale", "above 0"},
+                      BadCase{"ceiling_above_one", R"({"renderScale": [0.5, 1.5]})", "/renderScale", "at most 1"},
+                      BadCase{"one_number", R"({"renderScale": 0.5})", "/renderScale", "[floor, ceiling]"},
+                      BadCase{"three_numbers", R"({"renderScale": [0.5, 0.7, 1]})", "/renderScale", "two numbers"},
+                      BadCase{"text", R"({"renderScale": ["0.5", 1]})", "/renderScale", "two numbers"},
+                      BadCase{"missing", R"({})", "/", "\"renderScale\""},
+                      BadCase{"unknown_key", R"({"renderScale": [0.5, 1], "msaa": 4})", "/msaa", "only"},
+                      BadCase{"not_an_object", R"([0.5, 1])", "/", "an object"}),
+    [](const auto& info) { return std::string(info.param.name); });

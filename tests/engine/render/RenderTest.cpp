@@ -533,6 +533,40 @@ TEST_F(RenderFixture, PoseChangeWakesOnlyTheCameraThatSeesIt) {
     EXPECT_EQ(renderer->GetStats().drawCalls, 1);
 }
 
+// Below a render scale of 1 the cameras' picture lands where it would at full size, and the overlay stays sharp:
+// a one-pixel line is still one pixel wide. Back at 1, nothing of the smaller picture is left.
+TEST_F(RenderFixture, RenderScaleShrinksTheCamerasPictureButNotTheOverlay) {
+    AddCamera({0, 0, -5});
+    // A red cube in the upper left, off the centre, so that a flipped or shifted picture shows.
+    AddShape(PrimitiveShape::Cube, {-1, 1.2f, 0}, MakeMaterial("unlit", {1, 0, 0, 1}), glm::vec3(1.5f));
+    DrawList2D list;
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const glm::vec2 line[4] = {{41, 0}, {42, 0}, {42, kHeight}, {41, kHeight}};
+    list.AddQuad(DrawBatch2D::Kind::Solid, nullptr, line, uv, {0, 1, 0, 1});
+    renderer->SetOverlay([&]() -> const DrawList2D& { return list; });
+    Frame();
+    const std::vector<uint8_t> full = pixels;
+    for (float scale : {0.5f, 0.75f}) {
+        SCOPED_TRACE(scale);
+        renderer->SetRenderScale(scale);
+        Frame();
+        int differ = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (std::abs(pixels[i] - full[i]) > 64 || std::abs(pixels[i + 2] - full[i + 2]) > 64) ++differ;
+        // Only along the cube's edges, which the smaller picture draws coarser.
+        EXPECT_LT(differ, kWidth * kHeight / 20);
+        EXPECT_GT(differ, 0) << "the cameras drew at full size";
+        for (int y : {5, 48, 90}) {
+            EXPECT_TRUE(IsGreen(At(41, y))) << y;
+            EXPECT_FALSE(IsGreen(At(40, y))) << y;
+            EXPECT_FALSE(IsGreen(At(42, y))) << y;
+        }
+    }
+    renderer->SetRenderScale(1);
+    Frame();
+    EXPECT_EQ(pixels, full);
+}
+
 namespace {
 
 // What a lost context leaves: none of the objects the renderer made, as on a browser's restored context.
