@@ -3,7 +3,6 @@
 #include "engine/animation/AnimationClip.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -19,6 +18,13 @@ constexpr size_t kSampleEntries = 256;
 // A frame that asks for more than this is unusual; start over rather than grow without end.
 constexpr size_t kMaxEntries = 1 << 14;
 
+// A float's bits (the page's standard library has no std::bit_cast yet).
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 uint64_t Mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     h ^= h >> 31;
@@ -28,15 +34,14 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 // Keys match by their bits: -0 and 0 are different times here, as they may sample differently.
 bool SameBits(const PoseCache::LayerKey& a, const PoseCache::LayerKey& b) {
-    return a.state == b.state && std::bit_cast<uint32_t>(a.time) == std::bit_cast<uint32_t>(b.time) &&
-           std::bit_cast<uint32_t>(a.weight) == std::bit_cast<uint32_t>(b.weight);
+    return a.state == b.state && Bits(a.time) == Bits(b.time) && Bits(a.weight) == Bits(b.weight);
 }
 
 uint64_t HashKeys(int rig, std::span<const PoseCache::LayerKey> keys) {
     uint64_t h = Mix(0, static_cast<uint64_t>(rig));
     for (auto& k : keys) {
         h = Mix(h, static_cast<uint32_t>(k.state));
-        h = Mix(h, std::bit_cast<uint32_t>(k.time) | static_cast<uint64_t>(std::bit_cast<uint32_t>(k.weight)) << 32);
+        h = Mix(h, Bits(k.time) | static_cast<uint64_t>(Bits(k.weight)) << 32);
     }
     return h;
 }
@@ -92,7 +97,7 @@ void PoseCache::Grow(std::vector<int>& slots, size_t entries) {
 }
 
 const glm::vec4* PoseCache::GetSamples(const AnimationClip& clip, float time) {
-    const uint32_t bits = std::bit_cast<uint32_t>(time);
+    const uint32_t bits = Bits(time);
     const uint64_t hash = HashSample(&clip, bits);
     if (!_sampleSlots.empty()) {
         const size_t mask = _sampleSlots.size() - 1;
