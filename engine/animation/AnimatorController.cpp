@@ -84,9 +84,8 @@ private:
             _ctx.Fail(at, "expected a non-empty string, found " + DescribeJson(v));
         return v.get<std::string>();
     }
-    float Number(const json& v, const std::string& at) const {
-        if (!v.is_number()) _ctx.Fail(at, "expected a number, found " + DescribeJson(v));
-        return v.get<float>();
+    float Number(const json& v, const std::string& at, const NumberRule& rule = {}) const {
+        return ReadNumber(v, _ctx.path, at, rule);
     }
     bool Bool(const json& v, const std::string& at) const {
         if (!v.is_boolean()) _ctx.Fail(at, "expected true or false, found " + DescribeJson(v));
@@ -129,7 +128,7 @@ private:
         Object(v, at, {"name", "weight", "blending", "mask", "states", "defaultState"});
         AnimatorLayer layer;
         layer.name = String(Required(v, at, "name"), at + "/name");
-        if (v.contains("weight")) layer.weight = Number(v["weight"], at + "/weight");
+        if (v.contains("weight")) layer.weight = Number(v["weight"], at + "/weight", NumberRule::Unit());
         if (v.contains("blending")) {
             std::string b = String(v["blending"], at + "/blending");
             if (b != "override") _ctx.Fail(at + "/blending", "expected \"override\", found \"" + b + "\"");

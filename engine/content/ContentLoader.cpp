@@ -3,6 +3,7 @@
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/content/JsonText.h"
+#include "engine/content/NumberField.h"
 #include "engine/content/TemplateDesc.h"
 #include "engine/scene/Component.h"
 
@@ -202,13 +203,7 @@ std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const 
     return loader.LoadTemplateFrom(path, file, where);
 }
 
-float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
-    if (!v.is_number()) ctx.Fail(where, "expected a number, found " + DescribeJson(v));
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-        ctx.Fail(where, "expected a number within the range of a float, found " + DescribeJson(v));
-    return static_cast<float>(d);
-}
+float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) { return ReadNumber(v, ctx.file, where); }
 
 long long ParseInteger(const json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi) {
     auto range = [&] {
@@ -233,12 +228,7 @@ glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx
 }
 
 float ParseExtent(const json& v, const std::string& where, ParseContext& ctx) {
-    const float f = ParseFloat(v, where, ctx);
-    if (!(std::fabs(f) <= kMaxCourseExtent))
-        ctx.Fail(where, "expected a number from -" + std::to_string(int(kMaxCourseExtent)) + " to " +
-                            std::to_string(int(kMaxCourseExtent)) + " (metres of the course), found " +
-                            DescribeJson(v));
-    return f;
+    return ReadNumber(v, ctx.file, where, NumberRule::Extent());
 }
 
 glm::vec3 ParsePlace(const json& v, const std::string& where, ParseContext& ctx) {

@@ -4,6 +4,7 @@
 // register types; it brings in nlohmann's JSON, so keep it out of headers.
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/NumberField.h"
 #include "engine/core/Text.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -74,9 +75,7 @@ Producer<F> Constant(F v) {
 
 float ParseFloat(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseVector(const nlohmann::json& v, const std::string& where, ParseContext& ctx, int n);
-// Places, sizes and scales of the world, bounded to the course's scale: a collider
-// at 1e26 fits in a float, but the runner would never meet it and the stage never end.
-inline constexpr float kMaxCourseExtent = 1000;
+// Places, sizes and scales of the world, within kMaxCourseExtent.
 float ParseExtent(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec3 ParsePlace(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseColor(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
@@ -263,13 +262,6 @@ private:
             };
         _fields.push_back(std::move(field));
         return *this;
-    }
-
-    static std::string FormatBound(double b) {
-        std::string s = std::to_string(b);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
     }
 
     template <class P>

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/content/JsonText.h"
+#include "engine/content/NumberField.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,15 +38,13 @@ public:
         return object[key];
     }
 
-    float Number(const json& v, const std::string& where) const {
-        if (!v.is_number()) Fail(where, "expected a number, found " + v.dump());
-        return v.get<float>();
+    float Number(const json& v, const std::string& where, const NumberRule& rule = {}) const {
+        return ReadNumber(v, _file, where, rule);
     }
 
+    // Sizes and masses: above 0 and within the course.
     float Positive(const json& v, const std::string& where) const {
-        float f = Number(v, where);
-        if (!(f > 0)) Fail(where, "expected a number above 0, found " + v.dump());
-        return f;
+        return Number(v, where, {0, kMaxCourseExtent, true, "a number above 0 and at most 1000"});
     }
 
     std::string Name(const json& v, const std::string& where) const {
@@ -55,7 +54,8 @@ public:
 
     glm::vec3 Vector(const json& v, const std::string& where) const {
         if (!v.is_array() || v.size() != 3) Fail(where, "expected [x, y, z], found " + v.dump());
-        return {Number(v[0], where + "/0"), Number(v[1], where + "/1"), Number(v[2], where + "/2")};
+        const auto m = NumberRule::Extent();
+        return {Number(v[0], where + "/0", m), Number(v[1], where + "/1", m), Number(v[2], where + "/2", m)};
     }
 
     RagdollBodyDesc Body(const json& v, const std::string& where) const {

@@ -25,6 +25,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -180,15 +181,21 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
             if (v.is_boolean()) {
                 m->SetInt(id, v.get<bool>() ? 1 : 0);
             } else if (v.is_number_integer()) {
-                m->SetInt(id, v.get<int>());
+                auto n =
+                    ReadDouble(v, ctx.path, where,
+                               NumberRule::Between(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                m->SetInt(id, static_cast<int>(n));
             } else if (v.is_number()) {
-                m->SetFloat(id, v.get<float>());
+                m->SetFloat(id, ReadNumber(v, ctx.path, where));
             } else if (v.is_array()) {
-                if (v.size() < 3 || v.size() > 4 ||
-                    !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
+                if (v.size() < 3 || v.size() > 4)
                     ctx.Fail(where, "expected a colour [r, g, b] or [r, g, b, a], found " + Describe(v));
-                m->SetColor(id, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                                 v.size() == 4 ? v[3].get<float>() : 1.0f});
+                // The shaders take colours as they are shown: no channel brighter than white.
+                glm::vec4 c(1);
+                for (size_t i = 0; i < v.size(); ++i)
+                    c[static_cast<int>(i)] =
+                        ReadNumber(v[i], ctx.path, where + "/" + std::to_string(i), NumberRule::Unit());
+                m->SetColor(id, c);
             } else if (v.is_string() && v.get<std::string>().rfind('#', 0) == 0) {
                 if (!ParseHexColor(v.get<std::string>(), color))
                     ctx.Fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + Describe(v));

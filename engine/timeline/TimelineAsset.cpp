@@ -56,11 +56,9 @@ double ParseTime(const json& clip, const char* key, const std::string& where, bo
     auto& v = clip[key];
     auto at = where + "/" + key;
     if (!v.is_number()) ctx.Fail(at, "expected a number of seconds, found " + DescribeJson(v));
-    double t = v.get<double>();
-    if (positive ? !(t > 0) : !(t >= 0))
-        ctx.Fail(at, std::string("expected ") + (positive ? "more than 0" : "0 or more") + " seconds, found " +
-                         DescribeJson(v));
-    return t;
+    return ReadDouble(
+        v, ctx.file, at,
+        positive ? NumberRule::Above(0, "more than 0 seconds") : NumberRule::AtLeast(0, "0 or more seconds"));
 }
 
 TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegistry& clips, ParseContext& ctx) {

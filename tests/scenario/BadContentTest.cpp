@@ -445,6 +445,48 @@ const Row kRows[] = {
      },
      false, "templates/player_model.json", "/components/", "expected a controller of models/mannequin.gltf",
      "models/other.gltf"},
+
+    // Numbers that loaders read from their own files: one rule for all of them.
+    {"MaterialColourPastWhite",
+     [](auto& c) { EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; }); }, false,
+     "materials/ground.json", "/properties/_Color/1", "expected a number from 0 to 1, found the number 2"},
+    {"MaterialColourBelowBlack",
+     [](auto& c) { EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][3] = -0.5; }); },
+     false, "materials/ground.json", "/properties/_Color/3", "expected a number from 0 to 1, found the number -0.5"},
+    {"MaterialNumberPastAFloat",
+     [](auto& c) { EditJson(c / "materials/panel.json", [](json& m) { m["properties"]["_Alpha"] = 1e39; }); }, false,
+     "materials/panel.json", "/properties/_Alpha", "expected a number within the range of a float"},
+    {"MaterialIntegerPastAnInt",
+     [](auto& c) { EditJson(c / "materials/panel.json", [](json& m) { m["properties"]["_Outline"] = 1ll << 40; }); },
+     false, "materials/panel.json", "/properties/_Outline", "expected a number from -2147483648 to 2147483647"},
+    {"ControllerLayerWeightPastOne",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = 1e26; }); }, false,
+     "controllers/player.json", "/layers/1/weight", "expected a number from 0 to 1"},
+    {"ControllerLayerWeightNegative",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = -1; }); }, false,
+     "controllers/player.json", "/layers/1/weight", "expected a number from 0 to 1, found the number -1"},
+    {"RagdollCentrePastTheCourse",
+     [](auto& c) {
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["center"][0] = 1e26; });
+     },
+     false, "models/mannequin.ragdoll.json", "/bodies/0/center/0", "expected a number from -1000 to 1000"},
+    {"RagdollSizePastTheCourse",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["mass"] = 1e30; }); },
+     false, "models/mannequin.ragdoll.json", "/bodies/0/mass", "expected a number above 0 and at most 1000"},
+    {"SphereColliderPastTheCourse",
+     [](auto& c) {
+         EditJson(c / "templates/player.json", [](json& p) {
+             p["components"].push_back({{"type", "SphereCollider"}, {"radius", 5000}});
+         });
+     },
+     false, "templates/player.json", "/components/7/radius", "expected a number at most 1000"},
+    {"CapsuleColliderHeightNegative",
+     [](auto& c) {
+         EditJson(c / "templates/player.json", [](json& p) {
+             p["components"].push_back({{"type", "CapsuleCollider"}, {"height", -2}});
+         });
+     },
+     false, "templates/player.json", "/components/7/height", "expected a number at least 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
