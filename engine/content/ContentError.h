@@ -47,6 +47,8 @@ struct AssetContext {
     [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
         throw ContentError(path, where, expected);
     }
+    // A warning about this asset at `where`, through the loader's list (ContentLoader::Warn).
+    void Warn(const std::string& where, const std::string& text) const;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/content/JsonText.h"
 #include "engine/content/NumberField.h"
 #include "engine/content/TemplateDesc.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@ struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
+    std::vector<std::string> warnings;
     // While reloading: the templates as they were, and the new trees waiting to replace theirs.
     std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
     struct PendingTree {
@@ -39,6 +41,21 @@ ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
     : _registry(registry), _root(std::move(contentRoot)), _impl(std::make_unique<Impl>()) {}
 
 ContentLoader::~ContentLoader() = default;
+
+void ContentLoader::Warn(const std::string& file, const std::string& where, const std::string& text) {
+    ContentError line(file, where, text);
+    Log::Warning(line.what());
+    _impl->warnings.emplace_back(line.what());
+}
+
+const std::vector<std::string>& ContentLoader::GetWarnings() const { return _impl->warnings; }
+
+void AssetContext::Warn(const std::string& where, const std::string& text) const {
+    if (loader)
+        loader->Warn(path, where, text);
+    else
+        Log::Warning(ContentError(path, where, text).what());
+}
 
 std::string DescribeJson(const json& v) {
     switch (v.type()) {
@@ -336,7 +353,7 @@ void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext
         places.emplace_back(probe.get(), where + "/components/" + std::to_string(i));
         probes.push_back(std::move(probe));
     }
-    NodeCheckContext check(ctx.file, std::move(places));
+    NodeCheckContext check(ctx.file, std::move(places), &ctx.loader);
     for (auto& c : checks) c.run(on, check);
 }
 

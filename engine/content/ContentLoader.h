@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +45,10 @@ public:
     // Reads a content file as text; throws ContentError naming `fromFile` when it is missing.
     std::string ReadText(const std::string& path, const std::string& fromFile, const std::string& where) const;
     bool Exists(const std::string& path) const;
+    // Content that plays on but is likely a mistake: one line naming the file and
+    // the place, to the log as it is found and kept for `--check` to list.
+    void Warn(const std::string& file, const std::string& where, const std::string& text);
+    const std::vector<std::string>& GetWarnings() const;
 
 private:
     struct Impl;
