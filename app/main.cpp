@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     try {
         return app::CheckLogWritten(app::Run(options));
     } catch (const engine::ContentError& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << e.Report() << "\n";
         return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     try {
         return app::Boot(options);
     } catch (const engine::ContentError& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << e.Report() << "\n";
         app::Report("onError", e.what());
         return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {

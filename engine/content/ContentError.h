@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,16 @@ struct ContentError : std::runtime_error {
         return ContentError(file, where, expected, holder, at.empty() ? "/" : at);
     }
     std::string file, where, expected, referencedFrom, referencedAt;
+    // Every mistake of the load, this one first, when the loader went on past it.
+    std::vector<std::string> all;
+    // What to print: the mistakes one a line, at most `limit`, then how many more there are.
+    std::string Report(size_t limit = 20) const {
+        if (all.empty()) return what();
+        std::string out;
+        for (size_t i = 0; i < all.size() && i < limit; ++i) out += (i ? "\n" : "") + all[i];
+        if (all.size() > limit) out += "\n(" + std::to_string(all.size() - limit) + " more errors not shown)";
+        return out;
+    }
 
 private:
     static std::string Format(const std::string& file, const std::string& where, const std::string& expected,

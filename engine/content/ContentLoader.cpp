@@ -28,6 +28,12 @@ struct ContentLoader::Impl {
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
     std::vector<std::string> warnings;
+    // While a load is under way: the mistakes so far, and the files found bad with their first mistake.
+    int depth = 0;
+    std::vector<ContentError> errors;
+    std::vector<std::set<std::string>> alsoIn;  // by error: the files it was found in
+    std::map<std::string, ContentError> failedTemplates;
+    std::map<std::pair<std::type_index, std::string>, ContentError> failedAssets;
     // While reloading: the templates as they were, and the new trees waiting to replace theirs.
     std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
     struct PendingTree {
@@ -49,6 +55,8 @@ void ContentLoader::Warn(const std::string& file, const std::string& where, cons
 }
 
 const std::vector<std::string>& ContentLoader::GetWarnings() const { return _impl->warnings; }
+
+size_t ContentLoader::GetErrorCount() const { return _impl->errors.size(); }
 
 void AssetContext::Warn(const std::string& where, const std::string& text) const {
     if (loader)
@@ -161,37 +169,106 @@ std::string ContentLoader::ReadText(const std::string& path, const std::string& 
     return ss.str();
 }
 
+bool ContentLoader::Report(const ContentError& error) {
+    if (_impl->depth == 0) return false;
+    // One line a mistake, however many files reach it: a model without a skin
+    // fails the same way in every controller that names it.
+    for (size_t i = 0; i < _impl->errors.size(); ++i) {
+        auto& seen = _impl->errors[i];
+        if (seen.where != error.where || seen.expected != error.expected) continue;
+        _impl->alsoIn[i].insert(error.file);
+        return true;
+    }
+    _impl->errors.push_back(error);
+    _impl->alsoIn.push_back({error.file});
+    return true;
+}
+
+template <class F>
+auto ContentLoader::Outermost(F&& load) -> decltype(load()) {
+    auto& impl = *_impl;
+    const bool outer = impl.depth == 0;
+    ++impl.depth;
+    struct Leave {
+        Impl& impl;
+        bool outer;
+        ~Leave() {
+            --impl.depth;
+            if (!outer) return;
+            impl.errors.clear();
+            impl.alsoIn.clear();
+            impl.failedTemplates.clear();
+            impl.failedAssets.clear();
+        }
+    } leave{impl, outer};
+    if (!outer) return load();
+    try {
+        auto result = load();
+        if (!impl.errors.empty()) throw impl.errors.front();
+        return result;
+    } catch (const ContentError& e) {
+        Report(e);
+        ContentError first = impl.errors.front();
+        for (size_t i = 0; i < impl.errors.size(); ++i) {
+            std::string line = impl.errors[i].what();
+            if (size_t more = impl.alsoIn[i].size() - 1)
+                line += " (the same in " + std::to_string(more) + " more file" + (more > 1 ? "s" : "") + ")";
+            first.all.push_back(line);
+        }
+        throw first;
+    }
+}
+
+void ContentLoader::ThrowNewErrors(size_t before, const std::string& path, const std::string& fromFile,
+                                   const std::string& where) {
+    auto& errors = _impl->errors;
+    if (errors.size() <= before) return;
+    if (fromFile != path)
+        for (size_t i = before; i < errors.size(); ++i) errors[i] = errors[i].ReferencedFrom(fromFile, where);
+    throw errors[before];
+}
+
 std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, const std::string& path,
                                                        const std::string& fromFile, const std::string& where) {
-    auto key = std::make_pair(type, path);
-    if (auto it = _impl->assets.find(key); it != _impl->assets.end()) return it->second;
-    const auto* kind = _registry.FindAsset(type);
-    if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
-    if (!IsSafeRelative(path))
-        throw ContentError(
-            fromFile, where,
-            "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
-    if (!Exists(path))
-        throw ContentError(fromFile, where,
-                           "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
-    AssetContext ctx{_root, path, _root + "/" + path, this};
-    std::shared_ptr<const void> asset;
-    try {
+    return Outermost([&]() -> std::shared_ptr<const void> {
+        auto key = std::make_pair(type, path);
+        if (auto it = _impl->assets.find(key); it != _impl->assets.end()) return it->second;
+        if (auto it = _impl->failedAssets.find(key); it != _impl->failedAssets.end())
+            throw fromFile == path ? it->second : it->second.ReferencedFrom(fromFile, where);
+        const auto* kind = _registry.FindAsset(type);
+        if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
+        if (!IsSafeRelative(path))
+            throw ContentError(
+                fromFile, where,
+                "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
+        if (!Exists(path))
+            throw ContentError(fromFile, where,
+                               "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
+        AssetContext ctx{_root, path, _root + "/" + path, this};
+        std::shared_ptr<const void> asset;
+        const size_t before = _impl->errors.size();
         try {
-            asset = kind->load(ctx);
-        } catch (const ContentError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ContentError(path, "/",
-                               std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+            try {
+                asset = kind->load(ctx);
+            } catch (const ContentError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw ContentError(path, "/",
+                                   std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+            }
+            if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
+        } catch (const ContentError& e) {
+            _impl->failedAssets.emplace(key, e);
+            if (fromFile == path) throw;
+            throw e.ReferencedFrom(fromFile, where);
         }
-    } catch (const ContentError& e) {
-        if (fromFile == path) throw;
-        throw e.ReferencedFrom(fromFile, where);
-    }
-    if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
-    _impl->assets[key] = asset;
-    return asset;
+        if (_impl->errors.size() > before) {
+            _impl->failedAssets.emplace(key, _impl->errors[before]);
+            ThrowNewErrors(before, path, fromFile, where);
+        }
+        _impl->assets[key] = asset;
+        return asset;
+    });
 }
 
 int ParseContext::ResolveId(const json& v, const std::string& where, const char* what) const {
@@ -300,12 +377,15 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
         if (!id.is_string() || id.get<std::string>().empty())
             ctx.Fail(where + "/id", "expected a non-empty string id, found " + DescribeJson(id));
         if (!ctx.ids.emplace(id.get<std::string>(), index).second)
-            ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
+            ctx.Try([&] {
+                ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
+            });
     }
-    if (node.contains("template")) {
-        auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
-        for (auto& c : tmpl->GetRootDesc().components) ctx.nodeTypes[index].push_back(c.type);
-    }
+    if (node.contains("template") && !ctx.Try([&] {
+            auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
+            for (auto& c : tmpl->GetRootDesc().components) ctx.nodeTypes[index].push_back(c.type);
+        }))
+        ctx.unknownNodes.insert(index);
     if (node.contains("components")) {
         auto& comps = node["components"];
         if (!comps.is_array())
@@ -317,10 +397,15 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             if (!c.contains("type") || !c["type"].is_string())
                 ctx.Fail(cw + "/type", "expected a component type name (string)");
             auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
-            if (!info)
+            if (info) {
+                ctx.nodeTypes[index].push_back(info);
+                continue;
+            }
+            ctx.unknownNodes.insert(index);
+            ctx.Try([&] {
                 ctx.Fail(cw + "/type",
                          "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
-            ctx.nodeTypes[index].push_back(info);
+            });
         }
     }
     if (node.contains("children")) {
@@ -357,10 +442,51 @@ void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext
     for (auto& c : checks) c.run(on, check);
 }
 
+void BuildPlace(const json& node, const std::string& where, ParseContext& ctx, TemplateNodeDesc& desc);
+
 std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {
     auto d = std::make_unique<TemplateNodeDesc>();
     d->index = next++;
-    if (node.contains("template")) d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template");
+    if (node.contains("template"))
+        ctx.Try([&] { d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template"); });
+    ctx.Try([&] { BuildPlace(node, where, ctx, *d); });
+    if (node.contains("components")) {
+        const size_t before = ctx.loader.GetErrorCount();
+        auto& comps = node["components"];
+        for (size_t i = 0; i < comps.size(); ++i) {
+            auto cw = where + "/components/" + std::to_string(i);
+            auto& c = comps[i];
+            ComponentDesc cd;
+            cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
+            if (!cd.type) continue;
+            ParseFields(
+                c, cw, cd.type->name, cd.type->fields, ctx,
+                [&](const std::string& key, const json& value) {
+                    if (key == "type") return true;
+                    if (key != "enabled") return false;
+                    if (!value.is_boolean())
+                        ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
+                    cd.enabled = value.get<bool>();
+                    return true;
+                },
+                [&](FieldDesc::Applier applier) { cd.appliers.push_back(std::move(applier)); });
+            d->components.push_back(std::move(cd));
+        }
+        // Stand-ins missing a field that failed would only tell of that mistake again.
+        if (ctx.loader.GetErrorCount() == before && !ctx.unknownNodes.count(d->index))
+            ctx.Try([&] { CheckNode(*d, where, ctx); });
+    }
+    if (node.contains("children")) {
+        auto& ch = node["children"];
+        for (size_t i = 0; i < ch.size(); ++i)
+            d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
+    }
+    return d;
+}
+
+// The node's own fields: name, tag, layer, active and its place.
+void BuildPlace(const json& node, const std::string& where, ParseContext& ctx, TemplateNodeDesc& desc) {
+    auto* d = &desc;
     if (node.contains("name")) {
         if (!node["name"].is_string())
             ctx.Fail(where + "/name", "expected a string, found " + DescribeJson(node["name"]));
@@ -402,34 +528,6 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
             s.is_number() ? glm::vec3(ParseExtent(s, where + "/scale", ctx)) : ParsePlace(s, where + "/scale", ctx);
         d->hasScale = true;
     }
-    if (node.contains("components")) {
-        auto& comps = node["components"];
-        for (size_t i = 0; i < comps.size(); ++i) {
-            auto cw = where + "/components/" + std::to_string(i);
-            auto& c = comps[i];
-            ComponentDesc cd;
-            cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
-            ParseFields(
-                c, cw, cd.type->name, cd.type->fields, ctx,
-                [&](const std::string& key, const json& value) {
-                    if (key == "type") return true;
-                    if (key != "enabled") return false;
-                    if (!value.is_boolean())
-                        ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
-                    cd.enabled = value.get<bool>();
-                    return true;
-                },
-                [&](FieldDesc::Applier applier) { cd.appliers.push_back(std::move(applier)); });
-            d->components.push_back(std::move(cd));
-        }
-        CheckNode(*d, where, ctx);
-    }
-    if (node.contains("children")) {
-        auto& ch = node["children"];
-        for (size_t i = 0; i < ch.size(); ++i)
-            d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
-    }
-    return d;
 }
 
 }  // namespace
@@ -440,16 +538,31 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplate(const std::string& p
 
 std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::string& path, const std::string& fromFile,
                                                                 const std::string& where) {
-    if (auto it = _impl->templates.find(path); it != _impl->templates.end()) return it->second;
-    auto& stack = _impl->loading;
-    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-        std::string chain;
-        for (auto& p : stack) chain += p + " -> ";
-        throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
-    }
-    std::string text = ReadText(path, fromFile, where);
-    try {
-        auto tmpl = CheckTemplateText(path, text);
+    return Outermost([&]() -> std::shared_ptr<const Template> {
+        if (auto it = _impl->templates.find(path); it != _impl->templates.end()) return it->second;
+        if (auto it = _impl->failedTemplates.find(path); it != _impl->failedTemplates.end())
+            throw fromFile == path ? it->second : it->second.ReferencedFrom(fromFile, where);
+        auto& stack = _impl->loading;
+        if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+            std::string chain;
+            for (auto& p : stack) chain += p + " -> ";
+            throw ContentError(fromFile, where,
+                               "expected a template that does not include itself, found " + chain + path);
+        }
+        std::string text = ReadText(path, fromFile, where);
+        const size_t before = _impl->errors.size();
+        std::shared_ptr<const Template> tmpl;
+        try {
+            tmpl = CheckText(path, text);
+        } catch (const ContentError& e) {
+            _impl->failedTemplates.emplace(path, e);
+            if (fromFile == path) throw;
+            throw e.ReferencedFrom(fromFile, where);
+        }
+        if (_impl->errors.size() > before) {
+            _impl->failedTemplates.emplace(path, _impl->errors[before]);
+            ThrowNewErrors(before, path, fromFile, where);
+        }
         if (_impl->reloading) {
             // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
             if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
@@ -460,13 +573,14 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         }
         _impl->templates[path] = tmpl;
         return tmpl;
-    } catch (const ContentError& e) {
-        if (fromFile == path) throw;
-        throw e.ReferencedFrom(fromFile, where);
-    }
+    });
 }
 
 std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::string& path, const std::string& text) {
+    return Outermost([&] { return CheckText(path, text); });
+}
+
+std::shared_ptr<const Template> ContentLoader::CheckText(const std::string& path, const std::string& text) {
     auto& stack = _impl->loading;
     stack.push_back(path);
     struct Pop {
@@ -475,7 +589,7 @@ std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::stri
     } pop{stack};
 
     json doc = ParseJsonText(text, path);
-    ParseContext ctx{_registry, *this, path, {}, {}};
+    ParseContext ctx{_registry, *this, path, {}, {}, {}};
     int next = 0;
     Index(doc, "", ctx, next);
     int count = next;
@@ -496,7 +610,15 @@ void ContentLoader::Reload() {
     _impl->pendingTrees.clear();
     _impl->reloading = &oldTemplates;
     try {
-        for (auto& [path, tmpl] : oldTemplates) LoadTemplate(path);
+        Outermost([&] {
+            // Every template is tried, so that one reload names every mistake.
+            for (auto& [path, tmpl] : oldTemplates) try {
+                    LoadTemplate(path);
+                } catch (const ContentError& e) {
+                    Report(e);
+                }
+            return 0;
+        });
     } catch (...) {
         _impl->reloading = nullptr;
         _impl->pendingTrees.clear();

@@ -32,8 +32,24 @@ public:
     std::map<std::string, int> ids;
     std::vector<std::vector<const ComponentTypeInfo*>> nodeTypes;
 
+    // Nodes whose components are not all known (a type or a template that failed):
+    // references to them are not judged, their mistake is told already.
+    std::set<int> unknownNodes;
+
     [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
         throw ContentError(file, where, expected);
+    }
+    // Runs one independent step of the check; its mistake is reported and the
+    // check goes on when a load is under way (ContentLoader::Report). Returns whether it passed.
+    template <class F>
+    bool Try(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const ContentError& e) {
+            if (!loader.Report(e)) throw;
+            return false;
+        }
     }
     int ResolveId(const nlohmann::json& v, const std::string& where, const char* what) const;
     std::shared_ptr<const void> LoadAsset(std::type_index type, const nlohmann::json& v, const std::string& where);
@@ -128,7 +144,7 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
     } else if constexpr (IsRef<F>::value) {
         using T = std::remove_cvref_t<decltype(*std::declval<F>().Get())>;
         int index = ctx.ResolveId(v, where, "a component");
-        bool found = false;
+        bool found = ctx.unknownNodes.count(index) > 0;
         for (auto* info : ctx.nodeTypes[index]) found = found || ctx.registry.template IsA<T>(*info);
         if (!found)
             ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
@@ -171,20 +187,23 @@ void ParseFields(const nlohmann::json& object, const std::string& where, const s
     for (auto& item : object.items()) {
         const std::string& key = item.key();
         const auto& value = item.value();
-        if (other(key, value)) continue;
-        auto it = std::find_if(fields.begin(), fields.end(), [&k = key](auto& f) { return f.name == k; });
-        if (it == fields.end()) {
-            std::string known;
-            for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
-            ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
-                                            "), found unknown field " + Quote(key));
-        }
-        use(it->parse(value, where + "/" + key, ctx));
         seen.insert(key);
+        // Fields are independent: each one's mistake is told.
+        ctx.Try([&] {
+            if (other(key, value)) return;
+            auto it = std::find_if(fields.begin(), fields.end(), [&k = key](auto& f) { return f.name == k; });
+            if (it == fields.end()) {
+                std::string known;
+                for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+                ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
+                                                "), found unknown field " + Quote(key));
+            }
+            use(it->parse(value, where + "/" + key, ctx));
+        });
     }
     for (auto& f : fields)
         if (f.required && !seen.count(f.name))
-            ctx.Fail(where, "expected field \"" + f.name + "\" of " + owner + ", which is missing");
+            ctx.Try([&] { ctx.Fail(where, "expected field \"" + f.name + "\" of " + owner + ", which is missing"); });
 }
 
 // Adds the fields of a registered type T (deriving from Base) one by one:

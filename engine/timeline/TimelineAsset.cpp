@@ -110,7 +110,7 @@ TimelineTrack ParseTrack(const json& t, const std::string& where, const ClipRegi
 std::shared_ptr<const TimelineAsset> TimelineAsset::Load(const AssetContext& asset, const ClipRegistry& clips) {
     ContentLoader& loader = *asset.loader;
     json doc = ParseJsonText(loader.ReadText(asset.path, asset.path, "/"), asset.path);
-    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}};
+    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}, {}};
     if (!doc.is_object()) ctx.Fail("/", "expected a timeline object, found " + DescribeJson(doc));
     CheckKeys(doc, "", {"bindings", "tracks"}, "a timeline", ctx);
     auto bindings = ParseBindings(doc, ctx);

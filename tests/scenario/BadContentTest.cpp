@@ -511,4 +511,69 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     fs::remove_all(root);
 }
 
+// Mistakes in independent files and fields are told together, one line each and
+// at most 20, before anything plays.
+struct ManyMistakes {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    std::vector<std::string> starts;  // of the lines told, in order
+    const char* last;                 // the line after the 20th, or ""
+};
+
+class MistakenContentCopy : public ::testing::TestWithParam<ManyMistakes> {};
+
+TEST_P(MistakenContentCopy, TellsEveryMistakeBeforePlay) {
+    const auto& c = GetParam();
+    auto root = fs::temp_directory_path() / ("poseway-many-" + std::to_string(::getpid()) + c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    auto content = root / "content";
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    c.breakIt(content);
+    RunResult r = RunOn(content, false);
+    EXPECT_EQ(r.status, 2) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.starts.size() + (*c.last ? 1 : 0)) << r.err;
+    for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(lines[i].rfind(c.starts[i], 0), 0u) << lines[i];
+    if (*c.last) {
+        EXPECT_EQ(lines.back(), c.last);
+    }
+    EXPECT_EQ(r.out.find("Ready"), std::string::npos) << r.out;
+    fs::remove_all(root);
+}
+
+// "x00", "x01", ...: in order as the file's keys are read.
+std::string UnknownKey(int i) { return std::string("x") + char('0' + i / 10) + char('0' + i % 10); }
+
+std::vector<std::string> UnknownColliderFields(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back("templates/player.json: /components/6/" + UnknownKey(i) + ": expected a field of BoxCollider");
+    return out;
+}
+
+void AddUnknownColliderFields(const fs::path& content, int n) {
+    EditComponent(content / "templates/player.json", "BoxCollider", [n](json& b) {
+        for (int i = 0; i < n; ++i) b[UnknownKey(i)] = i;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MistakenContentCopy,
+    ::testing::Values(
+        ManyMistakes{"ThreeFiles",
+                     [](const fs::path& c) {
+                         EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; });
+                         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = -1; });
+                         EditJson(c / "levels/level1.json", [](json& l) { l["children"][1]["position"][0] = -5000; });
+                     },
+                     {"materials/ground.json: /properties/_Color/1", "levels/level1.json: /children/1/position/0",
+                      "controllers/player.json: /layers/1/weight"},
+                     ""},
+        ManyMistakes{"TwentyFiveFields", [](const fs::path& c) { AddUnknownColliderFields(c, 25); },
+                     UnknownColliderFields(20), "(5 more errors not shown)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace bad_content
