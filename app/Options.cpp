@@ -171,6 +171,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
     app.add_option("--audio-out", o.audioOut, "Headless: write the run's mix as a 16-bit stereo WAV at 48 kHz")
         ->type_name("FILE.wav");
     app.add_flag("--mute", o.mute, "Play silently");
+    app.add_flag("--check", o.check,
+                 "Load and check the content without playing: print every error and warning, exit 0 or 2");
     app.allow_extras();
     try {
         app.parse(argc, argv);

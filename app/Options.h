@@ -29,6 +29,7 @@ struct AppOptions {
     std::string replay;    // play this recording back headless
     std::string audioOut;  // headless: write the run's mix here (16-bit stereo WAV, 48 kHz)
     bool mute = false;
+    bool check = false;  // load and check the content, then exit
 };
 
 // Exit statuses of the executable.
