@@ -3,6 +3,7 @@
 // the file it loads. Light on purpose: anything that loads content may include it.
 #include "engine/core/Text.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,10 +18,10 @@ struct ContentError : std::runtime_error {
                  std::string referencedAt = "")
         : std::runtime_error(Format(file, where, expected, referencedFrom, referencedAt)),
           file(EscapeControls(file)),
-          where(where.empty() ? "/" : EscapeControls(where)),
-          expected(EscapeControls(expected)),
+          where(Place(where)),
+          expected(ShortenQuoted(EscapeControls(expected))),
           referencedFrom(EscapeControls(referencedFrom)),
-          referencedAt(EscapeControls(referencedAt)) {}
+          referencedAt(referencedAt.empty() ? "" : Place(referencedAt)) {}
     // This error as seen from the file that holds the reference to `file`, once: the nearest holder is named.
     ContentError ReferencedFrom(const std::string& holder, const std::string& at) const {
         if (!referencedFrom.empty() || holder == file) return *this;
@@ -39,13 +40,29 @@ struct ContentError : std::runtime_error {
     }
 
 private:
+    // A JSON path whose keys, which are not quoted, are cut like quoted values.
+    static std::string Place(const std::string& where) {
+        if (where.empty()) return "/";
+        std::string out, escaped = EscapeControls(where);
+        size_t start = 0;
+        for (size_t end; start <= escaped.size(); start = end + 1) {
+            end = std::min(escaped.find('/', start), escaped.size());
+            if (start > 0) out += '/';
+            // Cut to exactly kMostQuoted, so that cutting again changes nothing.
+            if (end - start > kMostQuoted)
+                out.append(escaped, start, kMostQuoted - 3) += "...";
+            else
+                out.append(escaped, start, end - start);
+        }
+        return out;
+    }
     static std::string Format(const std::string& file, const std::string& where, const std::string& expected,
                               const std::string& from, const std::string& at) {
-        std::string line = EscapeControls(file) + ": " + (where.empty() ? "/" : EscapeControls(where)) + ": " +
-                           EscapeControls(expected);
-        if (!from.empty()) line += " (referenced from " + EscapeControls(from) + " at " + EscapeControls(at) + ")";
+        std::string line = EscapeControls(file) + ": " + Place(where) + ": " + ShortenQuoted(EscapeControls(expected));
+        if (!from.empty()) line += " (referenced from " + EscapeControls(from) + " at " + Place(at) + ")";
         return line;
     }
+    static constexpr size_t kMostQuoted = 80;
 };
 
 // Where an asset is being loaded from, for its loader.

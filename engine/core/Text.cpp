@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,39 @@ std::string FoldLines(std::string_view s) {
         out += line;
     }
     return EscapeControls(out);
+}
+
+std::string ShortenQuoted(std::string_view line, size_t most) {
+    std::string out;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] != '"') {
+            out += line[i++];
+            continue;
+        }
+        // One quoted value: its characters, each escape or UTF-8 sequence counted as one.
+        size_t start = ++i, kept = start, count = 0;
+        while (i < line.size() && line[i] != '"') {
+            size_t n = 1;
+            if (line[i] == '\\' && i + 1 < line.size())
+                n = line[i + 1] == 'x' ? 4 : line[i + 1] == 'u' ? 6 : 2;
+            else
+                while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+            i = std::min(i + n, line.size());
+            // What is kept and "..." together are `most`, so that cutting again changes nothing.
+            if (++count + 3 <= most) kept = i;
+        }
+        const size_t end = i;
+        const bool closed = i < line.size();
+        if (closed) ++i;
+        out += '"';
+        if (count <= most)
+            out.append(line, start, end - start);
+        else
+            out.append(line, start, kept - start) += "...";
+        if (closed) out += '"';
+    }
+    return out;
 }
 
 std::string FullTypeName(std::type_index type) {

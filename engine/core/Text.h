@@ -14,6 +14,10 @@ std::string Quote(std::string_view s);
 // A multi-line message as one line: lines trimmed, empty ones dropped, the rest joined with "; ".
 std::string FoldLines(std::string_view s);
 
+// Every double-quoted value in a line cut to `most` characters, the last three
+// "...", so that a huge value cannot make a huge line.
+// Escapes inside quotes (\", \\, \n, \xNN, \uNNNN) are kept whole.
+std::string ShortenQuoted(std::string_view line, size_t most = 80);
 // A C++ type as its source spells it (`poseway::MatePrefab`), never mangled.
 std::string FullTypeName(std::type_index type);
 // The same without namespaces (`MatePrefab`, `Ref<Node>`), as content names types.

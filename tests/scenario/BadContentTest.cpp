@@ -150,6 +150,11 @@ void SetMaterialPath(const fs::path& content, const std::string& path) {
     EditComponent(content / kScene, "MeshRenderer", [&](json& c) { c["material"] = path; });
 }
 
+// How a megabyte value reads in an error: its first 77 characters and "...".
+const std::string kCutPath = "found \"" + std::string(77, 'm') + "...\" which does not exist";
+const std::string kCutFieldPlace = "/components/6/" + std::string(77, 'k') + "...: expected a field of BoxCollider";
+const std::string kCutField = "found unknown field \"" + std::string(77, 'k') + "...\"";
+
 const Row kRows[] = {
     // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
     {"GltfCountNear2To62",
@@ -487,6 +492,15 @@ const Row kRows[] = {
          });
      },
      false, "templates/player.json", "/components/7/height", "expected a number at least 0"},
+
+    // A huge value is quoted in part: the line stays short.
+    {"MegabytePath", [](auto& c) { SetMaterialPath(c, std::string(1 << 20, 'm')); }, false, "scenes/game.json",
+     "/children/", kCutPath.c_str()},
+    {"MegabyteFieldName",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b[std::string(1 << 20, 'k')] = 1; });
+     },
+     false, "templates/player.json", kCutFieldPlace.c_str(), kCutField.c_str()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
