@@ -160,7 +160,8 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
                 if (m.model->FindNode(body.bone) < 0)
                     ctx.Fail(ragdoll, "ragdoll",
                              "expected bones of " + m.model->path + ", the model beside it, found bone " +
-                                 engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks");
+                                 engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks" +
+                                 m.model->NearestNode(body.bone));
         });
     r.CheckNode<engine::Model, PlayerModel>(
         [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
@@ -169,7 +170,7 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
                 if (m.model->FindNode(name) < 0) {
                     ctx.Warn(player, "ribMuscleNames",
                              "expected nodes of " + m.model->path + ", the model beside it, found " +
-                                 engine::Quote(name) + " which it lacks");
+                                 engine::Quote(name) + " which it lacks" + m.model->NearestNode(name));
                     return;
                 }
         });

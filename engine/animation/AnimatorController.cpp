@@ -72,7 +72,10 @@ private:
                 known = known || it.key() == k;
                 list += (list.empty() ? "" : ", ") + std::string(k);
             }
-            if (!known) _ctx.Fail(at + "/" + it.key(), "expected one of " + list + ", found an unknown key");
+            if (!known)
+                _ctx.Fail(at + "/" + it.key(),
+                          "expected one of " + list + ", found an unknown key" +
+                              DidYouMean(it.key(), std::vector<std::string>(keys.begin(), keys.end())));
         }
     }
     const json& Array(const json& v, const std::string& at) const {
@@ -138,8 +141,9 @@ private:
             for (size_t i = 0; i < m.size(); ++i) {
                 std::string name = String(m[i], at + "/mask/" + std::to_string(i));
                 if (c.model->FindNode(name) < 0)
-                    _ctx.Fail(at + "/mask/" + std::to_string(i),
-                              "expected a node of " + c.model->path + ", found \"" + name + "\" which it lacks");
+                    _ctx.Fail(at + "/mask/" + std::to_string(i), "expected a node of " + c.model->path + ", found " +
+                                                                     Quote(name) + " which it lacks" +
+                                                                     c.model->NearestNode(name));
                 layer.mask.push_back(name);
             }
         }
@@ -158,8 +162,12 @@ private:
             layer.defaultState = -1;
             for (size_t i = 0; i < layer.states.size(); ++i)
                 if (layer.states[i].name == name) layer.defaultState = static_cast<int>(i);
-            if (layer.defaultState < 0)
-                _ctx.Fail(at + "/defaultState", "expected a state of this layer, found \"" + name + "\"");
+            if (layer.defaultState < 0) {
+                std::vector<std::string> names;
+                for (auto& s : layer.states) names.push_back(s.name);
+                _ctx.Fail(at + "/defaultState",
+                          "expected a state of this layer, found " + Quote(name) + DidYouMean(name, names));
+            }
         }
         return layer;
     }
@@ -175,7 +183,8 @@ private:
             std::string names;
             for (auto& clip : c.model->clips) names += (names.empty() ? "" : ", ") + clip.name;
             _ctx.Fail(at + "/clip", "expected a clip of " + c.model->path + " (" +
-                                        (names.empty() ? "it has none" : names) + "), found \"" + s.clipName + "\"");
+                                        (names.empty() ? "it has none" : names) + "), found " + Quote(s.clipName) +
+                                        c.model->NearestClip(s.clipName));
         }
         if (v.contains("speed")) s.speed = Number(v["speed"], at + "/speed");
         if (v.contains("loop")) s.loop = Bool(v["loop"], at + "/loop");

@@ -31,6 +31,18 @@ int ModelAsset::FindNode(std::string_view name) const {
     return -1;
 }
 
+std::string ModelAsset::NearestNode(std::string_view name) const {
+    std::vector<std::string> names;
+    for (auto& n : nodes) names.push_back(n.name);
+    return DidYouMean(name, names);
+}
+
+std::string ModelAsset::NearestClip(std::string_view name) const {
+    std::vector<std::string> names;
+    for (auto& c : clips) names.push_back(c.name);
+    return DidYouMean(name, names);
+}
+
 namespace {
 
 // glTF is right-handed; the world is left-handed. Mirroring x maps one onto the other.

@@ -150,6 +150,17 @@ bool IsSafeRelative(const std::string& path) {
 
 }  // namespace
 
+std::string ContentLoader::NearestPath(const std::string& path) const {
+    // The files beside where it would be: a slip is in the name, not the folder.
+    if (path.size() > 256 || !IsSafeRelative(path)) return "";
+    auto folder = std::filesystem::path(path).parent_path();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(_root) / folder, ec))
+        if (entry.is_regular_file(ec)) names.push_back((folder / entry.path().filename()).generic_string());
+    return DidYouMean(path, names);
+}
+
 bool ContentLoader::Exists(const std::string& path) const {
     std::error_code ec;
     return IsSafeRelative(path) && std::filesystem::is_regular_file(_root + "/" + path, ec);
@@ -162,8 +173,9 @@ std::string ContentLoader::ReadText(const std::string& path, const std::string& 
                            "expected a relative path inside the content directory, found " + Quote(path));
     std::ifstream in(_root + "/" + path, std::ios::binary);
     if (!in)
-        throw ContentError(fromFile, where,
-                           "expected an existing file, found " + Quote(path) + " which does not exist");
+        throw ContentError(
+            fromFile, where,
+            "expected an existing file, found " + Quote(path) + " which does not exist" + NearestPath(path));
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -243,7 +255,8 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
                 "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
         if (!Exists(path))
             throw ContentError(fromFile, where,
-                               "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
+                               "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist" +
+                                   NearestPath(path));
         AssetContext ctx{_root, path, _root + "/" + path, this};
         std::shared_ptr<const void> asset;
         const size_t before = _impl->errors.size();
@@ -293,7 +306,9 @@ std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const 
 std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
     if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
     auto path = v.get<std::string>();
-    if (!loader.Exists(path)) Fail(where, "expected a template file, found " + Quote(path) + " which does not exist");
+    if (!loader.Exists(path))
+        Fail(where,
+             "expected a template file, found " + Quote(path) + " which does not exist" + loader.NearestPath(path));
     return loader.LoadTemplateFrom(path, file, where);
 }
 
@@ -369,7 +384,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             ctx.Fail(where + "/" + k,
                      "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
                      "components, children, template), found unknown field " +
-                         Quote(k));
+                         Quote(k) + DidYouMean(k, std::vector<std::string>(kNodeKeys.begin(), kNodeKeys.end())));
     int index = next++;
     ctx.nodeTypes.emplace_back();
     if (node.contains("id")) {
@@ -403,8 +418,9 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             }
             ctx.unknownNodes.insert(index);
             ctx.Try([&] {
-                ctx.Fail(cw + "/type",
-                         "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
+                ctx.Fail(cw + "/type", "expected a known component type, found unknown type " +
+                                           Quote(c["type"].get<std::string>()) +
+                                           DidYouMean(c["type"].get<std::string>(), ctx.registry.ComponentNames()));
             });
         }
     }

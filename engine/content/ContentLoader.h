@@ -45,6 +45,8 @@ public:
     // Reads a content file as text; throws ContentError naming `fromFile` when it is missing.
     std::string ReadText(const std::string& path, const std::string& fromFile, const std::string& where) const;
     bool Exists(const std::string& path) const;
+    // " (did you mean ...?)" naming the file nearest to a `path` that does not exist, or "".
+    std::string NearestPath(const std::string& path) const;
     // A mistake found while a load goes on past it, so that one run names the
     // mistakes of every independent file and field; the outermost load then
     // throws the first with all of them. Returns false, keeping nothing, when no

@@ -118,9 +118,14 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
                                            : v.get<long long>() == e)
                     return Constant(static_cast<F>(e));
         std::string options;
+        std::vector<std::string> list;
         if (names)
-            for (auto& [n, e] : *names) options += (options.empty() ? "" : ", ") + n;
-        ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v));
+            for (auto& [n, e] : *names) {
+                options += (options.empty() ? "" : ", ") + n;
+                list.push_back(n);
+            }
+        ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v) +
+                            (v.is_string() ? DidYouMean(v.get<std::string>(), list) : ""));
     } else if constexpr (std::is_integral_v<F>) {
         using L = std::numeric_limits<F>;
         return Constant(static_cast<F>(
@@ -195,8 +200,10 @@ void ParseFields(const nlohmann::json& object, const std::string& where, const s
             if (it == fields.end()) {
                 std::string known;
                 for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+                std::vector<std::string> names;
+                for (auto& f : fields) names.push_back(f.name);
                 ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
-                                                "), found unknown field " + Quote(key));
+                                                "), found unknown field " + Quote(key) + DidYouMean(key, names));
             }
             use(it->parse(value, where + "/" + key, ctx));
         });

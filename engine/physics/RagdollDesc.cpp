@@ -29,7 +29,9 @@ public:
         for (auto& [key, value] : v.items()) {
             bool known = false;
             for (const char* k : keys) known = known || key == k;
-            if (!known) Fail(where + "/" + key, "unknown field \"" + key + "\"");
+            if (!known)
+                Fail(where + "/" + key, "unknown field " + Quote(key) +
+                                            DidYouMean(key, std::vector<std::string>(keys.begin(), keys.end())));
         }
     }
 
@@ -101,9 +103,15 @@ public:
         RagdollJointDesc j;
         j.parent = Name(Member(v, where, "parent"), where + "/parent");
         j.child = Name(Member(v, where, "child"), where + "/child");
+        auto nearest = [&](const std::string& name) {
+            std::vector<std::string> bodies;
+            for (auto& b : desc.bodies) bodies.push_back(b.name);
+            return DidYouMean(name, bodies);
+        };
         if (!desc.FindBody(j.parent))
-            Fail(where + "/parent", "expected the name of a body, found \"" + j.parent + "\"");
-        if (!desc.FindBody(j.child)) Fail(where + "/child", "expected the name of a body, found \"" + j.child + "\"");
+            Fail(where + "/parent", "expected the name of a body, found " + Quote(j.parent) + nearest(j.parent));
+        if (!desc.FindBody(j.child))
+            Fail(where + "/child", "expected the name of a body, found " + Quote(j.child) + nearest(j.child));
         if (j.parent == j.child) Fail(where + "/child", "expected another body than the parent");
         if (v.contains("anchor")) j.anchor = Vector(v["anchor"], where + "/anchor");
         std::string type = Name(Member(v, where, "type"), where + "/type");

@@ -26,8 +26,9 @@ void CheckKeys(const json& object, const std::string& where, const std::set<std:
         if (keys.count(key)) continue;
         std::string known;
         for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-        ctx.Fail(where + "/" + key,
-                 std::string("expected a field of ") + what + " (" + known + "), found unknown field " + Quote(key));
+        ctx.Fail(where + "/" + key, std::string("expected a field of ") + what + " (" + known +
+                                        "), found unknown field " + Quote(key) +
+                                        DidYouMean(key, std::vector<std::string>(keys.begin(), keys.end())));
     }
 }
 
@@ -67,7 +68,9 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
     TimelineClip clip;
     clip.type = c["type"].get<std::string>();
     const ClipTypeInfo* info = clips.Find(clip.type);
-    if (!info) ctx.Fail(where + "/type", "expected a known clip type, found unknown type \"" + clip.type + "\"");
+    if (!info)
+        ctx.Fail(where + "/type", "expected a known clip type, found unknown type " + Quote(clip.type) +
+                                      DidYouMean(clip.type, clips.Names()));
     clip.start = ParseTime(c, "start", where, false, ctx);
     // A clip of no length is allowed: it is over as soon as it starts.
     clip.duration = ParseTime(c, "duration", where, false, ctx);

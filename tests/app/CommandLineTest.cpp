@@ -229,7 +229,7 @@ TEST_P(CheckTest, TellsEveryErrorAndWarningAndPlaysNothing) {
 const Edit kLackingRib{"templates/player_model.json", "\"RibMuscle.L\"", "\"RibMuscle.Left\""};
 const std::string kRibWarning =
     "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of models/mannequin.gltf, the model "
-    "beside it, found \"RibMuscle.Left\" which it lacks\n";
+    "beside it, found \"RibMuscle.Left\" which it lacks (did you mean \"RibMuscle.L\"?)\n";
 const Edit kQueuePastItsEnd{"materials/ground.json", "\"queue\": 2100", "\"queue\": 9100"};
 const std::string kQueueError =
     "materials/ground.json: /queue: expected an integer from 0 to 5000 (the default is 2000), found 9100 "

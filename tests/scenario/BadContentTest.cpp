@@ -501,6 +501,41 @@ const Row kRows[] = {
          EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b[std::string(1 << 20, 'k')] = 1; });
      },
      false, "templates/player.json", kCutFieldPlace.c_str(), kCutField.c_str()},
+
+    // A name that is not found names the nearest that is.
+    {"RagdollBoneNearMiss",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["bone"] = "hips"; }); },
+     false, "templates/player_model.json", "/components/", "found bone \"hips\"", "(did you mean \"Hips\"?)"},
+    {"ControllerClipNearMiss",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["states"][1]["clip"] = "run"; });
+     },
+     false, "controllers/player.json", "/layers/0/states/1/clip", "found \"run\" (did you mean \"Run\"?)"},
+    {"ControllerStateNearMiss",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["defaultState"] = "MusclePoze"; });
+     },
+     false, "controllers/player.json", "/layers/0/defaultState", "found \"MusclePoze\" (did you mean \"MusclePose\"?)"},
+    {"ComponentTypeNearMiss",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b["type"] = "BoxColider"; });
+     },
+     false, "templates/player.json", "/components/6/type", "(did you mean \"BoxCollider\"?)"},
+    {"FieldNameNearMiss",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) {
+             b["centre"] = b["center"];
+             b.erase("center");
+         });
+     },
+     false, "templates/player.json", "/components/6/centre", "(did you mean \"center\"?)"},
+    {"TemplatePathNearMiss",
+     [](auto& c) {
+         EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "levels/Level0.json"; });
+     },
+     false, "scenes/game.json", "/children/", "(did you mean \"levels/level0.json\"?)"},
+    {"AssetPathNearMiss", [](auto& c) { SetMaterialPath(c, "materials/grund.json"); }, false, "scenes/game.json",
+     "/children/", "which does not exist (did you mean \"materials/ground.json\"?)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
@@ -518,7 +553,8 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     const std::string warning =
         "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of "
-        "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks\n";
+        "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks (did you mean "
+        "\"RibMuscle.L\"?)\n";
     EXPECT_EQ(r.out.rfind(warning, 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("ribMuscleNames", warning.size()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;

@@ -55,6 +55,26 @@ TEST(TextTest, QuotedValuesAreCutAndCuttingAgainChangesNothing) {
     }
 }
 
+TEST(TextTest, NearestNameIsTheSameButForCaseOrASlip) {
+    const std::vector<std::string> bones = {"upper_arm.L", "upper_arm.R", "Hips", "Spine", "Upper_Leg.L"};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Upper_Arm.L", "upper_arm.L"},  // case first, though another is as near by edits
+        {"HIPS", "Hips"},
+        {"upper_arm.K", "upper_arm.L"},
+        {"Spin", "Spine"},
+        {"Sipne", "Spine"},  // two edits in five characters
+        {"Head", ""},        // nothing near
+        {"Hipsters", ""},    // four edits: not a slip
+        {"Spine", ""},       // found: nothing to suggest
+        {"", ""},
+    };
+    for (auto& [name, nearest] : cases) EXPECT_EQ(engine::NearestName(name, bones), nearest) << name;
+    EXPECT_EQ(engine::NearestName("x", {"y", "xy"}), "y");
+    EXPECT_EQ(engine::NearestName("id", {"xy"}), "");
+    EXPECT_EQ(engine::DidYouMean("centre", {"center", "size"}), " (did you mean \"center\"?)");
+    EXPECT_EQ(engine::DidYouMean("colour", {"center", "size"}), "");
+}
+
 TEST(TextTest, ShortTypeNameIsTheSourceNameWithoutNamespaces) {
     EXPECT_EQ(engine::ShortTypeName(typeid(outer::inner::Gadget)), "Gadget");
     EXPECT_EQ(engine::ShortTypeName(typeid(outer::inner::Box<outer::inner::Gadget>)), "Box<Gadget>");
