@@ -40,6 +40,9 @@ public:
     std::shared_ptr<AnimatorController> Parse(const json& root) {
         auto c = std::make_shared<AnimatorController>();
         c->path = _ctx.path;
+        if (root.is_object() && !root.empty() && !root.contains("model") && !root.contains("parameters") &&
+            !root.contains("layers"))
+            _ctx.FailKind("which holds none of a controller's keys (model, parameters, layers)");
         Object(root, "", {"model", "parameters", "layers"});
         c->model = LoadModel(Required(root, "", "model"), "/model");
         // A controller moves a figure by its bones: without a skinned mesh every figure would stand in T-pose.

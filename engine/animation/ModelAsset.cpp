@@ -663,7 +663,7 @@ bool WriteNothing(std::string* err, const std::string&, const std::vector<unsign
 
 std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     if (!HasSuffix(ctx.path, ".gltf") && !HasSuffix(ctx.path, ".glb"))
-        ctx.Fail("/", "expected a glTF model path ending in .gltf or .glb");
+        ctx.FailKind("which does not end in .gltf or .glb");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ctx.fullPath, ec)) ctx.Fail("/", "expected an existing glTF file");
     std::ifstream in(ctx.fullPath, std::ios::binary);

@@ -28,6 +28,9 @@ struct ContentError : std::runtime_error {
         return ContentError(file, where, expected, holder, at.empty() ? "/" : at);
     }
     std::string file, where, expected, referencedFrom, referencedAt;
+    // The file is not of the kind its reference asked for: the reference is the
+    // mistake, and the loader blames the file that holds it.
+    bool ofReference = false;
     // Every mistake of the load, this one first, when the loader went on past it.
     std::vector<std::string> all;
     // What to print: the mistakes one a line, at most `limit`, then how many more there are.
@@ -74,6 +77,13 @@ struct AssetContext {
     // Throws a ContentError about this asset at `where`.
     [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
         throw ContentError(path, where, expected);
+    }
+    // The file is of another kind altogether: `found` says what it is ("which is a
+    // glTF model"); the error names the file holding the reference.
+    [[noreturn]] void FailKind(const std::string& found) const {
+        ContentError e(path, "/", found);
+        e.ofReference = true;
+        throw e;
     }
     // A warning about this asset at `where`, through the loader's list (ContentLoader::Warn).
     void Warn(const std::string& where, const std::string& text) const;

@@ -271,6 +271,9 @@ std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, con
             }
             if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
         } catch (const ContentError& e) {
+            if (e.ofReference)
+                throw ContentError(fromFile, fromFile == path ? "/" : where,
+                                   "expected a " + kind->kind + " file, found " + Quote(path) + " " + e.expected);
             _impl->failedAssets.emplace(key, e);
             if (fromFile == path) throw;
             throw e.ReferencedFrom(fromFile, where);

@@ -126,9 +126,16 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     json j = ReadJson(ctx);
     if (!j.is_object())
         ctx.Fail("/", "expected a material object {\"shader\": ..., \"properties\": {...}}, found " + Describe(j));
+    static constexpr const char* kKeys[] = {"shader", "properties", "blend", "cull", "queue"};
+    auto known = [](const std::string& key) {
+        return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; });
+    };
+    if (!j.empty() && std::none_of(j.items().begin(), j.items().end(), [&](auto& item) { return known(item.key()); }))
+        ctx.FailKind("which holds none of a material's keys (shader, properties, blend, cull, queue)");
     for (auto& [key, value] : j.items())
-        if (key != "shader" && key != "properties" && key != "blend" && key != "cull" && key != "queue")
-            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"");
+        if (!known(key))
+            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"" +
+                                    DidYouMean(key, std::vector<std::string>(std::begin(kKeys), std::end(kKeys))));
     if (!j.contains("shader") || !j["shader"].is_string())
         ctx.Fail(j.contains("shader") ? "/shader" : "/", "expected \"shader\": the name of a shader in shaders/");
     std::string shaderName = j["shader"].get<std::string>();

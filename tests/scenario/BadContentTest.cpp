@@ -536,6 +536,22 @@ const Row kRows[] = {
      false, "scenes/game.json", "/children/", "(did you mean \"levels/level0.json\"?)"},
     {"AssetPathNearMiss", [](auto& c) { SetMaterialPath(c, "materials/grund.json"); }, false, "scenes/game.json",
      "/children/", "which does not exist (did you mean \"materials/ground.json\"?)"},
+
+    // A reference to a file of another kind blames the file that holds it, not its innocent target.
+    {"ControllerNamingASceneAsItsModel",
+     [](auto& c) { EditJson(c / "controllers/shadow.json", [](json& j) { j["model"] = "scenes/game.json"; }); }, false,
+     "controllers/shadow.json", "/model",
+     "expected a model file, found \"scenes/game.json\" which does not end in .gltf or .glb"},
+    {"AnimatorNamingAMaterialAsItsController",
+     [](auto& c) {
+         EditComponent(c / "templates/player_model.json", "Animator",
+                       [](json& a) { a["controller"] = "materials/ground.json"; });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller file, found \"materials/ground.json\" which holds none of a controller's keys"},
+    {"RendererNamingAControllerAsItsMaterial", [](auto& c) { SetMaterialPath(c, "controllers/player.json"); }, false,
+     "scenes/game.json", "/children/",
+     "expected a material file, found \"controllers/player.json\" which holds none of a material's keys"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
