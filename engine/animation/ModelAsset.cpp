@@ -691,8 +691,12 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
         binary
             ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
             : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
-    if (!ok)
+    if (!ok) {
+        // The loader names the files it read by their full path; content names them from its folder.
+        const std::string root = ctx.contentRoot + "/";
+        for (auto at = err.find(root); at != std::string::npos; at = err.find(root, at)) err.erase(at, root.size());
         ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
+    }
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();

@@ -552,6 +552,10 @@ const Row kRows[] = {
     {"RendererNamingAControllerAsItsMaterial", [](auto& c) { SetMaterialPath(c, "controllers/player.json"); }, false,
      "scenes/game.json", "/children/",
      "expected a material file, found \"controllers/player.json\" which holds none of a material's keys"},
+
+    // Files a model reads are named from the content folder, as content names them.
+    {"GltfBufferShorterThanItSays", [](auto& c) { fs::resize_file(c / "models/mannequin.bin", 100); }, false,
+     "models/mannequin.gltf", "/", "(File size mismatch : models/mannequin.bin, requestedBytes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
