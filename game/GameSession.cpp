@@ -41,34 +41,44 @@ std::shared_ptr<const engine::Template> LoadScene(engine::ContentLoader& loader,
 
 const char* const kFaces[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 
+// Mistakes found apart (the fonts, the scene) as one error: the first, with every line.
+class Mistakes {
+public:
+    void Add(const engine::ContentError& e) {
+        if (!_first) _first = e;
+        if (e.all.empty()) _lines.push_back(e.what());
+        _lines.insert(_lines.end(), e.all.begin(), e.all.end());
+    }
+    void ThrowAny() {
+        if (!_first) return;
+        _first->all = _lines;
+        throw *_first;
+    }
+
+private:
+    std::optional<engine::ContentError> _first;
+    std::vector<std::string> _lines;
+};
+
 }  // namespace
 
 void GameSession::Check(const SessionOptions& options, std::vector<std::string>& warnings) {
     engine::ContentRegistry registry;
     RegisterGameContent(registry);
     engine::ContentLoader loader(registry, options.contentDir);
-    std::vector<std::string> errors;
-    std::optional<engine::ContentError> first;
-    auto keep = [&](const engine::ContentError& e) {
-        if (!first) first = e;
-        if (e.all.empty()) errors.push_back(e.what());
-        errors.insert(errors.end(), e.all.begin(), e.all.end());
-    };
+    Mistakes mistakes;
     for (const char* face : kFaces) try {
             engine::Font::ReadChecked(options.contentDir + "/fonts/" + face, std::string("fonts/") + face);
         } catch (const engine::ContentError& e) {
-            keep(e);
+            mistakes.Add(e);
         }
     try {
         LoadScene(loader, options);
     } catch (const engine::ContentError& e) {
-        keep(e);
+        mistakes.Add(e);
     }
     warnings = loader.GetWarnings();
-    if (first) {
-        first->all = errors;
-        throw *first;
-    }
+    mistakes.ThrowAny();
 }
 
 GameSession::GameSession(const SessionOptions& options)
@@ -112,7 +122,21 @@ GameSession::GameSession(const SessionOptions& options)
         sceneError = std::current_exception();
     }
     if (faces.valid()) {
-        Faces checked = faces.get();
+        Faces checked;
+        try {
+            checked = faces.get();
+        } catch (const engine::ContentError& fontError) {
+            // A bad font is told first, and the scene's mistakes after it.
+            Mistakes mistakes;
+            mistakes.Add(fontError);
+            try {
+                if (sceneError) std::rethrow_exception(sceneError);
+            } catch (const engine::ContentError& e) {
+                mistakes.Add(e);
+            } catch (...) {
+            }
+            mistakes.ThrowAny();
+        }
         // The walls' silhouettes are drawn when their walls come into view, not all at the start.
         renderer.SetDrawOnlySeenTargets(true);
         auto* overlay = world.GetModule<engine::Overlay>();

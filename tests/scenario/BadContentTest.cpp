@@ -588,6 +588,7 @@ struct ManyMistakes {
     std::function<void(const fs::path& content)> breakIt;
     std::vector<std::string> starts;  // of the lines told, in order
     const char* last;                 // the line after the 20th, or ""
+    bool needsGpu = false;            // fonts are read only by the real renderer
 };
 
 class MistakenContentCopy : public ::testing::TestWithParam<ManyMistakes> {};
@@ -600,7 +601,7 @@ TEST_P(MistakenContentCopy, TellsEveryMistakeBeforePlay) {
     auto content = root / "content";
     fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
     c.breakIt(content);
-    RunResult r = RunOn(content, false);
+    RunResult r = RunOn(content, c.needsGpu);
     EXPECT_EQ(r.status, 2) << r.err;
     std::vector<std::string> lines;
     std::istringstream in(r.err);
@@ -643,7 +644,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "controllers/player.json: /layers/1/weight"},
                      ""},
         ManyMistakes{"TwentyFiveFields", [](const fs::path& c) { AddUnknownColliderFields(c, 25); },
-                     UnknownColliderFields(20), "(5 more errors not shown)"}),
+                     UnknownColliderFields(20), "(5 more errors not shown)"},
+        ManyMistakes{
+            "AFontAndAMaterial",
+            [](const fs::path& c) {
+                WriteFile(c / "fonts/DejaVuSans-Bold.ttf", "x");
+                EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; });
+            },
+            {"fonts/DejaVuSans-Bold.ttf: /: expected a TrueType font", "materials/ground.json: /properties/_Color/1"},
+            "",
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace bad_content
