@@ -190,6 +190,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, int& exitCode, std::ostr
            "--render-scale", renderScale,
            "Draw the 3D view at this fraction of the screen's size (0.5 to 1), or auto: as the frame time allows")
         ->type_name("auto|SCALE");
+    app.add_flag("--check", o.check,
+                 "Load and check the content without playing: print every error and warning, exit 0 or 2");
     app.allow_extras();
     try {
         app.parse(argc, argv);

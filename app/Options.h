@@ -32,6 +32,7 @@ struct AppOptions {
     // --render-scale: a fixed scale for the screen's cameras, or "auto" (adapted to the frame time).
     float renderScale = 1;
     bool adaptRenderScale = false;
+    bool check = false;  // load and check the content, then exit
 };
 
 // Exit statuses of the executable.

@@ -9,6 +9,7 @@
 
 #include "engine/audio/Wav.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/OutputFile.h"
 #include "engine/core/Text.h"
 #include "engine/di/Container.h"
@@ -190,6 +191,25 @@ int Run(const AppOptions& o) {
     return RunHeadless(o);
 }
 
+// Every mistake on standard error and every warning on standard output, with no window and no play.
+int RunCheck(const AppOptions& o) {
+    poseway::SessionOptions so;
+    so.contentDir = o.contentDir;
+    // The warnings are told once, from the list, whatever the log does meanwhile.
+    engine::Log::SetQuiet(true);
+    std::vector<std::string> warnings;
+    int status = kExitOk;
+    try {
+        poseway::GameSession::Check(so, warnings);
+    } catch (const engine::ContentError& e) {
+        std::cerr << e.Report() << "\n";
+        status = kExitRefused;
+    }
+    engine::Log::SetQuiet(false);
+    for (auto& w : warnings) std::cout << w << "\n";
+    return status;
+}
+
 // The log is the run's output too: a full disk or a closed pipe is a failed run.
 int CheckLogWritten(int exitCode) {
     errno = 0;
@@ -207,9 +227,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!app::ParseOptions(argc, argv, options, exitCode)) return exitCode;
     try {
-        return app::CheckLogWritten(app::Run(options));
+        return app::CheckLogWritten(options.check ? app::RunCheck(options) : app::Run(options));
     } catch (const engine::ContentError& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << e.Report() << "\n";
         return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::cerr << poseway::SessionOptions().scene << ": /: " << e.what() << "\n";

@@ -209,20 +209,21 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
     CheckPlays<MateModel>(r, body_animation::MateUse);
     CheckPlays<ShadowModel>(r, body_animation::ShadowUse);
     CheckPlays<InvisibleModel>(r, body_animation::SilhouetteUse);
-    r.CheckNode<engine::Model, engine::Ragdoll>(
-        [](const engine::Model& m, const engine::Ragdoll& ragdoll, const engine::NodeCheckContext& ctx) {
-            if (!m.model || !ragdoll.ragdoll) return;
-            // A ragdoll says which model it was made for: put beside another, its frames are that one's.
-            if (!ragdoll.ragdoll->model.empty() && ragdoll.ragdoll->model != m.model->path)
-                throw engine::ContentError(ragdoll.ragdoll->path, "/model",
-                                           "expected " + m.model->path + ", the model beside it in " + ctx.GetFile() +
-                                               ", found " + engine::Quote(ragdoll.ragdoll->model));
-            for (auto& body : ragdoll.ragdoll->bodies)
-                if (m.model->FindNode(body.bone) < 0)
-                    ctx.Fail(ragdoll, "ragdoll",
-                             "expected bones of " + m.model->path + ", the model beside it, found bone " +
-                                 engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks");
-        });
+    r.CheckNode<engine::Model, engine::Ragdoll>([](const engine::Model& m, const engine::Ragdoll& ragdoll,
+                                                   const engine::NodeCheckContext& ctx) {
+        if (!m.model || !ragdoll.ragdoll) return;
+        // A ragdoll says which model it was made for: put beside another, its frames are that one's.
+        if (!ragdoll.ragdoll->model.empty() && ragdoll.ragdoll->model != m.model->path)
+            throw engine::ContentError(
+                ragdoll.ragdoll->path, "/model",
+                "expected " + m.model->path + ", the model beside it, found " + engine::Quote(ragdoll.ragdoll->model));
+        for (auto& body : ragdoll.ragdoll->bodies)
+            if (m.model->FindNode(body.bone) < 0)
+                ctx.Fail(ragdoll, "ragdoll",
+                         "expected bones of " + m.model->path + ", the model beside it, found bone " +
+                             engine::Quote(body.bone) + " of " + ragdoll.ragdoll->path + " which it lacks" +
+                             m.model->NearestNode(body.bone));
+    });
     r.CheckNode<engine::Model, PlayerModel>(
         [](const engine::Model& m, const PlayerModel& player, const engine::NodeCheckContext& ctx) {
             if (!m.model) return;
@@ -230,7 +231,7 @@ void RegisterBodyChecks(engine::ContentRegistry& r) {
                 if (m.model->FindNode(name) < 0) {
                     ctx.Warn(player, "ribMuscleNames",
                              "expected nodes of " + m.model->path + ", the model beside it, found " +
-                                 engine::Quote(name) + " which it lacks");
+                                 engine::Quote(name) + " which it lacks" + m.model->NearestNode(name));
                     return;
                 }
         });

@@ -17,6 +17,7 @@
 #include <array>
 #include <exception>
 #include <future>
+#include <optional>
 
 namespace poseway {
 
@@ -27,7 +28,58 @@ constexpr auto kAside = std::launch::deferred;
 #else
 constexpr auto kAside = std::launch::async;
 #endif
+// The scene, checked whole.
+std::shared_ptr<const engine::Template> LoadScene(engine::ContentLoader& loader, const SessionOptions& options) {
+    auto scene = loader.LoadTemplate(options.scene);
+    // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
+    const int roots = scene->CountComponents("GameLifetimeScope");
+    if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
+        throw engine::ContentError(
+            options.scene, "/", "expected one GameLifetimeScope, the composition root, found " + std::to_string(roots));
+    return scene;
+}
+
+const char* const kFaces[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+
+// Mistakes found apart (the fonts, the scene) as one error: the first, with every line.
+class Mistakes {
+public:
+    void Add(const engine::ContentError& e) {
+        if (!_first) _first = e;
+        if (e.all.empty()) _lines.push_back(e.what());
+        _lines.insert(_lines.end(), e.all.begin(), e.all.end());
+    }
+    void ThrowAny() {
+        if (!_first) return;
+        _first->all = _lines;
+        throw *_first;
+    }
+
+private:
+    std::optional<engine::ContentError> _first;
+    std::vector<std::string> _lines;
+};
+
 }  // namespace
+
+void GameSession::Check(const SessionOptions& options, std::vector<std::string>& warnings) {
+    engine::ContentRegistry registry;
+    RegisterGameContent(registry);
+    engine::ContentLoader loader(registry, options.contentDir);
+    Mistakes mistakes;
+    for (const char* face : kFaces) try {
+            engine::Font::ReadChecked(options.contentDir + "/fonts/" + face, std::string("fonts/") + face);
+        } catch (const engine::ContentError& e) {
+            mistakes.Add(e);
+        }
+    try {
+        LoadScene(loader, options);
+    } catch (const engine::ContentError& e) {
+        mistakes.Add(e);
+    }
+    warnings = loader.GetWarnings();
+    mistakes.ThrowAny();
+}
 
 GameSession::GameSession(const SessionOptions& options)
     : _registry(std::make_unique<engine::ContentRegistry>()), _world(std::make_unique<engine::World>()) {
@@ -57,28 +109,34 @@ GameSession::GameSession(const SessionOptions& options)
     if (!renderer.IsNull())
         faces = std::async(kAside, [fonts] {
             Faces out;
-            for (int i = 0; i < 2; ++i) {
-                const std::string face = i == 0 ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
-                out[i] = engine::Font::ReadChecked(fonts + face, "fonts/" + face);
-            }
+            for (int i = 0; i < 2; ++i)
+                out[i] = engine::Font::ReadChecked(fonts + kFaces[i], std::string("fonts/") + kFaces[i]);
             return out;
         });
     // Everything is checked before anything is built.
     std::shared_ptr<const engine::Template> scene;
     std::exception_ptr sceneError;
     try {
-        scene = _loader->LoadTemplate(options.scene);
-        // The game's scene needs its composition root; other scenes (the benchmarks' empty one) may do without.
-        const int roots = scene->CountComponents("GameLifetimeScope");
-        if (roots > 1 || (roots == 0 && options.scene == SessionOptions().scene))
-            throw engine::ContentError(
-                options.scene, "/",
-                "expected one GameLifetimeScope, the composition root, found " + std::to_string(roots));
+        scene = LoadScene(*_loader, options);
     } catch (...) {
         sceneError = std::current_exception();
     }
     if (faces.valid()) {
-        Faces checked = faces.get();
+        Faces checked;
+        try {
+            checked = faces.get();
+        } catch (const engine::ContentError& fontError) {
+            // A bad font is told first, and the scene's mistakes after it.
+            Mistakes mistakes;
+            mistakes.Add(fontError);
+            try {
+                if (sceneError) std::rethrow_exception(sceneError);
+            } catch (const engine::ContentError& e) {
+                mistakes.Add(e);
+            } catch (...) {
+            }
+            mistakes.ThrowAny();
+        }
         // The walls' silhouettes are drawn when their walls come into view, not all at the start.
         renderer.SetDrawOnlySeenTargets(true);
         auto* overlay = world.GetModule<engine::Overlay>();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GpuContext;
@@ -32,6 +33,10 @@ public:
     // for a scene missing what the composition root needs); builds nothing then.
     explicit GameSession(const SessionOptions& options);
     ~GameSession();
+    // Loads and checks the content a session would (the scene, what it names and
+    // the fonts) without building or playing anything. Throws engine::ContentError
+    // with every mistake; `warnings` gets the warnings either way.
+    static void Check(const SessionOptions& options, std::vector<std::string>& warnings);
 
     engine::World& GetWorld() { return *_world; }
     engine::ContentLoader& GetLoader() { return *_loader; }

@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     try {
         return app::Boot(options);
     } catch (const engine::ContentError& e) {
-        std::cerr << e.what() << "\n";
-        app::Report("onError", app::kDamaged, e.what());
+        std::cerr << e.Report() << "\n";
+        app::Report("onError", app::kDamaged, e.Report());
         return app::kExitRefused;
     } catch (const engine::di::ResolveError& e) {
         std::string text = poseway::SessionOptions().scene + ": /: " + e.what();

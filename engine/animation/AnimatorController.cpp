@@ -59,6 +59,9 @@ public:
     std::shared_ptr<AnimatorController> Parse(const json& root) {
         auto c = std::make_shared<AnimatorController>();
         c->path = _ctx.path;
+        if (root.is_object() && !root.empty() && !root.contains("model") && !root.contains("parameters") &&
+            !root.contains("layers"))
+            _ctx.FailKind("which holds none of a controller's keys (model, parameters, layers)");
         Object(root, "", {"model", "parameters", "layers"});
         c->model = LoadModel(Required(root, "", "model"), "/model");
         // A controller moves a figure by its bones: without a skinned mesh every figure would stand in T-pose.
@@ -91,7 +94,10 @@ private:
                 known = known || it.key() == k;
                 list += (list.empty() ? "" : ", ") + std::string(k);
             }
-            if (!known) _ctx.Fail(at + "/" + it.key(), "expected one of " + list + ", found an unknown key");
+            if (!known)
+                _ctx.Fail(at + "/" + it.key(),
+                          "expected one of " + list + ", found an unknown key" +
+                              DidYouMean(it.key(), std::vector<std::string>(keys.begin(), keys.end())));
         }
     }
     const json& Array(const json& v, const std::string& at) const {
@@ -103,9 +109,8 @@ private:
             _ctx.Fail(at, "expected a non-empty string, found " + DescribeJson(v));
         return v.get<std::string>();
     }
-    float Number(const json& v, const std::string& at) const {
-        if (!v.is_number()) _ctx.Fail(at, "expected a number, found " + DescribeJson(v));
-        return v.get<float>();
+    float Number(const json& v, const std::string& at, const NumberRule& rule = {}) const {
+        return ReadNumber(v, _ctx.path, at, rule);
     }
     bool Bool(const json& v, const std::string& at) const {
         if (!v.is_boolean()) _ctx.Fail(at, "expected true or false, found " + DescribeJson(v));
@@ -148,7 +153,7 @@ private:
         Object(v, at, {"name", "weight", "blending", "mask", "states", "defaultState"});
         AnimatorLayer layer;
         layer.name = String(Required(v, at, "name"), at + "/name");
-        if (v.contains("weight")) layer.weight = Number(v["weight"], at + "/weight");
+        if (v.contains("weight")) layer.weight = Number(v["weight"], at + "/weight", NumberRule::Unit());
         if (v.contains("blending")) {
             std::string b = String(v["blending"], at + "/blending");
             if (b != "override") _ctx.Fail(at + "/blending", "expected \"override\", found \"" + b + "\"");
@@ -158,8 +163,9 @@ private:
             for (size_t i = 0; i < m.size(); ++i) {
                 std::string name = String(m[i], at + "/mask/" + std::to_string(i));
                 if (c.model->FindNode(name) < 0)
-                    _ctx.Fail(at + "/mask/" + std::to_string(i),
-                              "expected a node of " + c.model->path + ", found \"" + name + "\" which it lacks");
+                    _ctx.Fail(at + "/mask/" + std::to_string(i), "expected a node of " + c.model->path + ", found " +
+                                                                     Quote(name) + " which it lacks" +
+                                                                     c.model->NearestNode(name));
                 layer.mask.push_back(name);
             }
         }
@@ -178,8 +184,12 @@ private:
             layer.defaultState = -1;
             for (size_t i = 0; i < layer.states.size(); ++i)
                 if (layer.states[i].name == name) layer.defaultState = static_cast<int>(i);
-            if (layer.defaultState < 0)
-                _ctx.Fail(at + "/defaultState", "expected a state of this layer, found \"" + name + "\"");
+            if (layer.defaultState < 0) {
+                std::vector<std::string> names;
+                for (auto& s : layer.states) names.push_back(s.name);
+                _ctx.Fail(at + "/defaultState",
+                          "expected a state of this layer, found " + Quote(name) + DidYouMean(name, names));
+            }
         }
         return layer;
     }
@@ -195,7 +205,8 @@ private:
             std::string names;
             for (auto& clip : c.model->clips) names += (names.empty() ? "" : ", ") + clip.name;
             _ctx.Fail(at + "/clip", "expected a clip of " + c.model->path + " (" +
-                                        (names.empty() ? "it has none" : names) + "), found \"" + s.clipName + "\"");
+                                        (names.empty() ? "it has none" : names) + "), found " + Quote(s.clipName) +
+                                        c.model->NearestClip(s.clipName));
         }
         if (v.contains("speed")) s.speed = Number(v["speed"], at + "/speed");
         if (v.contains("loop")) s.loop = Bool(v["loop"], at + "/loop");

@@ -33,6 +33,18 @@ int ModelAsset::FindNode(std::string_view name) const {
     return -1;
 }
 
+std::string ModelAsset::NearestNode(std::string_view name) const {
+    std::vector<std::string> names;
+    for (auto& n : nodes) names.push_back(n.name);
+    return DidYouMean(name, names);
+}
+
+std::string ModelAsset::NearestClip(std::string_view name) const {
+    std::vector<std::string> names;
+    for (auto& c : clips) names.push_back(c.name);
+    return DidYouMean(name, names);
+}
+
 namespace {
 
 // glTF is right-handed; the world is left-handed. Mirroring x maps one onto the other.
@@ -653,7 +665,7 @@ bool WriteNothing(std::string* err, const std::string&, const std::vector<unsign
 
 std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
     if (!HasSuffix(ctx.path, ".gltf") && !HasSuffix(ctx.path, ".glb"))
-        ctx.Fail("/", "expected a glTF model path ending in .gltf or .glb");
+        ctx.FailKind("which does not end in .gltf or .glb");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ctx.fullPath, ec)) ctx.Fail("/", "expected an existing glTF file");
     std::ifstream in(ctx.fullPath, std::ios::binary);
@@ -681,8 +693,12 @@ std::shared_ptr<const ModelAsset> LoadModelAsset(const AssetContext& ctx) {
         binary
             ? loader.LoadBinaryFromMemory(&gltf, &err, &warn, data, static_cast<unsigned>(bytes.size()), folder)
             : loader.LoadASCIIFromString(&gltf, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), folder);
-    if (!ok)
+    if (!ok) {
+        // The loader names the files it read by their full path; content names them from its folder.
+        const std::string root = ctx.contentRoot + "/";
+        for (auto at = err.find(root); at != std::string::npos; at = err.find(root, at)) err.erase(at, root.size());
         ctx.Fail("/", "expected a glTF 2.0 model (" + (err.empty() ? std::string("unreadable") : FoldLines(err)) + ")");
+    }
     if (!gltf.asset.version.empty() && gltf.asset.version.rfind("2.", 0) != 0)
         ctx.Fail("/asset/version", "expected glTF version 2.x, found " + gltf.asset.version);
     return ModelBuilder(gltf, ctx).Build();

@@ -45,6 +45,9 @@ public:
 
     const AnimationClip* FindClip(std::string_view name) const;
     int FindNode(std::string_view name) const;  // -1 when absent
+    // " (did you mean ...?)" for a node or clip name the model lacks, or "".
+    std::string NearestNode(std::string_view name) const;
+    std::string NearestClip(std::string_view name) const;
 };
 
 // Reads a .gltf or .glb file from the content directory, mirrored on import:

@@ -3,7 +3,9 @@
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/content/JsonText.h"
+#include "engine/content/NumberField.h"
 #include "engine/content/TemplateDesc.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +27,13 @@ struct ContentLoader::Impl {
     std::map<std::string, std::shared_ptr<const Template>> templates;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets;
     std::vector<std::string> loading;
+    std::vector<std::string> warnings;
+    // While a load is under way: the mistakes so far, and the files found bad with their first mistake.
+    int depth = 0;
+    std::vector<ContentError> errors;
+    std::vector<std::set<std::string>> alsoIn;  // by error: the files it was found in
+    std::map<std::string, ContentError> failedTemplates;
+    std::map<std::pair<std::type_index, std::string>, ContentError> failedAssets;
     // While reloading: the templates as they were, and the new trees waiting to replace theirs.
     std::map<std::string, std::shared_ptr<const Template>>* reloading = nullptr;
     struct PendingTree {
@@ -38,6 +47,23 @@ ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
     : _registry(registry), _root(std::move(contentRoot)), _impl(std::make_unique<Impl>()) {}
 
 ContentLoader::~ContentLoader() = default;
+
+void ContentLoader::Warn(const std::string& file, const std::string& where, const std::string& text) {
+    ContentError line(file, where, text);
+    Log::Warning(line.what());
+    _impl->warnings.emplace_back(line.what());
+}
+
+const std::vector<std::string>& ContentLoader::GetWarnings() const { return _impl->warnings; }
+
+size_t ContentLoader::GetErrorCount() const { return _impl->errors.size(); }
+
+void AssetContext::Warn(const std::string& where, const std::string& text) const {
+    if (loader)
+        loader->Warn(path, where, text);
+    else
+        Log::Warning(ContentError(path, where, text).what());
+}
 
 std::string DescribeJson(const json& v) {
     switch (v.type()) {
@@ -124,6 +150,17 @@ bool IsSafeRelative(const std::string& path) {
 
 }  // namespace
 
+std::string ContentLoader::NearestPath(const std::string& path) const {
+    // The files beside where it would be: a slip is in the name, not the folder.
+    if (path.size() > 256 || !IsSafeRelative(path)) return "";
+    auto folder = std::filesystem::path(path).parent_path();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(_root) / folder, ec))
+        if (entry.is_regular_file(ec)) names.push_back((folder / entry.path().filename()).generic_string());
+    return DidYouMean(path, names);
+}
+
 bool ContentLoader::Exists(const std::string& path) const {
     std::error_code ec;
     return IsSafeRelative(path) && std::filesystem::is_regular_file(_root + "/" + path, ec);
@@ -136,44 +173,118 @@ std::string ContentLoader::ReadText(const std::string& path, const std::string& 
                            "expected a relative path inside the content directory, found " + Quote(path));
     std::ifstream in(_root + "/" + path, std::ios::binary);
     if (!in)
-        throw ContentError(fromFile, where,
-                           "expected an existing file, found " + Quote(path) + " which does not exist");
+        throw ContentError(
+            fromFile, where,
+            "expected an existing file, found " + Quote(path) + " which does not exist" + NearestPath(path));
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
+bool ContentLoader::Report(const ContentError& error) {
+    if (_impl->depth == 0) return false;
+    // One line a mistake, however many files reach it: a model without a skin
+    // fails the same way in every controller that names it.
+    for (size_t i = 0; i < _impl->errors.size(); ++i) {
+        auto& seen = _impl->errors[i];
+        if (seen.where != error.where || seen.expected != error.expected) continue;
+        _impl->alsoIn[i].insert(error.file);
+        return true;
+    }
+    _impl->errors.push_back(error);
+    _impl->alsoIn.push_back({error.file});
+    return true;
+}
+
+template <class F>
+auto ContentLoader::Outermost(F&& load) -> decltype(load()) {
+    auto& impl = *_impl;
+    const bool outer = impl.depth == 0;
+    ++impl.depth;
+    struct Leave {
+        Impl& impl;
+        bool outer;
+        ~Leave() {
+            --impl.depth;
+            if (!outer) return;
+            impl.errors.clear();
+            impl.alsoIn.clear();
+            impl.failedTemplates.clear();
+            impl.failedAssets.clear();
+        }
+    } leave{impl, outer};
+    if (!outer) return load();
+    try {
+        auto result = load();
+        if (!impl.errors.empty()) throw impl.errors.front();
+        return result;
+    } catch (const ContentError& e) {
+        Report(e);
+        ContentError first = impl.errors.front();
+        for (size_t i = 0; i < impl.errors.size(); ++i) {
+            std::string line = impl.errors[i].what();
+            if (size_t more = impl.alsoIn[i].size() - 1)
+                line += " (the same in " + std::to_string(more) + " more file" + (more > 1 ? "s" : "") + ")";
+            first.all.push_back(line);
+        }
+        throw first;
+    }
+}
+
+void ContentLoader::ThrowNewErrors(size_t before, const std::string& path, const std::string& fromFile,
+                                   const std::string& where) {
+    auto& errors = _impl->errors;
+    if (errors.size() <= before) return;
+    if (fromFile != path)
+        for (size_t i = before; i < errors.size(); ++i) errors[i] = errors[i].ReferencedFrom(fromFile, where);
+    throw errors[before];
+}
+
 std::shared_ptr<const void> ContentLoader::LoadAssetOf(std::type_index type, const std::string& path,
                                                        const std::string& fromFile, const std::string& where) {
-    auto key = std::make_pair(type, path);
-    if (auto it = _impl->assets.find(key); it != _impl->assets.end()) return it->second;
-    const auto* kind = _registry.FindAsset(type);
-    if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
-    if (!IsSafeRelative(path))
-        throw ContentError(
-            fromFile, where,
-            "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
-    if (!Exists(path))
-        throw ContentError(fromFile, where,
-                           "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist");
-    AssetContext ctx{_root, path, _root + "/" + path, this};
-    std::shared_ptr<const void> asset;
-    try {
+    return Outermost([&]() -> std::shared_ptr<const void> {
+        auto key = std::make_pair(type, path);
+        if (auto it = _impl->assets.find(key); it != _impl->assets.end()) return it->second;
+        if (auto it = _impl->failedAssets.find(key); it != _impl->failedAssets.end())
+            throw fromFile == path ? it->second : it->second.ReferencedFrom(fromFile, where);
+        const auto* kind = _registry.FindAsset(type);
+        if (!kind) throw ContentError(fromFile, where, "an asset type that no facility registered");
+        if (!IsSafeRelative(path))
+            throw ContentError(
+                fromFile, where,
+                "expected a relative " + kind->kind + " path inside the content directory, found " + Quote(path));
+        if (!Exists(path))
+            throw ContentError(fromFile, where,
+                               "expected a " + kind->kind + " file, found " + Quote(path) + " which does not exist" +
+                                   NearestPath(path));
+        AssetContext ctx{_root, path, _root + "/" + path, this};
+        std::shared_ptr<const void> asset;
+        const size_t before = _impl->errors.size();
         try {
-            asset = kind->load(ctx);
-        } catch (const ContentError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ContentError(path, "/",
-                               std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+            try {
+                asset = kind->load(ctx);
+            } catch (const ContentError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw ContentError(path, "/",
+                                   std::string("expected a valid ") + kind->kind + " (" + FoldLines(e.what()) + ")");
+            }
+            if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
+        } catch (const ContentError& e) {
+            if (e.ofReference)
+                throw ContentError(fromFile, fromFile == path ? "/" : where,
+                                   "expected a " + kind->kind + " file, found " + Quote(path) + " " + e.expected);
+            _impl->failedAssets.emplace(key, e);
+            if (fromFile == path) throw;
+            throw e.ReferencedFrom(fromFile, where);
         }
-    } catch (const ContentError& e) {
-        if (fromFile == path) throw;
-        throw e.ReferencedFrom(fromFile, where);
-    }
-    if (!asset) throw ContentError(path, "/", "expected a valid " + kind->kind);
-    _impl->assets[key] = asset;
-    return asset;
+        if (_impl->errors.size() > before) {
+            _impl->failedAssets.emplace(key, _impl->errors[before]);
+            ThrowNewErrors(before, path, fromFile, where);
+        }
+        _impl->assets[key] = asset;
+        return asset;
+    });
 }
 
 int ParseContext::ResolveId(const json& v, const std::string& where, const char* what) const {
@@ -198,17 +309,13 @@ std::shared_ptr<const void> ParseContext::LoadAsset(std::type_index type, const 
 std::shared_ptr<const Template> ParseContext::LoadTemplate(const json& v, const std::string& where) {
     if (!v.is_string()) Fail(where, "expected a template path, found " + DescribeJson(v));
     auto path = v.get<std::string>();
-    if (!loader.Exists(path)) Fail(where, "expected a template file, found " + Quote(path) + " which does not exist");
+    if (!loader.Exists(path))
+        Fail(where,
+             "expected a template file, found " + Quote(path) + " which does not exist" + loader.NearestPath(path));
     return loader.LoadTemplateFrom(path, file, where);
 }
 
-float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) {
-    if (!v.is_number()) ctx.Fail(where, "expected a number, found " + DescribeJson(v));
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-        ctx.Fail(where, "expected a number within the range of a float, found " + DescribeJson(v));
-    return static_cast<float>(d);
-}
+float ParseFloat(const json& v, const std::string& where, ParseContext& ctx) { return ReadNumber(v, ctx.file, where); }
 
 long long ParseInteger(const json& v, const std::string& where, ParseContext& ctx, long double lo, long double hi) {
     auto range = [&] {
@@ -233,12 +340,7 @@ glm::vec4 ParseVector(const json& v, const std::string& where, ParseContext& ctx
 }
 
 float ParseExtent(const json& v, const std::string& where, ParseContext& ctx) {
-    const float f = ParseFloat(v, where, ctx);
-    if (!(std::fabs(f) <= kMaxCourseExtent))
-        ctx.Fail(where, "expected a number from -" + std::to_string(int(kMaxCourseExtent)) + " to " +
-                            std::to_string(int(kMaxCourseExtent)) + " (metres of the course), found " +
-                            DescribeJson(v));
-    return f;
+    return ReadNumber(v, ctx.file, where, NumberRule::Extent());
 }
 
 glm::vec3 ParsePlace(const json& v, const std::string& where, ParseContext& ctx) {
@@ -285,7 +387,7 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             ctx.Fail(where + "/" + k,
                      "expected a node field (id, name, tag, layer, active, position, rotation, scale, "
                      "components, children, template), found unknown field " +
-                         Quote(k));
+                         Quote(k) + DidYouMean(k, std::vector<std::string>(kNodeKeys.begin(), kNodeKeys.end())));
     int index = next++;
     ctx.nodeTypes.emplace_back();
     if (node.contains("id")) {
@@ -293,12 +395,15 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
         if (!id.is_string() || id.get<std::string>().empty())
             ctx.Fail(where + "/id", "expected a non-empty string id, found " + DescribeJson(id));
         if (!ctx.ids.emplace(id.get<std::string>(), index).second)
-            ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
+            ctx.Try([&] {
+                ctx.Fail(where + "/id", "expected a unique id, found " + Quote(id.get<std::string>()) + " used twice");
+            });
     }
-    if (node.contains("template")) {
-        auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
-        for (auto& c : tmpl->GetRootDesc().components) ctx.nodeTypes[index].push_back(c.type);
-    }
+    if (node.contains("template") && !ctx.Try([&] {
+            auto tmpl = ctx.LoadTemplate(node["template"], where + "/template");
+            for (auto& c : tmpl->GetRootDesc().components) ctx.nodeTypes[index].push_back(c.type);
+        }))
+        ctx.unknownNodes.insert(index);
     if (node.contains("components")) {
         auto& comps = node["components"];
         if (!comps.is_array())
@@ -310,10 +415,16 @@ void Index(const json& node, const std::string& where, ParseContext& ctx, int& n
             if (!c.contains("type") || !c["type"].is_string())
                 ctx.Fail(cw + "/type", "expected a component type name (string)");
             auto* info = ctx.registry.FindComponent(c["type"].get<std::string>());
-            if (!info)
-                ctx.Fail(cw + "/type",
-                         "expected a known component type, found unknown type " + Quote(c["type"].get<std::string>()));
-            ctx.nodeTypes[index].push_back(info);
+            if (info) {
+                ctx.nodeTypes[index].push_back(info);
+                continue;
+            }
+            ctx.unknownNodes.insert(index);
+            ctx.Try([&] {
+                ctx.Fail(cw + "/type", "expected a known component type, found unknown type " +
+                                           Quote(c["type"].get<std::string>()) +
+                                           DidYouMean(c["type"].get<std::string>(), ctx.registry.ComponentNames()));
+            });
         }
     }
     if (node.contains("children")) {
@@ -346,14 +457,55 @@ void CheckNode(const TemplateNodeDesc& d, const std::string& where, ParseContext
         places.emplace_back(probe.get(), where + "/components/" + std::to_string(i));
         probes.push_back(std::move(probe));
     }
-    NodeCheckContext check(ctx.file, std::move(places));
+    NodeCheckContext check(ctx.file, std::move(places), &ctx.loader);
     for (auto& c : checks) c.run(on, check);
 }
+
+void BuildPlace(const json& node, const std::string& where, ParseContext& ctx, TemplateNodeDesc& desc);
 
 std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& where, ParseContext& ctx, int& next) {
     auto d = std::make_unique<TemplateNodeDesc>();
     d->index = next++;
-    if (node.contains("template")) d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template");
+    if (node.contains("template"))
+        ctx.Try([&] { d->instanceOf = ctx.LoadTemplate(node["template"], where + "/template"); });
+    ctx.Try([&] { BuildPlace(node, where, ctx, *d); });
+    if (node.contains("components")) {
+        const size_t before = ctx.loader.GetErrorCount();
+        auto& comps = node["components"];
+        for (size_t i = 0; i < comps.size(); ++i) {
+            auto cw = where + "/components/" + std::to_string(i);
+            auto& c = comps[i];
+            ComponentDesc cd;
+            cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
+            if (!cd.type) continue;
+            ParseFields(
+                c, cw, cd.type->name, cd.type->fields, ctx,
+                [&](const std::string& key, const json& value) {
+                    if (key == "type") return true;
+                    if (key != "enabled") return false;
+                    if (!value.is_boolean())
+                        ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
+                    cd.enabled = value.get<bool>();
+                    return true;
+                },
+                [&](FieldDesc::Applier applier) { cd.appliers.push_back(std::move(applier)); });
+            d->components.push_back(std::move(cd));
+        }
+        // Stand-ins missing a field that failed would only tell of that mistake again.
+        if (ctx.loader.GetErrorCount() == before && !ctx.unknownNodes.count(d->index))
+            ctx.Try([&] { CheckNode(*d, where, ctx); });
+    }
+    if (node.contains("children")) {
+        auto& ch = node["children"];
+        for (size_t i = 0; i < ch.size(); ++i)
+            d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
+    }
+    return d;
+}
+
+// The node's own fields: name, tag, layer, active and its place.
+void BuildPlace(const json& node, const std::string& where, ParseContext& ctx, TemplateNodeDesc& desc) {
+    auto* d = &desc;
     if (node.contains("name")) {
         if (!node["name"].is_string())
             ctx.Fail(where + "/name", "expected a string, found " + DescribeJson(node["name"]));
@@ -395,34 +547,6 @@ std::unique_ptr<TemplateNodeDesc> Build(const json& node, const std::string& whe
             s.is_number() ? glm::vec3(ParseExtent(s, where + "/scale", ctx)) : ParsePlace(s, where + "/scale", ctx);
         d->hasScale = true;
     }
-    if (node.contains("components")) {
-        auto& comps = node["components"];
-        for (size_t i = 0; i < comps.size(); ++i) {
-            auto cw = where + "/components/" + std::to_string(i);
-            auto& c = comps[i];
-            ComponentDesc cd;
-            cd.type = ctx.registry.FindComponent(c["type"].get<std::string>());
-            ParseFields(
-                c, cw, cd.type->name, cd.type->fields, ctx,
-                [&](const std::string& key, const json& value) {
-                    if (key == "type") return true;
-                    if (key != "enabled") return false;
-                    if (!value.is_boolean())
-                        ctx.Fail(cw + "/enabled", "expected true or false, found " + DescribeJson(value));
-                    cd.enabled = value.get<bool>();
-                    return true;
-                },
-                [&](FieldDesc::Applier applier) { cd.appliers.push_back(std::move(applier)); });
-            d->components.push_back(std::move(cd));
-        }
-        CheckNode(*d, where, ctx);
-    }
-    if (node.contains("children")) {
-        auto& ch = node["children"];
-        for (size_t i = 0; i < ch.size(); ++i)
-            d->children.push_back(Build(ch[i], where + "/children/" + std::to_string(i), ctx, next));
-    }
-    return d;
 }
 
 }  // namespace
@@ -433,16 +557,31 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplate(const std::string& p
 
 std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::string& path, const std::string& fromFile,
                                                                 const std::string& where) {
-    if (auto it = _impl->templates.find(path); it != _impl->templates.end()) return it->second;
-    auto& stack = _impl->loading;
-    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-        std::string chain;
-        for (auto& p : stack) chain += p + " -> ";
-        throw ContentError(fromFile, where, "expected a template that does not include itself, found " + chain + path);
-    }
-    std::string text = ReadText(path, fromFile, where);
-    try {
-        auto tmpl = CheckTemplateText(path, text);
+    return Outermost([&]() -> std::shared_ptr<const Template> {
+        if (auto it = _impl->templates.find(path); it != _impl->templates.end()) return it->second;
+        if (auto it = _impl->failedTemplates.find(path); it != _impl->failedTemplates.end())
+            throw fromFile == path ? it->second : it->second.ReferencedFrom(fromFile, where);
+        auto& stack = _impl->loading;
+        if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+            std::string chain;
+            for (auto& p : stack) chain += p + " -> ";
+            throw ContentError(fromFile, where,
+                               "expected a template that does not include itself, found " + chain + path);
+        }
+        std::string text = ReadText(path, fromFile, where);
+        const size_t before = _impl->errors.size();
+        std::shared_ptr<const Template> tmpl;
+        try {
+            tmpl = CheckText(path, text);
+        } catch (const ContentError& e) {
+            _impl->failedTemplates.emplace(path, e);
+            if (fromFile == path) throw;
+            throw e.ReferencedFrom(fromFile, where);
+        }
+        if (_impl->errors.size() > before) {
+            _impl->failedTemplates.emplace(path, _impl->errors[before]);
+            ThrowNewErrors(before, path, fromFile, where);
+        }
         if (_impl->reloading) {
             // Whoever holds the template keeps holding it: its tree is swapped once every file has loaded.
             if (auto old = _impl->reloading->find(path); old != _impl->reloading->end()) {
@@ -453,13 +592,14 @@ std::shared_ptr<const Template> ContentLoader::LoadTemplateFrom(const std::strin
         }
         _impl->templates[path] = tmpl;
         return tmpl;
-    } catch (const ContentError& e) {
-        if (fromFile == path) throw;
-        throw e.ReferencedFrom(fromFile, where);
-    }
+    });
 }
 
 std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::string& path, const std::string& text) {
+    return Outermost([&] { return CheckText(path, text); });
+}
+
+std::shared_ptr<const Template> ContentLoader::CheckText(const std::string& path, const std::string& text) {
     auto& stack = _impl->loading;
     stack.push_back(path);
     struct Pop {
@@ -468,7 +608,7 @@ std::shared_ptr<const Template> ContentLoader::CheckTemplateText(const std::stri
     } pop{stack};
 
     json doc = ParseJsonText(text, path);
-    ParseContext ctx{_registry, *this, path, {}, {}};
+    ParseContext ctx{_registry, *this, path, {}, {}, {}};
     int next = 0;
     Index(doc, "", ctx, next);
     int count = next;
@@ -489,7 +629,15 @@ void ContentLoader::Reload() {
     _impl->pendingTrees.clear();
     _impl->reloading = &oldTemplates;
     try {
-        for (auto& [path, tmpl] : oldTemplates) LoadTemplate(path);
+        Outermost([&] {
+            // Every template is tried, so that one reload names every mistake.
+            for (auto& [path, tmpl] : oldTemplates) try {
+                    LoadTemplate(path);
+                } catch (const ContentError& e) {
+                    Report(e);
+                }
+            return 0;
+        });
     } catch (...) {
         _impl->reloading = nullptr;
         _impl->pendingTrees.clear();

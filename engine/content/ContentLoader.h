@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace engine {
 
@@ -44,9 +45,28 @@ public:
     // Reads a content file as text; throws ContentError naming `fromFile` when it is missing.
     std::string ReadText(const std::string& path, const std::string& fromFile, const std::string& where) const;
     bool Exists(const std::string& path) const;
+    // " (did you mean ...?)" naming the file nearest to a `path` that does not exist, or "".
+    std::string NearestPath(const std::string& path) const;
+    // A mistake found while a load goes on past it, so that one run names the
+    // mistakes of every independent file and field; the outermost load then
+    // throws the first with all of them. Returns false, keeping nothing, when no
+    // load is under way: the caller throws it then.
+    bool Report(const ContentError& error);
+    // How many mistakes the load under way has reported so far.
+    size_t GetErrorCount() const;
+    // Content that plays on but is likely a mistake: one line naming the file and
+    // the place, to the log as it is found and kept for `--check` to list.
+    void Warn(const std::string& file, const std::string& where, const std::string& text);
+    const std::vector<std::string>& GetWarnings() const;
 
 private:
     struct Impl;
+    // Runs a load; the outermost one throws every mistake reported meanwhile.
+    template <class F>
+    auto Outermost(F&& load) -> decltype(load());
+    std::shared_ptr<const Template> CheckText(const std::string& path, const std::string& text);
+    // Throws the first mistake reported since `before` while `path` loaded, seen from `fromFile`, if there is one.
+    void ThrowNewErrors(size_t before, const std::string& path, const std::string& fromFile, const std::string& where);
     ContentRegistry& _registry;
     std::string _root;
     std::unique_ptr<Impl> _impl;

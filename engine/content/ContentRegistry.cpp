@@ -1,5 +1,6 @@
 #include "engine/content/ContentRegistry.h"
 
+#include "engine/content/ContentLoader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -15,7 +16,10 @@ void NodeCheckContext::Fail(const Component& c, const std::string& field, const 
 }
 
 void NodeCheckContext::Warn(const Component& c, const std::string& field, const std::string& expected) const {
-    Log::Warning("{0}: {1}: {2}", _file, Where(c, field), expected);
+    if (_loader)
+        _loader->Warn(_file, Where(c, field), expected);
+    else
+        Log::Warning("{0}: {1}: {2}", _file, Where(c, field), expected);
 }
 
 const ComponentTypeInfo* ContentRegistry::FindComponent(const std::string& name) const {

@@ -35,6 +35,7 @@ class Component;
 class Template;
 
 class ContentRegistry;
+class ContentLoader;
 
 namespace content_detail {
 struct FieldBinding;
@@ -72,8 +73,9 @@ struct ComponentTypeInfo {
 // the field at fault. Other files it names go into the message.
 class NodeCheckContext {
 public:
-    NodeCheckContext(std::string file, std::vector<std::pair<const Component*, std::string>> places)
-        : _file(std::move(file)), _places(std::move(places)) {}
+    NodeCheckContext(std::string file, std::vector<std::pair<const Component*, std::string>> places,
+                     ContentLoader* loader = nullptr)
+        : _file(std::move(file)), _places(std::move(places)), _loader(loader) {}
     const std::string& GetFile() const { return _file; }
     // The JSON path of `field` of the component `c` in the file.
     std::string Where(const Component& c, const std::string& field) const;
@@ -84,6 +86,7 @@ public:
 private:
     std::string _file;
     std::vector<std::pair<const Component*, std::string>> _places;
+    ContentLoader* _loader;
 };
 
 template <class T, class Base>

@@ -4,6 +4,7 @@
 // register types; it brings in nlohmann's JSON, so keep it out of headers.
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
+#include "engine/content/NumberField.h"
 #include "engine/core/Text.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -31,8 +32,24 @@ public:
     std::map<std::string, int> ids;
     std::vector<std::vector<const ComponentTypeInfo*>> nodeTypes;
 
+    // Nodes whose components are not all known (a type or a template that failed):
+    // references to them are not judged, their mistake is told already.
+    std::set<int> unknownNodes;
+
     [[noreturn]] void Fail(const std::string& where, const std::string& expected) const {
         throw ContentError(file, where, expected);
+    }
+    // Runs one independent step of the check; its mistake is reported and the
+    // check goes on when a load is under way (ContentLoader::Report). Returns whether it passed.
+    template <class F>
+    bool Try(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const ContentError& e) {
+            if (!loader.Report(e)) throw;
+            return false;
+        }
     }
     int ResolveId(const nlohmann::json& v, const std::string& where, const char* what) const;
     std::shared_ptr<const void> LoadAsset(std::type_index type, const nlohmann::json& v, const std::string& where);
@@ -74,9 +91,7 @@ Producer<F> Constant(F v) {
 
 float ParseFloat(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseVector(const nlohmann::json& v, const std::string& where, ParseContext& ctx, int n);
-// Places, sizes and scales of the world, bounded to the course's scale: a collider
-// at 1e26 fits in a float, but the runner would never meet it and the stage never end.
-inline constexpr float kMaxCourseExtent = 1000;
+// Places, sizes and scales of the world, within kMaxCourseExtent.
 float ParseExtent(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec3 ParsePlace(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
 glm::vec4 ParseColor(const nlohmann::json& v, const std::string& where, ParseContext& ctx);
@@ -103,9 +118,14 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
                                            : v.get<long long>() == e)
                     return Constant(static_cast<F>(e));
         std::string options;
+        std::vector<std::string> list;
         if (names)
-            for (auto& [n, e] : *names) options += (options.empty() ? "" : ", ") + n;
-        ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v));
+            for (auto& [n, e] : *names) {
+                options += (options.empty() ? "" : ", ") + n;
+                list.push_back(n);
+            }
+        ctx.Fail(where, "expected one of " + options + ", found " + DescribeJson(v) +
+                            (v.is_string() ? DidYouMean(v.get<std::string>(), list) : ""));
     } else if constexpr (std::is_integral_v<F>) {
         using L = std::numeric_limits<F>;
         return Constant(static_cast<F>(
@@ -129,7 +149,7 @@ Producer<F> ParseField(const nlohmann::json& v, const std::string& where, ParseC
     } else if constexpr (IsRef<F>::value) {
         using T = std::remove_cvref_t<decltype(*std::declval<F>().Get())>;
         int index = ctx.ResolveId(v, where, "a component");
-        bool found = false;
+        bool found = ctx.unknownNodes.count(index) > 0;
         for (auto* info : ctx.nodeTypes[index]) found = found || ctx.registry.template IsA<T>(*info);
         if (!found)
             ctx.Fail(where, "expected a reference to a node with a " + ctx.registry.GetTypeName(typeid(T)) +
@@ -172,20 +192,25 @@ void ParseFields(const nlohmann::json& object, const std::string& where, const s
     for (auto& item : object.items()) {
         const std::string& key = item.key();
         const auto& value = item.value();
-        if (other(key, value)) continue;
-        auto it = std::find_if(fields.begin(), fields.end(), [&k = key](auto& f) { return f.name == k; });
-        if (it == fields.end()) {
-            std::string known;
-            for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
-            ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
-                                            "), found unknown field " + Quote(key));
-        }
-        use(it->parse(value, where + "/" + key, ctx));
         seen.insert(key);
+        // Fields are independent: each one's mistake is told.
+        ctx.Try([&] {
+            if (other(key, value)) return;
+            auto it = std::find_if(fields.begin(), fields.end(), [&k = key](auto& f) { return f.name == k; });
+            if (it == fields.end()) {
+                std::string known;
+                for (auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+                std::vector<std::string> names;
+                for (auto& f : fields) names.push_back(f.name);
+                ctx.Fail(where + "/" + key, "expected a field of " + owner + " (" + (known.empty() ? "none" : known) +
+                                                "), found unknown field " + Quote(key) + DidYouMean(key, names));
+            }
+            use(it->parse(value, where + "/" + key, ctx));
+        });
     }
     for (auto& f : fields)
         if (f.required && !seen.count(f.name))
-            ctx.Fail(where, "expected field \"" + f.name + "\" of " + owner + ", which is missing");
+            ctx.Try([&] { ctx.Fail(where, "expected field \"" + f.name + "\" of " + owner + ", which is missing"); });
 }
 
 // Adds the fields of a registered type T (deriving from Base) one by one:
@@ -263,13 +288,6 @@ private:
             };
         _fields.push_back(std::move(field));
         return *this;
-    }
-
-    static std::string FormatBound(double b) {
-        std::string s = std::to_string(b);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        return s;
     }
 
     template <class P>

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,91 @@ std::string FoldLines(std::string_view s) {
         out += line;
     }
     return EscapeControls(out);
+}
+
+std::string ShortenQuoted(std::string_view line, size_t most) {
+    std::string out;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] != '"') {
+            out += line[i++];
+            continue;
+        }
+        // One quoted value: its characters, each escape or UTF-8 sequence counted as one.
+        size_t start = ++i, kept = start, count = 0;
+        while (i < line.size() && line[i] != '"') {
+            size_t n = 1;
+            if (line[i] == '\\' && i + 1 < line.size())
+                n = line[i + 1] == 'x' ? 4 : line[i + 1] == 'u' ? 6 : 2;
+            else
+                while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+            i = std::min(i + n, line.size());
+            // What is kept and "..." together are `most`, so that cutting again changes nothing.
+            if (++count + 3 <= most) kept = i;
+        }
+        const size_t end = i;
+        const bool closed = i < line.size();
+        if (closed) ++i;
+        out += '"';
+        if (count <= most)
+            out.append(line, start, end - start);
+        else
+            out.append(line, start, kept - start) += "...";
+        if (closed) out += '"';
+    }
+    return out;
+}
+
+namespace {
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+std::string NearestName(std::string_view name, const std::vector<std::string>& names) {
+    // Names past this are not slips of the hand, and comparing them costs too much.
+    constexpr size_t kLongest = 256;
+    if (name.empty() || name.size() > kLongest) return "";
+    const std::string lower = Lower(name);
+    for (auto& n : names)
+        if (n != name && Lower(n) == lower) return n;
+    // A slip: one edit in a short name, two or one in four characters in a longer one, at most three.
+    const size_t most = name.size() <= 3 ? 1 : std::min<size_t>(3, std::max<size_t>(2, name.size() / 4));
+    std::string best;
+    size_t bestDistance = most + 1;
+    for (auto& n : names) {
+        if (n == name || n.size() > kLongest) continue;
+        size_t d = EditDistance(lower, Lower(n));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& names) {
+    auto nearest = NearestName(name, names);
+    return nearest.empty() ? "" : " (did you mean " + Quote(nearest) + "?)";
 }
 
 std::string FullTypeName(std::type_index type) {

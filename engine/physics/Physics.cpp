@@ -15,12 +15,18 @@ void RegisterPhysicsContent(ContentRegistry& registry) {
     registry.Component<SphereCollider>("SphereCollider")
         .Optional("isTrigger", &SphereCollider::isTrigger)
         .Optional("center", &SphereCollider::center)
-        .Optional("radius", &SphereCollider::radius);
+        .Optional("radius", &SphereCollider::radius)
+        .AtLeast(0)
+        .AtMost(1000);
     registry.Component<CapsuleCollider>("CapsuleCollider")
         .Optional("isTrigger", &CapsuleCollider::isTrigger)
         .Optional("center", &CapsuleCollider::center)
         .Optional("radius", &CapsuleCollider::radius)
+        .AtLeast(0)
+        .AtMost(1000)
         .Optional("height", &CapsuleCollider::height)
+        .AtLeast(0)
+        .AtMost(1000)
         .Optional("direction", &CapsuleCollider::direction);
     registry.Component<Rigidbody>("Rigidbody")
         .Optional("mass", &Rigidbody::mass)

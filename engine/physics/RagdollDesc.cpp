@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/content/JsonText.h"
+#include "engine/content/NumberField.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,9 @@ public:
         for (auto& [key, value] : v.items()) {
             bool known = false;
             for (const char* k : keys) known = known || key == k;
-            if (!known) Fail(where + "/" + key, "unknown field \"" + key + "\"");
+            if (!known)
+                Fail(where + "/" + key, "unknown field " + Quote(key) +
+                                            DidYouMean(key, std::vector<std::string>(keys.begin(), keys.end())));
         }
     }
 
@@ -38,15 +41,13 @@ public:
         return object[key];
     }
 
-    float Number(const json& v, const std::string& where) const {
-        if (!v.is_number()) Fail(where, "expected a number, found " + v.dump());
-        return v.get<float>();
+    float Number(const json& v, const std::string& where, const NumberRule& rule = {}) const {
+        return ReadNumber(v, _file, where, rule);
     }
 
+    // Sizes and masses: above 0 and within the course.
     float Positive(const json& v, const std::string& where) const {
-        float f = Number(v, where);
-        if (!(f > 0)) Fail(where, "expected a number above 0, found " + v.dump());
-        return f;
+        return Number(v, where, {0, kMaxCourseExtent, true, "a number above 0 and at most 1000"});
     }
 
     std::string Name(const json& v, const std::string& where) const {
@@ -56,7 +57,8 @@ public:
 
     glm::vec3 Vector(const json& v, const std::string& where) const {
         if (!v.is_array() || v.size() != 3) Fail(where, "expected [x, y, z], found " + v.dump());
-        return {Number(v[0], where + "/0"), Number(v[1], where + "/1"), Number(v[2], where + "/2")};
+        const auto m = NumberRule::Extent();
+        return {Number(v[0], where + "/0", m), Number(v[1], where + "/1", m), Number(v[2], where + "/2", m)};
     }
 
     RagdollBodyDesc Body(const json& v, const std::string& where) const {
@@ -102,9 +104,15 @@ public:
         RagdollJointDesc j;
         j.parent = Name(Member(v, where, "parent"), where + "/parent");
         j.child = Name(Member(v, where, "child"), where + "/child");
+        auto nearest = [&](const std::string& name) {
+            std::vector<std::string> bodies;
+            for (auto& b : desc.bodies) bodies.push_back(b.name);
+            return DidYouMean(name, bodies);
+        };
         if (!desc.FindBody(j.parent))
-            Fail(where + "/parent", "expected the name of a body, found \"" + j.parent + "\"");
-        if (!desc.FindBody(j.child)) Fail(where + "/child", "expected the name of a body, found \"" + j.child + "\"");
+            Fail(where + "/parent", "expected the name of a body, found " + Quote(j.parent) + nearest(j.parent));
+        if (!desc.FindBody(j.child))
+            Fail(where + "/child", "expected the name of a body, found " + Quote(j.child) + nearest(j.child));
         if (j.parent == j.child) Fail(where + "/child", "expected another body than the parent");
         if (v.contains("anchor")) j.anchor = Vector(v["anchor"], where + "/anchor");
         std::string type = Name(Member(v, where, "type"), where + "/type");

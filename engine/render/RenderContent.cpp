@@ -26,6 +26,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace engine {
 
@@ -127,9 +128,16 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
     json j = ReadJson(ctx);
     if (!j.is_object())
         ctx.Fail("/", "expected a material object {\"shader\": ..., \"properties\": {...}}, found " + Describe(j));
+    static constexpr const char* kKeys[] = {"shader", "properties", "blend", "cull", "queue"};
+    auto known = [](const std::string& key) {
+        return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; });
+    };
+    if (!j.empty() && std::none_of(j.items().begin(), j.items().end(), [&](auto& item) { return known(item.key()); }))
+        ctx.FailKind("which holds none of a material's keys (shader, properties, blend, cull, queue)");
     for (auto& [key, value] : j.items())
-        if (key != "shader" && key != "properties" && key != "blend" && key != "cull" && key != "queue")
-            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"");
+        if (!known(key))
+            ctx.Fail("/" + key, "expected one of \"shader\", \"properties\", \"blend\", \"cull\", \"queue\"" +
+                                    DidYouMean(key, std::vector<std::string>(std::begin(kKeys), std::end(kKeys))));
     if (!j.contains("shader") || !j["shader"].is_string())
         ctx.Fail(j.contains("shader") ? "/shader" : "/", "expected \"shader\": the name of a shader in shaders/");
     std::string shaderName = j["shader"].get<std::string>();
@@ -182,15 +190,21 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
             if (v.is_boolean()) {
                 m->SetInt(id, v.get<bool>() ? 1 : 0);
             } else if (v.is_number_integer()) {
-                m->SetInt(id, v.get<int>());
+                auto n =
+                    ReadDouble(v, ctx.path, where,
+                               NumberRule::Between(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                m->SetInt(id, static_cast<int>(n));
             } else if (v.is_number()) {
-                m->SetFloat(id, v.get<float>());
+                m->SetFloat(id, ReadNumber(v, ctx.path, where));
             } else if (v.is_array()) {
-                if (v.size() < 3 || v.size() > 4 ||
-                    !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
+                if (v.size() < 3 || v.size() > 4)
                     ctx.Fail(where, "expected a colour [r, g, b] or [r, g, b, a], found " + Describe(v));
-                m->SetColor(id, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                                 v.size() == 4 ? v[3].get<float>() : 1.0f});
+                // The shaders take colours as they are shown: no channel brighter than white.
+                glm::vec4 c(1);
+                for (size_t i = 0; i < v.size(); ++i)
+                    c[static_cast<int>(i)] =
+                        ReadNumber(v[i], ctx.path, where + "/" + std::to_string(i), NumberRule::Unit());
+                m->SetColor(id, c);
             } else if (v.is_string() && v.get<std::string>().rfind('#', 0) == 0) {
                 if (!ParseHexColor(v.get<std::string>(), color))
                     ctx.Fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + Describe(v));

@@ -33,7 +33,7 @@ void OfflineSocialSdk::LogInWithReadPermissions(const std::vector<std::string>& 
 std::shared_ptr<const SocialSettings> SocialSettings::Load(const AssetContext& asset) {
     ContentLoader& loader = *asset.loader;
     auto doc = ParseJsonText(loader.ReadText(asset.path, asset.path, "/"), asset.path);
-    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}};
+    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}, {}};
     if (!doc.is_object()) ctx.Fail("/", "expected a social settings object, found " + DescribeJson(doc));
     struct NoReferences : ReferenceResolver {
         Node* ResolveNode(int) const override { return nullptr; }

@@ -35,6 +35,11 @@ public:
     template <class T>
     ClipTypeBuilder<T> Clip(std::string name);
 
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (auto& [name, _] : _types) out.push_back(name);
+        return out;
+    }
     const ClipTypeInfo* Find(const std::string& name) const {
         auto it = _types.find(name);
         return it == _types.end() ? nullptr : &it->second;

@@ -26,8 +26,9 @@ void CheckKeys(const json& object, const std::string& where, const std::set<std:
         if (keys.count(key)) continue;
         std::string known;
         for (auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-        ctx.Fail(where + "/" + key,
-                 std::string("expected a field of ") + what + " (" + known + "), found unknown field " + Quote(key));
+        ctx.Fail(where + "/" + key, std::string("expected a field of ") + what + " (" + known +
+                                        "), found unknown field " + Quote(key) +
+                                        DidYouMean(key, std::vector<std::string>(keys.begin(), keys.end())));
     }
 }
 
@@ -56,11 +57,9 @@ double ParseTime(const json& clip, const char* key, const std::string& where, bo
     auto& v = clip[key];
     auto at = where + "/" + key;
     if (!v.is_number()) ctx.Fail(at, "expected a number of seconds, found " + DescribeJson(v));
-    double t = v.get<double>();
-    if (positive ? !(t > 0) : !(t >= 0))
-        ctx.Fail(at, std::string("expected ") + (positive ? "more than 0" : "0 or more") + " seconds, found " +
-                         DescribeJson(v));
-    return t;
+    return ReadDouble(
+        v, ctx.file, at,
+        positive ? NumberRule::Above(0, "more than 0 seconds") : NumberRule::AtLeast(0, "0 or more seconds"));
 }
 
 TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegistry& clips, ParseContext& ctx) {
@@ -69,7 +68,9 @@ TimelineClip ParseClip(const json& c, const std::string& where, const ClipRegist
     TimelineClip clip;
     clip.type = c["type"].get<std::string>();
     const ClipTypeInfo* info = clips.Find(clip.type);
-    if (!info) ctx.Fail(where + "/type", "expected a known clip type, found unknown type \"" + clip.type + "\"");
+    if (!info)
+        ctx.Fail(where + "/type", "expected a known clip type, found unknown type " + Quote(clip.type) +
+                                      DidYouMean(clip.type, clips.Names()));
     clip.start = ParseTime(c, "start", where, false, ctx);
     // A clip of no length is allowed: it is over as soon as it starts.
     clip.duration = ParseTime(c, "duration", where, false, ctx);
@@ -112,7 +113,7 @@ TimelineTrack ParseTrack(const json& t, const std::string& where, const ClipRegi
 std::shared_ptr<const TimelineAsset> TimelineAsset::Load(const AssetContext& asset, const ClipRegistry& clips) {
     ContentLoader& loader = *asset.loader;
     json doc = ParseJsonText(loader.ReadText(asset.path, asset.path, "/"), asset.path);
-    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}};
+    ParseContext ctx{loader.GetRegistry(), loader, asset.path, {}, {}, {}};
     if (!doc.is_object()) ctx.Fail("/", "expected a timeline object, found " + DescribeJson(doc));
     CheckKeys(doc, "", {"bindings", "tracks"}, "a timeline", ctx);
     auto bindings = ParseBindings(doc, ctx);

@@ -10,6 +10,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRegistry.h"
 #include "engine/content/JsonText.h"
+#include "engine/content/NumberField.h"
 #include "engine/core/Hash.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -62,11 +63,9 @@ struct Reader {
             Fail(where, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
         return i;
     }
+    // Places on the screen and in the world: a billion pixels or metres is past any of them.
     float Number(const json& v, const std::string& where) const {
-        if (!v.is_number()) Fail(where, "expected a number");
-        double d = v.get<double>();
-        if (!std::isfinite(d) || std::abs(d) > 1e9) Fail(where, "expected a finite number");
-        return static_cast<float>(d);
+        return engine::ReadNumber(v, path, where, engine::NumberRule::Between(-1e9, 1e9));
     }
     const json& Array(const json& v, const std::string& where, size_t size) const {
         if (!v.is_array() || (size > 0 && v.size() != size))

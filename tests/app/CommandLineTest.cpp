@@ -190,6 +190,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "models/mannequin.gltf: /: expected a glTF 2.0 model (File not found : missing; parts.bin) "
                    "(referenced from controllers/silhouette.json at /model)"}));
 
+// `--check` loads the content and tells what is wrong with it, and plays nothing.
+struct Edit {
+    std::string file, find, replace;  // nothing to find: the whole file
+};
+
+struct CheckCase {
+    const char* name;
+    std::vector<Edit> edits;  // to a copy of the content
+    int status;
+    std::string err, out;  // the whole of each stream
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckTest : public CommandLineTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckTest, TellsEveryErrorAndWarningAndPlaysNothing) {
+    const auto& c = GetParam();
+    auto content = dir / "content";
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    for (auto& e : c.edits) {
+        std::string text;
+        if (!e.find.empty()) {
+            std::ifstream in(content / e.file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            text = ss.str();
+            auto at = text.find(e.find);
+            ASSERT_NE(at, std::string::npos) << e.find;
+            text.replace(at, e.find.size(), e.replace);
+        } else {
+            text = e.replace;
+        }
+        std::ofstream(content / e.file, std::ios::binary | std::ios::trunc) << text;
+    }
+    auto r = RunPoseway("--check --content " + content.string());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, c.out);
+}
+
+const Edit kLackingRib{"templates/player_model.json", "\"RibMuscle.L\"", "\"RibMuscle.Left\""};
+const std::string kRibWarning =
+    "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of models/mannequin.gltf, the model "
+    "beside it, found \"RibMuscle.Left\" which it lacks (did you mean \"RibMuscle.L\"?)\n";
+const Edit kQueuePastItsEnd{"materials/ground.json", "\"queue\": 2100", "\"queue\": 9100"};
+const std::string kQueueError =
+    "materials/ground.json: /queue: expected an integer from 0 to 5000 (the default is 2000), found 9100 "
+    "(referenced from scenes/game.json at /children/13/components/1/material)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckTest,
+    ::testing::Values(CheckCase{"TheShippedContent", {}, 0, "", ""},
+                      CheckCase{"AWarning", {kLackingRib}, 0, "", kRibWarning},
+                      CheckCase{"AnErrorAndAWarning", {kQueuePastItsEnd, kLackingRib}, 2, kQueueError, kRibWarning},
+                      CheckCase{"AFontAndAMaterial",
+                                {{"fonts/DejaVuSans.ttf", "", "x"}, kQueuePastItsEnd},
+                                2,
+                                "fonts/DejaVuSans.ttf: /: expected a TrueType font, found 1 bytes\n" + kQueueError,
+                                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CommandLineTest, ExtremeButValidValuesRun) {
     auto r =
         RunPoseway("--headless --frames 2 --seed 18446744073709551615 --dt 0.25 --size 90x195 --safe-area 0,10,0,5");

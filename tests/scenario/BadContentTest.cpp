@@ -154,6 +154,10 @@ void SetMaterialPath(const fs::path& content, const std::string& path) {
 void Rename(const fs::path& shader, const std::string& name, const std::string& to) {
     Replace(shader, "#version 300 es\n", "#version 300 es\n#define " + name + " " + to + "\n");
 }
+// How a megabyte value reads in an error: its first 77 characters and "...".
+const std::string kCutPath = "found \"" + std::string(77, 'm') + "...\" which does not exist";
+const std::string kCutFieldPlace = "/components/6/" + std::string(77, 'k') + "...: expected a field of BoxCollider";
+const std::string kCutField = "found unknown field \"" + std::string(77, 'k') + "...\"";
 
 const Row kRows[] = {
     // glTF: sizes that wrap, counts that ask for gigabytes, files outside the model's folder.
@@ -523,7 +527,112 @@ const Row kRows[] = {
          EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["model"] = "models/other.gltf"; });
      },
      false, "models/mannequin.ragdoll.json", "/model",
-     "expected models/mannequin.gltf, the model beside it in templates/player_model.json, found \"models/other.gltf\""},
+     "expected models/mannequin.gltf, the model beside it, found \"models/other.gltf\""},
+    // Numbers that loaders read from their own files: one rule for all of them.
+    {"MaterialColourPastWhite",
+     [](auto& c) { EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; }); }, false,
+     "materials/ground.json", "/properties/_Color/1", "expected a number from 0 to 1, found the number 2"},
+    {"MaterialColourBelowBlack",
+     [](auto& c) { EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][3] = -0.5; }); },
+     false, "materials/ground.json", "/properties/_Color/3", "expected a number from 0 to 1, found the number -0.5"},
+    {"MaterialNumberPastAFloat",
+     [](auto& c) { EditJson(c / "materials/panel.json", [](json& m) { m["properties"]["_Alpha"] = 1e39; }); }, false,
+     "materials/panel.json", "/properties/_Alpha", "expected a number within the range of a float"},
+    {"MaterialIntegerPastAnInt",
+     [](auto& c) { EditJson(c / "materials/panel.json", [](json& m) { m["properties"]["_Outline"] = 1ll << 40; }); },
+     false, "materials/panel.json", "/properties/_Outline", "expected a number from -2147483648 to 2147483647"},
+    {"ControllerLayerWeightPastOne",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = 1e26; }); }, false,
+     "controllers/player.json", "/layers/1/weight", "expected a number from 0 to 1"},
+    {"ControllerLayerWeightNegative",
+     [](auto& c) { EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = -1; }); }, false,
+     "controllers/player.json", "/layers/1/weight", "expected a number from 0 to 1, found the number -1"},
+    {"RagdollCentrePastTheCourse",
+     [](auto& c) {
+         EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["center"][0] = 1e26; });
+     },
+     false, "models/mannequin.ragdoll.json", "/bodies/0/center/0", "expected a number from -1000 to 1000"},
+    {"RagdollSizePastTheCourse",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["mass"] = 1e30; }); },
+     false, "models/mannequin.ragdoll.json", "/bodies/0/mass", "expected a number above 0 and at most 1000"},
+    {"SphereColliderPastTheCourse",
+     [](auto& c) {
+         EditJson(c / "templates/player.json", [](json& p) {
+             p["components"].push_back({{"type", "SphereCollider"}, {"radius", 5000}});
+         });
+     },
+     false, "templates/player.json", "/components/7/radius", "expected a number at most 1000"},
+    {"CapsuleColliderHeightNegative",
+     [](auto& c) {
+         EditJson(c / "templates/player.json", [](json& p) {
+             p["components"].push_back({{"type", "CapsuleCollider"}, {"height", -2}});
+         });
+     },
+     false, "templates/player.json", "/components/7/height", "expected a number at least 0"},
+
+    // A huge value is quoted in part: the line stays short.
+    {"MegabytePath", [](auto& c) { SetMaterialPath(c, std::string(1 << 20, 'm')); }, false, "scenes/game.json",
+     "/children/", kCutPath.c_str()},
+    {"MegabyteFieldName",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b[std::string(1 << 20, 'k')] = 1; });
+     },
+     false, "templates/player.json", kCutFieldPlace.c_str(), kCutField.c_str()},
+
+    // A name that is not found names the nearest that is.
+    {"RagdollBoneNearMiss",
+     [](auto& c) { EditJson(c / "models/mannequin.ragdoll.json", [](json& r) { r["bodies"][0]["bone"] = "hips"; }); },
+     false, "templates/player_model.json", "/components/", "found bone \"hips\"", "(did you mean \"Hips\"?)"},
+    {"ControllerClipNearMiss",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["states"][1]["clip"] = "run"; });
+     },
+     false, "controllers/player.json", "/layers/0/states/1/clip", "found \"run\" (did you mean \"Run\"?)"},
+    {"ControllerStateNearMiss",
+     [](auto& c) {
+         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][0]["defaultState"] = "MusclePoze"; });
+     },
+     false, "controllers/player.json", "/layers/0/defaultState", "found \"MusclePoze\" (did you mean \"MusclePose\"?)"},
+    {"ComponentTypeNearMiss",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) { b["type"] = "BoxColider"; });
+     },
+     false, "templates/player.json", "/components/6/type", "(did you mean \"BoxCollider\"?)"},
+    {"FieldNameNearMiss",
+     [](auto& c) {
+         EditComponent(c / "templates/player.json", "BoxCollider", [](json& b) {
+             b["centre"] = b["center"];
+             b.erase("center");
+         });
+     },
+     false, "templates/player.json", "/components/6/centre", "(did you mean \"center\"?)"},
+    {"TemplatePathNearMiss",
+     [](auto& c) {
+         EditComponent(c / kScene, "LevelPool", [](json& p) { p["levelPrefabs"][0] = "levels/Level0.json"; });
+     },
+     false, "scenes/game.json", "/children/", "(did you mean \"levels/level0.json\"?)"},
+    {"AssetPathNearMiss", [](auto& c) { SetMaterialPath(c, "materials/grund.json"); }, false, "scenes/game.json",
+     "/children/", "which does not exist (did you mean \"materials/ground.json\"?)"},
+
+    // A reference to a file of another kind blames the file that holds it, not its innocent target.
+    {"ControllerNamingASceneAsItsModel",
+     [](auto& c) { EditJson(c / "controllers/shadow.json", [](json& j) { j["model"] = "scenes/game.json"; }); }, false,
+     "controllers/shadow.json", "/model",
+     "expected a model file, found \"scenes/game.json\" which does not end in .gltf or .glb"},
+    {"AnimatorNamingAMaterialAsItsController",
+     [](auto& c) {
+         EditComponent(c / "templates/player_model.json", "Animator",
+                       [](json& a) { a["controller"] = "materials/ground.json"; });
+     },
+     false, "templates/player_model.json", "/components/0/controller",
+     "expected a controller file, found \"materials/ground.json\" which holds none of a controller's keys"},
+    {"RendererNamingAControllerAsItsMaterial", [](auto& c) { SetMaterialPath(c, "controllers/player.json"); }, false,
+     "scenes/game.json", "/children/",
+     "expected a material file, found \"controllers/player.json\" which holds none of a material's keys"},
+
+    // Files a model reads are named from the content folder, as content names them.
+    {"GltfBufferShorterThanItSays", [](auto& c) { fs::resize_file(c / "models/mannequin.bin", 100); }, false,
+     "models/mannequin.gltf", "/", "(File size mismatch : models/mannequin.bin, requestedBytes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadContent, ::testing::ValuesIn(kRows),
@@ -541,7 +650,8 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     const std::string warning =
         "templates/player_model.json: /components/3/ribMuscleNames: expected nodes of "
-        "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks\n";
+        "models/mannequin.gltf, the model beside it, found \"RibMuscle.Left\" which it lacks (did you mean "
+        "\"RibMuscle.L\"?)\n";
     EXPECT_EQ(r.out.rfind(warning, 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("ribMuscleNames", warning.size()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
@@ -575,5 +685,80 @@ TEST(MistakenContent, FigureOfAnotherSizeIsOneWarning) {
     }
     EXPECT_NEAR(found[0], found[1], 0.01) << "the height found is the model's, as scaled";
 }
+
+// Mistakes in independent files and fields are told together, one line each and
+// at most 20, before anything plays.
+struct ManyMistakes {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    std::vector<std::string> starts;  // of the lines told, in order
+    const char* last;                 // the line after the 20th, or ""
+    bool needsGpu = false;            // fonts are read only by the real renderer
+};
+
+class MistakenContentCopy : public ::testing::TestWithParam<ManyMistakes> {};
+
+TEST_P(MistakenContentCopy, TellsEveryMistakeBeforePlay) {
+    const auto& c = GetParam();
+    auto root = fs::temp_directory_path() / ("poseway-many-" + std::to_string(::getpid()) + c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    auto content = root / "content";
+    fs::copy(POSEWAY_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    c.breakIt(content);
+    RunResult r = RunOn(content, c.needsGpu);
+    EXPECT_EQ(r.status, 2) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.starts.size() + (*c.last ? 1 : 0)) << r.err;
+    for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(lines[i].rfind(c.starts[i], 0), 0u) << lines[i];
+    if (*c.last) {
+        EXPECT_EQ(lines.back(), c.last);
+    }
+    EXPECT_EQ(r.out.find("Ready"), std::string::npos) << r.out;
+    fs::remove_all(root);
+}
+
+// "x00", "x01", ...: in order as the file's keys are read.
+std::string UnknownKey(int i) { return std::string("x") + char('0' + i / 10) + char('0' + i % 10); }
+
+std::vector<std::string> UnknownColliderFields(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back("templates/player.json: /components/6/" + UnknownKey(i) + ": expected a field of BoxCollider");
+    return out;
+}
+
+void AddUnknownColliderFields(const fs::path& content, int n) {
+    EditComponent(content / "templates/player.json", "BoxCollider", [n](json& b) {
+        for (int i = 0; i < n; ++i) b[UnknownKey(i)] = i;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MistakenContentCopy,
+    ::testing::Values(
+        ManyMistakes{"ThreeFiles",
+                     [](const fs::path& c) {
+                         EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; });
+                         EditJson(c / "controllers/player.json", [](json& j) { j["layers"][1]["weight"] = -1; });
+                         EditJson(c / "levels/level1.json", [](json& l) { l["children"][1]["position"][0] = -5000; });
+                     },
+                     {"materials/ground.json: /properties/_Color/1", "levels/level1.json: /children/1/position/0",
+                      "controllers/player.json: /layers/1/weight"},
+                     ""},
+        ManyMistakes{"TwentyFiveFields", [](const fs::path& c) { AddUnknownColliderFields(c, 25); },
+                     UnknownColliderFields(20), "(5 more errors not shown)"},
+        ManyMistakes{
+            "AFontAndAMaterial",
+            [](const fs::path& c) {
+                WriteFile(c / "fonts/DejaVuSans-Bold.ttf", "x");
+                EditJson(c / "materials/ground.json", [](json& m) { m["properties"]["_Color"][1] = 2; });
+            },
+            {"fonts/DejaVuSans-Bold.ttf: /: expected a TrueType font", "materials/ground.json: /properties/_Color/1"},
+            "",
+            true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace bad_content

@@ -91,15 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorLine{"UnknownFieldAtRoot",
                   {{"top.json", R"({"components": [{"type": "Gauge", "level": 1}], "nmae": 1})"}},
                   "top.json: /nmae: expected a node field (id, name, tag, layer, active, position, rotation, scale, "
-                  "components, children, template), found unknown field \"nmae\""},
+                  "components, children, template), found unknown field \"nmae\" (did you mean \"name\"?)"},
         ErrorLine{
             "NewlineInAKeyIsEscaped",
             {{"top.json", R"({"components": [{"type": "Gauge", "lev\nel": 1}]})"}},
             "top.json: /components/0/lev\\nel: expected a field of Gauge (level, twin, reader, part, blob), found "
-            "unknown field \"lev\\nel\""},
+            "unknown field \"lev\\nel\" (did you mean \"level\"?)"},
         ErrorLine{"NulInATypeNameIsEscaped",
                   {{"top.json", R"({"components": [{"type": "Gau\u0000ge"}]})"}},
-                  "top.json: /components/0/type: expected a known component type, found unknown type \"Gau\\0ge\""},
+                  "top.json: /components/0/type: expected a known component type, found unknown type \"Gau\\0ge\" "
+                  "(did you mean \"Gauge\"?)"},
         ErrorLine{"RawNulInTheText",
                   {{"top.json", Nul(R"({"components": [{"type": "Gau~ge"}]})")}},
                   "top.json: line 1, column 30: expected valid JSON (syntax error while parsing value - invalid "

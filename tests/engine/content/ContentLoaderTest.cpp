@@ -219,4 +219,33 @@ TEST_F(ContentLoaderTest, BadTemplateBuildsNothing) {
     EXPECT_EQ(world.GetRoot().GetChildCount(), 0u);
 }
 
+// Independent mistakes are all told, once each (a reference to a node of an unknown
+// type is not judged); what failed is not kept, so the mended file loads on the next try.
+TEST_F(ContentLoaderTest, EveryIndependentMistakeIsToldOnce) {
+    Write("inner.json", R"({"components": [{"type": "Probe", "count": "three"}]})");
+    Write("outer.json", R"({"children": [
+        {"template": "inner.json"}, {"template": "inner.json"},
+        {"id": "x", "components": [{"type": "Nope"}]},
+        {"components": [{"type": "Probe", "count": 1, "speed": true, "label": 2, "other": "@x"}]}]})");
+    ContentLoader loader(registry, root.string());
+    try {
+        loader.LoadTemplate("outer.json");
+        FAIL() << "accepted";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, "inner.json");
+        const std::vector<std::string> lines = {
+            "inner.json: /components/0/count: expected an integer, found the string \"three\" (referenced from "
+            "outer.json at /children/0/template)",
+            "outer.json: /children/2/components/0/type: expected a known component type, found unknown type \"Nope\"",
+            "outer.json: /children/3/components/0/label: expected a string, found the number 2",
+            "outer.json: /children/3/components/0/speed: expected a number, found the boolean true",
+        };
+        EXPECT_EQ(e.all, lines) << e.Report();
+        EXPECT_EQ(e.Report(2), lines[0] + "\n" + lines[1] + "\n(2 more errors not shown)");
+    }
+    Write("inner.json", R"({"components": [{"type": "Probe", "count": 3}]})");
+    Write("outer.json", R"({"children": [{"template": "inner.json"}]})");
+    EXPECT_EQ(loader.LoadTemplate("outer.json")->GetNodeCount(), 2);
+}
+
 }  // namespace

@@ -119,6 +119,8 @@ TEST_F(TimelineTest, BadTimelineIsRefusedWithFilePlaceAndExpectation) {
          "expected a field of Probe (target, label, speed), found unknown field \"colour\""},
         {R"([{"type": "Probe", "start": 0, "duration": -1, "target": "@actor"}])", "/tracks/0/clips/0/duration",
          "expected 0 or more seconds, found the number -1"},
+        {R"([{"type": "Probe", "start": 1e39, "duration": 1, "target": "@actor"}])", "/tracks/0/clips/0/start",
+         "expected a number within the range of a float, found the number 1e+39"},
         {R"([{"type": "Probe", "start": 0, "duration": 2, "target": "@actor"},
              {"type": "Probe", "start": 1.5, "duration": 1, "target": "@actor"}])",
          "/tracks/0/clips/1/start", "expected a start at or after the previous clip's end (2.0), found the number 1.5"},
