@@ -187,6 +187,9 @@ std::shared_ptr<const Material> LoadMaterial(const AssetContext& ctx) {
                 ctx.Fail(where, "expected a property name starting with '_' (as the shader's uniform)");
             int id = Material::PropertyToID(name);
             glm::vec4 color;
+            // The renderer sets _Color as every mesh's colour: anything but a colour would read as black.
+            if (name == "_Color" && !v.is_array() && !(v.is_string() && v.get<std::string>().rfind('#', 0) == 0))
+                ctx.Fail(where, "expected a colour [r, g, b], [r, g, b, a] or \"#rrggbb\", found " + Describe(v));
             if (v.is_boolean()) {
                 m->SetInt(id, v.get<bool>() ? 1 : 0);
             } else if (v.is_number_integer()) {
