@@ -13,12 +13,14 @@
 #include "engine/core/OutputFile.h"
 #include "engine/core/Text.h"
 #include "engine/di/Container.h"
+#include "engine/render/Renderer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -199,13 +201,23 @@ int RunCheck(const AppOptions& o) {
     engine::Log::SetQuiet(true);
     std::vector<std::string> warnings;
     int status = kExitOk;
+    // Shaders are built as a draw would build them, in an offscreen context, where one can be had.
+    PlatformOptions po;
+    po.offscreen = true;
+    po.width = 64;
+    po.height = 64;
+    std::string noGl;
+    auto platform = Platform::Create(po, &noGl);
+    std::function<void(const engine::Shader&)> build;
+    if (platform) build = [&](const engine::Shader& s) { engine::CheckShaderBuilds(*platform, s); };
     try {
-        poseway::GameSession::Check(so, warnings);
+        poseway::GameSession::Check(so, warnings, build);
     } catch (const engine::ContentError& e) {
         std::cerr << e.Report() << "\n";
         status = kExitRefused;
     }
     engine::Log::SetQuiet(false);
+    if (!platform) warnings.push_back("shaders/: /: not built, for want of a GL ES 3 context (" + noGl + ")");
     for (auto& w : warnings) std::cout << w << "\n";
     return status;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/StartupTrace.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/social/OfflineSocialSdk.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
@@ -62,7 +63,8 @@ private:
 
 }  // namespace
 
-void GameSession::Check(const SessionOptions& options, std::vector<std::string>& warnings) {
+void GameSession::Check(const SessionOptions& options, std::vector<std::string>& warnings,
+                        const std::function<void(const engine::Shader&)>& buildShader) {
     engine::ContentRegistry registry;
     RegisterGameContent(registry);
     engine::ContentLoader loader(registry, options.contentDir);
@@ -77,6 +79,13 @@ void GameSession::Check(const SessionOptions& options, std::vector<std::string>&
     } catch (const engine::ContentError& e) {
         mistakes.Add(e);
     }
+    // The shaders that loaded, also past another file's mistake.
+    if (buildShader)
+        for (auto& shader : loader.LoadedAssets<engine::Shader>()) try {
+                buildShader(*shader);
+            } catch (const engine::ContentError& e) {
+                mistakes.Add(e);
+            }
     warnings = loader.GetWarnings();
     mistakes.ThrowAny();
 }

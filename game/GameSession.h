@@ -4,6 +4,7 @@
 // benchmarks all boot through it, so that they run the real scene.
 #include "engine/scene/World.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace engine {
 class GpuContext;
 class ContentLoader;
 class ContentRegistry;
+class Shader;
 }  // namespace engine
 
 namespace poseway {
@@ -36,7 +38,9 @@ public:
     // Loads and checks the content a session would (the scene, what it names and
     // the fonts) without building or playing anything. Throws engine::ContentError
     // with every mistake; `warnings` gets the warnings either way.
-    static void Check(const SessionOptions& options, std::vector<std::string>& warnings);
+    // `buildShader`, when given, builds each shader the content uses and throws what a draw would.
+    static void Check(const SessionOptions& options, std::vector<std::string>& warnings,
+                      const std::function<void(const engine::Shader&)>& buildShader = {});
 
     engine::World& GetWorld() { return *_world; }
     engine::ContentLoader& GetLoader() { return *_loader; }

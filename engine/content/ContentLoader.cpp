@@ -48,6 +48,13 @@ ContentLoader::ContentLoader(ContentRegistry& registry, std::string contentRoot)
 
 ContentLoader::~ContentLoader() = default;
 
+std::vector<std::shared_ptr<const void>> ContentLoader::LoadedAssetsOf(std::type_index type) const {
+    std::vector<std::shared_ptr<const void>> out;
+    for (auto& [key, asset] : _impl->assets)
+        if (key.first == type) out.push_back(asset);
+    return out;
+}
+
 void ContentLoader::Warn(const std::string& file, const std::string& where, const std::string& text) {
     ContentError line(file, where, text);
     Log::Warning(line.what());

@@ -37,6 +37,14 @@ public:
     }
     std::shared_ptr<const void> LoadAssetOf(std::type_index type, const std::string& path, const std::string& fromFile,
                                             const std::string& where);
+    // Every asset of one kind loaded so far, in the order of their paths.
+    template <class A>
+    std::vector<std::shared_ptr<const A>> LoadedAssets() const {
+        std::vector<std::shared_ptr<const A>> out;
+        for (auto& asset : LoadedAssetsOf(typeid(A))) out.push_back(std::static_pointer_cast<const A>(asset));
+        return out;
+    }
+    std::vector<std::shared_ptr<const void>> LoadedAssetsOf(std::type_index type) const;
     // Loads every template loaded so far again from disk, with fresh assets, and
     // refills the same template objects, so that the next instantiation shows
     // the files as they are now; what is built already keeps what it has. All

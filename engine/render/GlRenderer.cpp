@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
 
@@ -37,6 +38,19 @@ std::string PrecisionStatement() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string("precision ") + FloatPrecisionFor(name ? name : "") + " float;\n";
 }
+
+}  // namespace gl_renderer_detail
+
+void CheckShaderBuilds(GpuContext&, const Shader& shader) {
+    GlProgram program;
+    const ProgramCache uncached(GetDriverName(), "");
+    const std::string& name = shader.GetPath().empty() ? shader.GetName() : shader.GetPath();
+    BuildProgram(program, shader.GetVertexSource(), shader.GetFragmentSource(), name,
+                 gl_renderer_detail::PrecisionStatement(), uncached);
+    if (program.id) glDeleteProgram(program.id);
+}
+
+namespace gl_renderer_detail {
 
 uint64_t Mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);

@@ -28,6 +28,11 @@ class Light;
 class MeshRenderer;
 class TextMesh;
 class BillboardRenderer;
+class Shader;
+
+// Builds a content shader as a draw would, in `gpu`'s context, and throws the
+// ContentError that its first draw would: for checking content without playing.
+void CheckShaderBuilds(GpuContext& gpu, const Shader& shader);
 
 class Renderer : public WorldModule {
 public:

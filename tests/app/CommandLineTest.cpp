@@ -242,14 +242,22 @@ const std::string kQueueError =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckTest,
-    ::testing::Values(CheckCase{"TheShippedContent", {}, 0, "", ""},
-                      CheckCase{"AWarning", {kLackingRib}, 0, "", kRibWarning},
-                      CheckCase{"AnErrorAndAWarning", {kQueuePastItsEnd, kLackingRib}, 2, kQueueError, kRibWarning},
-                      CheckCase{"AFontAndAMaterial",
-                                {{"fonts/DejaVuSans.ttf", "", "x"}, kQueuePastItsEnd},
-                                2,
-                                "fonts/DejaVuSans.ttf: /: expected a TrueType font, found 1 bytes\n" + kQueueError,
-                                ""}),
+    ::testing::Values(
+        CheckCase{"TheShippedContent", {}, 0, "", ""}, CheckCase{"AWarning", {kLackingRib}, 0, "", kRibWarning},
+        CheckCase{"AnErrorAndAWarning", {kQueuePastItsEnd, kLackingRib}, 2, kQueueError, kRibWarning},
+        CheckCase{"AFontAndAMaterial",
+                  {{"fonts/DejaVuSans.ttf", "", "x"}, kQueuePastItsEnd},
+                  2,
+                  "fonts/DejaVuSans.ttf: /: expected a TrueType font, found 1 bytes\n" + kQueueError,
+                  ""},
+        // A shader is built as its first draw would build it, past another file's mistake.
+        CheckCase{
+            "AMaterialAndAShader",
+            {kQueuePastItsEnd, {"shaders/toon.vert", "#version 300 es\n", "#version 300 es\n#define u_ViewProj Vp\n"}},
+            2,
+            kQueueError + "shaders/toon.vert: /: expected a vertex stage that declares and uses uniform mat4 "
+                          "u_ViewProj, the camera's projection\n",
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineTest, ExtremeButValidValuesRun) {
