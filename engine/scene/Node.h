@@ -96,9 +96,14 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : _components)
-            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+        ForEachComponent<T>([&](T* t) { out.push_back(t); });
         return out;
+    }
+    // Calls f(T*) for each component of type T, in order, without building a list.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (auto& c : _components)
+            if (auto* t = ComponentCast<T>(c.get())) f(t);
     }
     // This node first, then its subtree depth first.
     template <class T>
@@ -112,8 +117,15 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive);
+        ForEachComponentInChildren<T>([&](T* t) { out.push_back(t); }, includeInactive);
         return out;
+    }
+    // In the order of GetComponentsInChildren, without building a list.
+    template <class T, class F>
+    void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        ForEachComponent<T>(f);
+        for (auto& ch : _children) ch->ForEachComponentInChildren<T>(f, includeInactive);
     }
     template <class T>
     T* GetComponentInParent() const {
@@ -133,13 +145,6 @@ private:
     friend class Component;
     Node(World& world, std::string name);
 
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !_activeInHierarchy) return;
-        for (auto& c : _components)
-            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
-        for (auto& ch : _children) ch->CollectInChildren<T>(out, includeInactive);
-    }
     void MarkDirty();
     const glm::mat4& RefreshMatrix() const;
     const glm::quat& RefreshRotation() const;

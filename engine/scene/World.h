@@ -116,6 +116,10 @@ public:
     std::vector<T*> FindComponents(bool includeInactive = false) {
         return _root->GetComponentsInChildren<T>(includeInactive);
     }
+    template <class T, class F>
+    void ForEachComponent(F&& f, bool includeInactive = false) {
+        _root->ForEachComponentInChildren<T>(f, includeInactive);
+    }
     template <class T>
     T* FindComponent(bool includeInactive = false) {
         return _root->GetComponentInChildren<T>(includeInactive);

@@ -48,7 +48,9 @@ constexpr double kTimeEpsilon = 1e-5;
 
 void TaskScheduler::RunPhase(FramePhase phase) {
     const int64_t frame = _time.GetFrameCount();
-    std::vector<Entry> due;
+    // The buffer of the last run, taken so that a run from inside a resumed task gets its own.
+    std::vector<Entry> due = std::move(_due);
+    due.clear();
     for (size_t i = 0; i < _entries.size();) {
         auto& e = _entries[i];
         bool canceled = e.token.IsCancellationRequested();
@@ -67,6 +69,8 @@ void TaskScheduler::RunPhase(FramePhase phase) {
         *e.canceled = e.token.IsCancellationRequested();
         e.handle.resume();
     }
+    due.clear();
+    _due = std::move(due);
 }
 
 void TaskScheduler::CancelAll() {

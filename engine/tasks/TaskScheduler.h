@@ -75,6 +75,7 @@ private:
     void Add(std::coroutine_handle<> h, const Awaiter& a);
     const Time& _time;
     std::vector<Entry> _entries;
+    std::vector<Entry> _due;  // RunPhase's, kept for its room
     bool _shutdown = false;
 };
 

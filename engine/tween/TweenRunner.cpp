@@ -25,8 +25,8 @@ Sequence TweenRunner::CreateSequence() {
 void TweenRunner::Tick() {
     const Time& time = _world.GetTime();
     // Tweens made during the tick start with the next one.
-    auto running = _tweens;
-    for (auto& t : running) {
+    _running.assign(_tweens.begin(), _tweens.end());
+    for (auto& t : _running) {
         if (t->IsEnded() || t->parent || t->paused) continue;
         t->Advance(t->ignoreTimeScale ? time.GetUnscaledDeltaTime() : time.GetDeltaTime());
     }
@@ -36,6 +36,7 @@ void TweenRunner::Tick() {
         t->Kill();  // a finished sequence lets go of its children too
         return true;
     });
+    _running.clear();
 }
 
 int TweenRunner::KillByTarget(const void* target, bool complete) {

@@ -62,6 +62,7 @@ private:
     rx::Subscription _hook;
     Ease _defaultEase = Ease::OutQuad;
     std::vector<std::shared_ptr<detail::TweenCore>> _tweens;
+    std::vector<std::shared_ptr<detail::TweenCore>> _running;  // Tick's copy, kept for its room
 };
 
 }  // namespace engine

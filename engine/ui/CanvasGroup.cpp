@@ -5,10 +5,12 @@
 namespace engine {
 
 bool CanvasGroup::IsInteractableAt(const Node& node) {
-    for (const Node* n = &node; n; n = n->GetParent())
-        for (auto* g : n->GetComponents<CanvasGroup>())
-            if (g->IsEnabled() && !g->interactable) return false;
-    return true;
+    bool interactable = true;
+    for (const Node* n = &node; n && interactable; n = n->GetParent())
+        n->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (g->IsEnabled() && !g->interactable) interactable = false;
+        });
+    return interactable;
 }
 
 }  // namespace engine

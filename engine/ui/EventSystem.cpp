@@ -61,7 +61,7 @@ bool EventSystem::IsPointerDown(int pointerId) const {
 }
 
 RaycastResult EventSystem::Raycast(const glm::vec2& screenPosition) {
-    OverlayWalk::Collect(_world, _items);
+    _walk.Collect(_world, _items);
     for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
         if (it->frame.GetScreenRect().Contains(screenPosition)) return RaycastResult(it->graphic, screenPosition);

@@ -72,6 +72,7 @@ private:
     std::function<void(const InputEvent&)> _onDeliver;
     std::map<int, PointerState> _pointers;
     glm::vec2 _pointerPosition{0};
+    OverlayWalk _walk;
     std::vector<OverlayItem> _items;
 };
 

@@ -27,7 +27,7 @@ void Overlay::SetTextShaper(std::unique_ptr<ITextShaper> shaper) { _shaper = std
 void Overlay::Build() {
     _builtFrame = _world.GetFrameCount();
     _list.Clear();
-    OverlayWalk::Collect(_world, _items);
+    _walk.Collect(_world, _items);
     for (auto& item : _items) {
         glm::vec4 color = item.graphic->color * item.graphic->GetTint();
         color.w *= item.alpha;

@@ -38,6 +38,7 @@ private:
     bool _wanted = false;
     int64_t _builtFrame = -1;
     DrawList2D _list;
+    OverlayWalk _walk;
     std::vector<OverlayItem> _items;
     std::unique_ptr<ITextShaper> _shaper;
 };

@@ -19,13 +19,14 @@ bool HasCanvasAbove(const Node& node) {
 }
 
 void Visit(const Node& node, const RectFrame& frame, float alpha, bool blocks, std::vector<OverlayItem>& out) {
-    for (auto* g : node.GetComponents<CanvasGroup>()) {
-        if (!g->IsEnabled()) continue;
+    node.ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+        if (!g->IsEnabled()) return;
         alpha *= g->alpha;
         blocks = blocks && g->blocksRaycasts;
-    }
-    for (auto* g : node.GetComponents<Graphic>())
+    });
+    node.ForEachComponent<Graphic>([&](Graphic* g) {
         if (g->IsEnabled()) out.push_back({g, frame, alpha, blocks});
+    });
     for (auto& child : node.GetChildren())
         if (child->IsActiveSelf()) Visit(*child, RectTransform::ComputeChildFrame(frame, *child), alpha, blocks, out);
 }
@@ -34,11 +35,15 @@ void Visit(const Node& node, const RectFrame& frame, float alpha, bool blocks, s
 
 void OverlayWalk::Collect(World& world, std::vector<OverlayItem>& out) {
     out.clear();
-    std::vector<Canvas*> roots;
-    for (auto* c : world.FindComponents<Canvas>(false))
-        if (c->IsEnabled() && !HasCanvasAbove(c->GetNode())) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (auto* c : roots) Visit(c->GetNode(), c->GetFrame(), 1, true, out);
+    _roots.clear();
+    // Each canvas goes after those of a lower or equal sortOrder, so that ties stay in scene order;
+    // unlike stable_sort this needs no buffer of its own.
+    auto before = [](int order, const Canvas* c) { return order < c->sortOrder; };
+    world.ForEachComponent<Canvas>([&](Canvas* c) {
+        if (!c->IsEnabled() || HasCanvasAbove(c->GetNode())) return;
+        _roots.insert(std::upper_bound(_roots.begin(), _roots.end(), c->sortOrder, before), c);
+    });
+    for (auto* c : _roots) Visit(c->GetNode(), c->GetFrame(), 1, true, out);
 }
 
 }  // namespace engine

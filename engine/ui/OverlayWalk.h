@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 class World;
 
@@ -19,9 +20,13 @@ struct OverlayItem {
     bool blocksRaycasts = true;
 };
 
+// Kept by whoever walks every frame, so that the walk reuses its buffer.
 class OverlayWalk {
 public:
-    static void Collect(World& world, std::vector<OverlayItem>& out);
+    void Collect(World& world, std::vector<OverlayItem>& out);
+
+private:
+    std::vector<Canvas*> _roots;
 };
 
 }  // namespace engine

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -30,19 +28,19 @@ void Text::Fill(const GraphicDrawContext& ctx) const {
     glm::vec2 scale = glm::abs(f.scale) / f.canvasScale;
     TextMetrics m = ctx.shaper->GetMetrics(pixelSize, bold);
 
-    std::vector<std::string_view> lines;
+    auto& lines = _lines;
+    lines.clear();
     std::string_view rest = text;
     for (;;) {
         size_t nl = rest.find('\n');
-        lines.push_back(rest.substr(0, nl));
+        lines.push_back({rest.substr(0, nl)});
         if (nl == std::string_view::npos) break;
         rest = rest.substr(nl + 1);
     }
-    std::vector<float> widths;
     float widest = 0;
-    for (auto line : lines) {
-        widths.push_back(ctx.shaper->MeasureLine(line, pixelSize, bold));
-        widest = std::max(widest, widths.back());
+    for (auto& line : lines) {
+        line.width = ctx.shaper->MeasureLine(line.text, pixelSize, bold);
+        widest = std::max(widest, line.width);
     }
     const float blockUnits = (lines.size() - 1) * m.lineHeight + m.ascent - m.descent;
 
@@ -62,12 +60,11 @@ void Text::Fill(const GraphicDrawContext& ctx) const {
     int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
     float blockHeight = blockUnits * scale.y;
     float top = row == 0 ? box.GetMax().y : row == 1 ? box.GetCenter().y + blockHeight * 0.5f : box.y + blockHeight;
-    std::vector<float> xs;
     float left = 1e30f, right = -1e30f;
-    for (float w : widths) {
-        float width = w * scale.x;
+    for (auto& line : lines) {
+        float width = line.width * scale.x;
         float x = column == 0 ? box.x : column == 1 ? box.GetCenter().x - width * 0.5f : box.GetMax().x - width;
-        xs.push_back(x);
+        line.x = x;
         left = std::min(left, x);
         right = std::max(right, x + width);
     }
@@ -76,9 +73,9 @@ void Text::Fill(const GraphicDrawContext& ctx) const {
                     ShiftInside(top - blockHeight - edge, top + edge, plate.y, plate.GetMax().y));
     if (plate == box) shift = glm::vec2(0);
     float baseline = top + shift.y - m.ascent * scale.y;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].empty())
-            ctx.shaper->AddLine(ctx.list, lines[i], pixelSize, bold, {xs[i] + shift.x, baseline}, scale, ctx.color);
+    for (auto& line : lines) {
+        if (!line.text.empty())
+            ctx.shaper->AddLine(ctx.list, line.text, pixelSize, bold, {line.x + shift.x, baseline}, scale, ctx.color);
         baseline -= m.lineHeight * scale.y;
     }
 }

@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +31,15 @@ public:
     void SetText(std::string value) { text = std::move(value); }
 
     void Fill(const GraphicDrawContext& ctx) const override;
+
+private:
+    struct Line {
+        std::string_view text;
+        float width = 0;
+        float x = 0;
+    };
+    // Fill's lines, kept between frames so that a label drawn every frame allocates nothing.
+    mutable std::vector<Line> _lines;
 };
 
 }  // namespace engine

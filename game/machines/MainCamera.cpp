@@ -6,13 +6,16 @@
 namespace poseway {
 
 engine::Camera* FindMainCamera(engine::World& world) {
+    engine::Camera* tagged = nullptr;
     engine::Camera* screenCamera = nullptr;
-    for (auto* camera : world.FindComponents<engine::Camera>(false)) {
-        if (!camera->IsActiveAndEnabled()) continue;
-        if (camera->GetNode().CompareTag("MainCamera")) return camera;
-        if (!screenCamera && !camera->GetTargetTexture()) screenCamera = camera;
-    }
-    return screenCamera;
+    world.ForEachComponent<engine::Camera>([&](engine::Camera* camera) {
+        if (tagged || !camera->IsActiveAndEnabled()) return;
+        if (camera->GetNode().CompareTag("MainCamera"))
+            tagged = camera;
+        else if (!screenCamera && !camera->GetTargetTexture())
+            screenCamera = camera;
+    });
+    return tagged ? tagged : screenCamera;
 }
 
 }  // namespace poseway

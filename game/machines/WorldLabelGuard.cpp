@@ -77,7 +77,7 @@ void WorldLabelGuard::Judge() {
     auto* camera = GetCamera();
     auto* screen = GetWorld().GetModule<engine::Screen>();
     if (!camera || !screen) return;
-    engine::OverlayWalk::Collect(GetWorld(), _items);
+    _walk.Collect(GetWorld(), _items);
     _covers.clear();
     for (auto& item : _items) {
         if (item.graphic->color.w * item.graphic->GetTint().w * item.alpha <= 0.02f) continue;

@@ -37,6 +37,7 @@ private:
     engine::TextMeshList* _labels = nullptr;
     engine::Ref<engine::Camera> _camera;
     std::vector<engine::Ref<engine::TextMesh>> _switchedOff;
+    engine::OverlayWalk _walk;
     std::vector<engine::OverlayItem> _items;
     std::vector<engine::Rect> _covers;
 };

@@ -68,7 +68,7 @@ TEST_P(LabelTest, NoLabelIsDrawnOverTheOverlayAndAWallsLabelIsGoneBeforeItReache
                 }
             }
         }
-        engine::OverlayWalk::Collect(World(), items);
+        engine::OverlayWalk().Collect(World(), items);
         for (auto* label : World().FindComponents<engine::TextMesh>(false)) {
             engine::Rect glyphs;
             if (!label->IsEnabled() || label->color.w <= 0 || !GlyphsOnScreen(*label, glyphs)) continue;

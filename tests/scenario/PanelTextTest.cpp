@@ -46,7 +46,7 @@ protected:
     // Checks every text drawn under `panel` this frame; says how many it saw.
     int ExpectTextsInsidePlates(const engine::Node& panel, const std::string& when) {
         std::vector<engine::OverlayItem> items;
-        engine::OverlayWalk::Collect(World(), items);
+        engine::OverlayWalk().Collect(World(), items);
         int seen = 0;
         for (auto& item : items) {
             auto* text = dynamic_cast<engine::Text*>(item.graphic);

@@ -97,7 +97,10 @@ void DevPanel::AddFrameShown(double now) {
     _lastShown = now;
     if (last < 0 || !(now > last)) return;
     _frameTimes.emplace_back(now, now - last);
-    while (!_frameTimes.empty() && _frameTimes.front().first <= now - kFrameTimeSeconds) _frameTimes.pop_front();
+    // A vector rather than a deque: dropping the old ones keeps its capacity, so a steady frame rate allocates nothing.
+    auto kept = std::find_if(_frameTimes.begin(), _frameTimes.end(),
+                             [&](const auto& f) { return f.first > now - kFrameTimeSeconds; });
+    _frameTimes.erase(_frameTimes.begin(), kept);
     // The median shrugs off the odd hitch that an average would smear over a second.
     _sorted.clear();
     for (auto& [at, interval] : _frameTimes) _sorted.push_back(interval);

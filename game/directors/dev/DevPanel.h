@@ -14,7 +14,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +66,7 @@ private:
     IDevDirector* _devDirector = nullptr;
     engine::Ref<engine::RectTransform> _canvasRectTransform;
     // When each frame of the last second was shown, and how long after the one before.
-    std::deque<std::pair<double, double>> _frameTimes;
+    std::vector<std::pair<double, double>> _frameTimes;
     std::vector<double> _sorted;
     double _lastShown = -1;
     std::string _shownFrameTime;

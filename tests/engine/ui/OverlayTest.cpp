@@ -65,6 +65,36 @@ TEST(OverlayTest, DrawsParentsBeforeChildrenCanvasesBySortOrderWithGroupAlpha) {
     EXPECT_EQ(QuadColors(ui.GetOverlay().GetDrawList()), (std::vector<glm::vec4>{red, white}));
 }
 
+TEST(OverlayTest, CanvasesOfEqualSortOrderKeepSceneOrderFrameAfterFrame) {
+    UiTestWorld ui;
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    auto canvas = [&](const char* name, int order, glm::vec4 c) -> Canvas& {
+        Node& n = ui.world.CreateNode(name);
+        auto& canvas = n.AddComponent<Canvas>();
+        canvas.sortOrder = order;
+        Colored(ui.AddImage(n, name, {0, 0}, {10, 10}), c);
+        return canvas;
+    };
+    Canvas& a = canvas("A", 1, red);
+    Canvas& b = canvas("B", 2, green);
+    Canvas& c = canvas("C", 1, blue);
+    struct Case {
+        int a, b, c;
+        std::vector<glm::vec4> drawn;
+    };
+    const Case cases[] = {
+        {1, 2, 1, {red, blue, green}}, {1, -1, 1, {green, red, blue}}, {3, 3, 3, {red, green, blue}},
+        {2, 1, 0, {blue, green, red}}, {0, 0, -1, {blue, red, green}},
+    };
+    for (const auto& k : cases) {
+        a.sortOrder = k.a;
+        b.sortOrder = k.b;
+        c.sortOrder = k.c;
+        ui.Frame();
+        EXPECT_EQ(QuadColors(ui.GetOverlay().GetDrawList()), k.drawn) << k.a << " " << k.b << " " << k.c;
+    }
+}
+
 TEST(OverlayTest, ButtonTintsItsTargetGraphic) {
     UiTestWorld ui;
     Node& node = ui.AddImage(*ui.canvasNode, "Button", {0, 0}, {200, 200});
