@@ -507,10 +507,22 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
 
 // The file was checked when it was read.
 std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHeight) {
+    auto font = Bake(file, pixelHeight);
+    // Every size shown keeps its atlas on the GPU; a copy here too would double it. A lost
+    // context reads or bakes the atlas again.
+    if (font)
+        font->_atlas->SetRemake([file, pixelHeight] {
+            auto again = Bake(file, pixelHeight);
+            return again ? std::move(again->_atlas->EditPixels()) : std::vector<uint8_t>();
+        });
+    return font;
+}
+
+std::shared_ptr<Font> Font::Bake(const std::shared_ptr<const File>& file, float pixelHeight) {
     if (!(pixelHeight > 0 && pixelHeight <= 512) || !file) return nullptr;
     auto font = std::make_shared<Font>();
     uint64_t hash = file->hash;
-    font->_file = std::move(file);
+    font->_file = file;
     auto info = std::make_shared<stbtt_fontinfo>();
     const unsigned char* bytes = font->_file->bytes.data();
     if (!stbtt_InitFont(info.get(), bytes, 0)) return nullptr;
