@@ -425,9 +425,9 @@ struct AtlasHeader {
     char magic[8];
     uint64_t fontHash;
     float pixelHeight, ascent, descent, lineHeight, scale;
-    int32_t side;
+    int32_t width, height;
 };
-constexpr char kAtlasMagic[8] = {'P', 'W', 'A', 'T', 'L', 'A', 'S', '1'};
+constexpr char kAtlasMagic[8] = {'P', 'W', 'A', 'T', 'L', 'A', 'S', '2'};
 
 // In the user's cache, named by the font's own bytes, so that two fonts never
 // share an atlas. Empty: no cache.
@@ -448,8 +448,10 @@ bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
     AtlasHeader h;
     uint64_t size = 0;
     if (!ReadCacheEntry(in, path, kAtlasMagic, &h, sizeof h, sizeof h + sizeof(_glyphs), size)) return false;
-    if (h.fontHash != fontHash || h.pixelHeight != _pixelHeight || h.side <= 0 || h.side > 4096) return false;
-    size_t pixels = static_cast<size_t>(h.side) * h.side;
+    if (h.fontHash != fontHash || h.pixelHeight != _pixelHeight || h.width <= 0 || h.width > 4096 || h.height <= 0 ||
+        h.height > 4096)
+        return false;
+    size_t pixels = static_cast<size_t>(h.width) * h.height;
     if (static_cast<size_t>(size) != sizeof h + sizeof(_glyphs) + pixels) return false;
     Glyph glyphs[kCount];
     std::vector<uint8_t> atlas(pixels);
@@ -461,7 +463,7 @@ bool Font::ReadAtlas(const std::string& path, uint64_t fontHash) {
     _descent = h.descent;
     _lineHeight = h.lineHeight;
     _scale = h.scale;
-    _atlas = std::make_shared<Texture>(h.side, h.side, Texture::Format::R8, std::move(atlas));
+    _atlas = std::make_shared<Texture>(h.width, h.height, Texture::Format::R8, std::move(atlas));
     return true;
 }
 
@@ -475,7 +477,8 @@ void Font::WriteAtlas(const std::string& path, uint64_t fontHash) const {
     h.descent = _descent;
     h.lineHeight = _lineHeight;
     h.scale = _scale;
-    h.side = _atlas->GetWidth();
+    h.width = _atlas->GetWidth();
+    h.height = _atlas->GetHeight();
     const auto& pixels = _atlas->GetPixels();
     WriteCacheEntry(path, {{reinterpret_cast<const char*>(&h), sizeof h},
                            {reinterpret_cast<const char*>(_glyphs), sizeof(_glyphs)},
@@ -507,10 +510,22 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
 
 // The file was checked when it was read.
 std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHeight) {
+    auto font = Bake(file, pixelHeight);
+    // Every size shown keeps its atlas on the GPU; a copy here too would double it. A lost
+    // context reads or bakes the atlas again.
+    if (font)
+        font->_atlas->SetRemake([file, pixelHeight] {
+            auto again = Bake(file, pixelHeight);
+            return again ? std::move(again->_atlas->EditPixels()) : std::vector<uint8_t>();
+        });
+    return font;
+}
+
+std::shared_ptr<Font> Font::Bake(const std::shared_ptr<const File>& file, float pixelHeight) {
     if (!(pixelHeight > 0 && pixelHeight <= 512) || !file) return nullptr;
     auto font = std::make_shared<Font>();
     uint64_t hash = file->hash;
-    font->_file = std::move(file);
+    font->_file = file;
     auto info = std::make_shared<stbtt_fontinfo>();
     const unsigned char* bytes = font->_file->bytes.data();
     if (!stbtt_InitFont(info.get(), bytes, 0)) return nullptr;
@@ -524,12 +539,14 @@ std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHe
     // Grow the atlas until every glyph fits; padding keeps linear filtering from bleeding.
     std::vector<stbtt_packedchar> packed(kCount);
     std::vector<uint8_t> pixels;
-    int side = 128;
-    for (;; side *= 2) {
+    // Half as tall before twice as wide: the GPU keeps every size shown. Heights stay powers of
+    // two, so that glyph coordinates stay exact.
+    int side = 128, height = 64;
+    for (;; height == side ? (side *= 2, height = side / 2) : (height = side)) {
         if (side > 4096) return nullptr;
-        pixels.assign(static_cast<size_t>(side) * side, 0);
+        pixels.assign(static_cast<size_t>(side) * height, 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 2, nullptr)) return nullptr;
+        if (!stbtt_PackBegin(&pc, pixels.data(), side, height, 0, 2, nullptr)) return nullptr;
         int ok = stbtt_PackFontRange(&pc, bytes, 0, pixelHeight, kFirst, kCount, packed.data());
         stbtt_PackEnd(&pc);
         if (ok) break;
@@ -543,17 +560,17 @@ std::shared_ptr<Font> Font::Load(std::shared_ptr<const File> file, float pixelHe
     font->_descent = descent * scale;
     font->_lineHeight = (ascent - descent + lineGap) * scale;
 
-    float inv = 1.0f / static_cast<float>(side);
+    const glm::vec2 inv(1.0f / static_cast<float>(side), 1.0f / static_cast<float>(height));
     for (uint32_t i = 0; i < kCount; ++i) {
         const stbtt_packedchar& p = packed[i];
         Glyph& g = font->_glyphs[i];
-        g.uv0 = {p.x0 * inv, p.y0 * inv};
-        g.uv1 = {p.x1 * inv, p.y1 * inv};
+        g.uv0 = glm::vec2(p.x0, p.y0) * inv;
+        g.uv1 = glm::vec2(p.x1, p.y1) * inv;
         g.size = {p.xoff2 - p.xoff, p.yoff2 - p.yoff};
         g.offset = {p.xoff, p.yoff};
         g.advance = p.xadvance;
     }
-    font->_atlas = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(pixels));
+    font->_atlas = std::make_shared<Texture>(side, height, Texture::Format::R8, std::move(pixels));
     font->_info = std::move(info);
     if (!atlasPath.empty()) font->WriteAtlas(atlasPath, hash);
     return font;

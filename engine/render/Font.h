@@ -56,6 +56,7 @@ public:
     static std::u32string Decode(std::string_view utf8);
 
 private:
+    static std::shared_ptr<Font> Bake(const std::shared_ptr<const File>& file, float pixelHeight);
     bool ReadAtlas(const std::string& path, uint64_t fontHash);
     void WriteAtlas(const std::string& path, uint64_t fontHash) const;
 

@@ -142,9 +142,11 @@ GlResourceCache::TextureGpu* GlResourceCache::GetTexture(const std::shared_ptr<c
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bool r8 = texture->GetFormat() == Texture::Format::R8;
     size_t need = static_cast<size_t>(t.width) * t.height * (r8 ? 1 : 4);
-    const void* data = texture->GetPixels().size() >= need ? texture->GetPixels().data() : nullptr;
+    const std::vector<uint8_t>& pixels = texture->GetPixelsToUpload();
+    const void* data = pixels.size() >= need ? pixels.data() : nullptr;
     glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t.width, t.height, 0, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
                  data);
+    texture->LetPixelsGo();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

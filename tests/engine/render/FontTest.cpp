@@ -143,3 +143,30 @@ TEST(FontTest, KeptAtlasGivesTheSameFontAndABrokenOneIsBakedAgain) {
     for (auto& e : fs::directory_iterator(dir / "fonts")) besideTheFonts += e.path().extension() != ".ttf";
     EXPECT_EQ(besideTheFonts, 0u);
 }
+
+// Once uploaded the atlas lives on the GPU only; an upload after a lost context gets the same pixels back.
+TEST(FontTest, AtlasLetGoAfterUploadIsMadeAgainTheSame) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "font-remake";
+    fs::remove_all(dir);
+    render_test::ScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").string());
+    auto font = Font::Load(FontPath(), 36);
+    ASSERT_NE(font, nullptr);
+    const Texture& atlas = *font->GetAtlas();
+    const std::vector<uint8_t> baked = atlas.GetPixels();
+    ASSERT_FALSE(baked.empty());
+
+    atlas.LetPixelsGo();
+    EXPECT_TRUE(atlas.GetPixels().empty());
+    EXPECT_TRUE(atlas.GetPixelsToUpload() == baked);  // read back from the kept atlas
+    fs::remove_all(dir / "cache");
+    atlas.LetPixelsGo();
+    EXPECT_TRUE(atlas.GetPixelsToUpload() == baked);  // baked again
+
+    // Pixels that were edited have nothing to be made again from, so they stay.
+    Texture edited(1, 1, Texture::Format::R8, {7});
+    edited.SetRemake([] { return std::vector<uint8_t>{9}; });
+    edited.EditPixels()[0] = 8;
+    edited.LetPixelsGo();
+    EXPECT_EQ(edited.GetPixels(), std::vector<uint8_t>{8});
+}

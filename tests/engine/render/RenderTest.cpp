@@ -628,6 +628,7 @@ TEST_F(RenderFixture, FrameAfterTheGlObjectsAreLostAndReloadedIsTheSame) {
     ASSERT_EQ(renderer->GetStats().skipped, 1);
     std::vector<uint8_t> before = pixels;
     ASSERT_TRUE(IsGreen(At(32, 32)));  // the target's picture, on the screen's quad
+    ASSERT_TRUE(renderer->GetDefaultFont()->GetAtlas()->GetPixels().empty());  // the GPU has it
 
     ForgetEveryGlObject();
     renderer->ReloadGpu();
