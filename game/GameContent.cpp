@@ -178,21 +178,21 @@ void CheckPlays(engine::ContentRegistry& r, engine::AnimatorControllerUse (*use)
 constexpr float kLowestFigure = 1.2f, kTallestFigure = 2.4f;
 
 // One warning line for a figure's model of a height the course is not built for.
-void WarnOfFigureHeight(const engine::ModelAsset& model) {
+void WarnOfFigureHeight(const engine::ModelAsset& model, const engine::NodeCheckContext& ctx) {
     float height = engine::GetRestHeight(model);
     if (height >= kLowestFigure && height <= kTallestFigure) return;
-    engine::Log::Warning(
-        "warning: {0}: expected a figure {1:.1f} to {2:.1f} m tall in its rest pose, as the course "
-        "is built for, found {3:.2f} m",
-        model.path, kLowestFigure, kTallestFigure, height);
+    ctx.WarnOf(model.path, "/",
+               fmt::format("expected a figure {0:.1f} to {1:.1f} m tall in its rest pose, as the course is built for, "
+                           "found {2:.2f} m",
+                           kLowestFigure, kTallestFigure, height));
 }
 
 // Each figure's model, once per file however many templates use it.
 template <class Figure>
 void CheckFigureHeight(engine::ContentRegistry& r, std::shared_ptr<std::set<std::string>> measured) {
     r.CheckNode<engine::Model, Figure>(
-        [measured](const engine::Model& m, const Figure&, const engine::NodeCheckContext&) {
-            if (m.model && measured->insert(m.model->path).second) WarnOfFigureHeight(*m.model);
+        [measured](const engine::Model& m, const Figure&, const engine::NodeCheckContext& ctx) {
+            if (m.model && measured->insert(m.model->path).second) WarnOfFigureHeight(*m.model, ctx);
         });
 }
 

@@ -22,6 +22,13 @@ void NodeCheckContext::Warn(const Component& c, const std::string& field, const 
         Log::Warning("{0}: {1}: {2}", _file, Where(c, field), expected);
 }
 
+void NodeCheckContext::WarnOf(const std::string& file, const std::string& where, const std::string& text) const {
+    if (_loader)
+        _loader->Warn(file, where, text);
+    else
+        Log::Warning("{0}: {1}: {2}", file, where, text);
+}
+
 const ComponentTypeInfo* ContentRegistry::FindComponent(const std::string& name) const {
     auto it = _components.find(name);
     return it == _components.end() ? nullptr : &it->second;

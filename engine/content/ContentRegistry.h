@@ -82,6 +82,8 @@ public:
     [[noreturn]] void Fail(const Component& c, const std::string& field, const std::string& expected) const;
     // For optional fields: one warning naming the file and the field.
     void Warn(const Component& c, const std::string& field, const std::string& expected) const;
+    // One warning about another file (a model the node uses), at `where` in it.
+    void WarnOf(const std::string& file, const std::string& where, const std::string& text) const;
 
 private:
     std::string _file;

@@ -667,7 +667,7 @@ TEST(MistakenContent, RibMuscleTheModelLacksIsOneWarning) {
 // units would be, thrice and half as tall.
 TEST(MistakenContent, FigureOfAnotherSizeIsOneWarning) {
     const std::string head =
-        "warning: models/mannequin.gltf: expected a figure 1.2 to 2.4 m tall in its rest pose, "
+        "models/mannequin.gltf: /: expected a figure 1.2 to 2.4 m tall in its rest pose, "
         "as the course is built for, found ";
     std::vector<double> found;
     for (float scale : {3.0f, 0.5f}) {
@@ -683,7 +683,7 @@ TEST(MistakenContent, FigureOfAnotherSizeIsOneWarning) {
         fs::remove_all(root);
         EXPECT_EQ(r.status, 0) << r.err << r.out;
         ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
-        EXPECT_EQ(r.out.find("warning:", head.size()), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("m tall in its rest pose", head.size()), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Ready"), std::string::npos) << r.out;
         found.push_back(std::stod(r.out.substr(head.size())) / scale);
     }
