@@ -9,18 +9,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {root, Launch, OpenPage} = require('./browser');
-const {DecodePng} = require('./png');
+const {DecodePng, DistinctColours} = require('./png');
 
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
 const shotPath = process.env.POSEWAY_WEB_RESTORED_SHOT || path.join(root, 'build/web/web-context-restored.png');
 
 const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function DistinctColours(img) {
-  const seen = new Set();
-  for (let i = 0; i < img.rgba.length; i += 4 * 7) seen.add((img.rgba[i] << 16) | (img.rgba[i + 1] << 8) | img.rgba[i + 2]);
-  return seen.size;
-}
 
 describe('web page context loss', {timeout: 400000}, () => {
   let browser;

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {root, Launch, OpenPage, WaitForLine} = require('./browser');
-const {DecodePng} = require('./png');
+const {DecodePng, DistinctColours} = require('./png');
 
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
 const shotPath = process.env.POSEWAY_WEB_SHOT || path.join(root, 'build/web/web-phone.png');
@@ -75,12 +75,6 @@ function RunnerX(img) {
     }
   }
   return n > 200 ? sum / n : null;
-}
-
-function DistinctColours(img) {
-  const seen = new Set();
-  for (let i = 0; i < img.rgba.length; i += 4 * 7) seen.add((img.rgba[i] << 16) | (img.rgba[i + 1] << 8) | img.rgba[i + 2]);
-  return seen.size;
 }
 
 describe('web page', {timeout: 600000}, () => {

@@ -54,4 +54,11 @@ function DecodePng(buf) {
   return {width, height, rgba};
 }
 
-module.exports = {DecodePng};
+// How many colours a sample of every seventh pixel holds: a drawn scene has many, a blank canvas one.
+function DistinctColours(img) {
+  const seen = new Set();
+  for (let i = 0; i < img.rgba.length; i += 4 * 7) seen.add((img.rgba[i] << 16) | (img.rgba[i + 1] << 8) | img.rgba[i + 2]);
+  return seen.size;
+}
+
+module.exports = {DecodePng, DistinctColours};
