@@ -97,6 +97,23 @@ constexpr const char* kEngineUniforms[] = {"u_Model",   "u_ViewProj",  "u_Normal
 
 bool IsActiveUniform(GLuint id, const char* uniform) { return glGetUniformLocation(id, uniform) >= 0; }
 
+// The names of a linked program's active attributes or uniforms, arrays without their "[0]".
+template <class F>
+void ForEachActive(GLuint id, GLenum count, void (*get)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*),
+                   F&& f) {
+    GLint n = 0;
+    glGetProgramiv(id, count, &n);
+    for (GLint i = 0; i < n; ++i) {
+        char buf[128] = {0};
+        GLint size = 0;
+        GLenum type = 0;
+        get(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
+        std::string name = buf;
+        if (auto b = name.find('['); b != std::string::npos) name.resize(b);
+        f(name);
+    }
+}
+
 bool Names(const std::string& source, const std::string& word) {
     auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (size_t at = source.find(word); at != std::string::npos; at = source.find(word, at + 1))
@@ -127,17 +144,11 @@ void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, co
         throw ContentError(name + file, "/", "expected " + expected);
     };
     bool position = false, skins = false;
-    GLint attributes = 0;
-    glGetProgramiv(id, GL_ACTIVE_ATTRIBUTES, &attributes);
-    for (GLint i = 0; i < attributes; ++i) {
-        char buf[128] = {0};
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveAttrib(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
-        GLint at = glGetAttribLocation(id, buf);
+    ForEachActive(id, GL_ACTIVE_ATTRIBUTES, glGetActiveAttrib, [&](const std::string& attribute) {
+        GLint at = glGetAttribLocation(id, attribute.c_str());
         position = position || at == 0;
         skins = skins || at == 4 || at == 5;
-    }
+    });
     if (!position) refuse(".vert", "a vertex stage that reads its position at location 0 (a_Position)");
     if (!IsActiveUniform(id, "u_ViewProj"))
         refuse(".vert", "a vertex stage that declares and uses uniform mat4 u_ViewProj, the camera's projection");
@@ -153,23 +164,15 @@ void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, co
     if (!IsActiveUniform(id, "_Color"))
         refuse(StageNaming("_Color", vs, fs, ".frag"),
                "a shader that declares and uses uniform vec4 _Color, the material's colour");
-    GLint uniforms = 0;
-    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &uniforms);
-    for (GLint i = 0; i < uniforms; ++i) {
-        char buf[128] = {0};
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
-        std::string uname = buf;
-        if (auto b = uname.find('['); b != std::string::npos) uname.resize(b);
-        if (uname.rfind("u_", 0) != 0) continue;
+    ForEachActive(id, GL_ACTIVE_UNIFORMS, glGetActiveUniform, [&](const std::string& uname) {
+        if (uname.rfind("u_", 0) != 0) return;
         bool known = false;
         for (const char* u : kEngineUniforms) known = known || uname == u;
         if (!known)
             refuse(StageNaming(uname, vs, fs, ".vert"),
                    "uniforms the renderer sets (u_Model, u_ViewProj, u_Joints, u_Ambient, ...), found " + Quote(uname) +
                        " which it never sets");
-    }
+    });
 }
 
 }  // namespace gl_program_detail
