@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 #include "engine/render/Material.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/render/Shader.h"
 
 #include <cctype>
 
@@ -176,6 +177,11 @@ void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, co
 }
 
 }  // namespace gl_program_detail
+
+bool BuildProgram(GlProgram& p, const Shader& shader, const std::string& precision, const ProgramCache& cache) {
+    const std::string& name = shader.GetPath().empty() ? shader.GetName() : shader.GetPath();
+    return BuildProgram(p, shader.GetVertexSource(), shader.GetFragmentSource(), name, precision, cache);
+}
 
 bool BuildProgram(GlProgram& p, const std::string& vs, const std::string& fs, const std::string& name,
                   const std::string& precision, const ProgramCache& cache) {

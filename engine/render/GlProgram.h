@@ -13,6 +13,7 @@ namespace engine {
 
 class Material;
 class ProgramCache;
+class Shader;
 
 struct GlProgram {
     GLuint id = 0;
@@ -38,6 +39,8 @@ struct GlProgram {
 // shader (named by its path) that does not build throws ContentError; the renderer's own warn.
 bool BuildProgram(GlProgram& p, const std::string& vs, const std::string& fs, const std::string& name,
                   const std::string& precision, const ProgramCache& cache);
+// The same for a shader asset, named by its content path where it has one.
+bool BuildProgram(GlProgram& p, const Shader& shader, const std::string& precision, const ProgramCache& cache);
 
 // What a cached program binary was made by.
 std::string GetDriverName();

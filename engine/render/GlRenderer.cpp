@@ -9,7 +9,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Shader.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Node.h"
 
@@ -44,9 +43,7 @@ std::string PrecisionStatement() {
 void CheckShaderBuilds(GpuContext&, const Shader& shader) {
     GlProgram program;
     const ProgramCache uncached(GetDriverName(), "");
-    const std::string& name = shader.GetPath().empty() ? shader.GetName() : shader.GetPath();
-    BuildProgram(program, shader.GetVertexSource(), shader.GetFragmentSource(), name,
-                 gl_renderer_detail::PrecisionStatement(), uncached);
+    BuildProgram(program, shader, gl_renderer_detail::PrecisionStatement(), uncached);
     if (program.id) glDeleteProgram(program.id);
 }
 

@@ -237,9 +237,7 @@ const GlProgram* GlResourceCache::GetProgram(const Material* material) {
     if (it == _programs.end()) {
         ProgramGpu p;
         p.source = shader;
-        const std::string& name = shader->GetPath().empty() ? shader->GetName() : shader->GetPath();
-        p.ok = BuildProgram(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), name, _precision,
-                            _programCache);
+        p.ok = BuildProgram(p.program, *shader, _precision, _programCache);
         p.program.order = ++_programsBuilt;
         it = _programs.emplace(shader.get(), std::move(p)).first;
     }
@@ -300,9 +298,7 @@ void GlResourceCache::Reload() {
         int order = p.program.order;
         p.program = GlProgram{};
         if (p.ok) {
-            const std::string& name = shader->GetPath().empty() ? shader->GetName() : shader->GetPath();
-            p.ok = BuildProgram(p.program, shader->GetVertexSource(), shader->GetFragmentSource(), name, _precision,
-                                _programCache);
+            p.ok = BuildProgram(p.program, *shader, _precision, _programCache);
         }
         p.program.order = order;
         ++it;
