@@ -2,9 +2,9 @@
 // value are refused as the command line refuses them, with one plain line on the page, the
 // detail in small print under it and on the console, and the game does not start.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
-const {Launch, OpenPage} = require('./browser');
+const {OpenPage, SuiteBrowser} = require('./browser');
 
 const sentence = "The page's address has a bad option.";
 
@@ -20,17 +20,11 @@ const cases = [
 ];
 
 describe('web page address', {timeout: 300000}, () => {
-  let browser;
-  before(async () => {
-    browser = await Launch();
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const suite = SuiteBrowser();
 
   for (const [address, start, holds] of cases) {
     it(`refuses ${address} on the page and on the console`, async () => {
-      const s = await OpenPage(browser, address);
+      const s = await OpenPage(suite.browser, address);
       await s.page.waitForSelector('#loading small', {timeout: 60000});
       const shown = await s.page.evaluate(() => {
         const el = document.getElementById('loading');
@@ -54,7 +48,7 @@ describe('web page address', {timeout: 300000}, () => {
   }
 
   it('takes a safe area that leaves part of the screen', async () => {
-    const s = await OpenPage(browser, '?safe-area=0,400,0,443');
+    const s = await OpenPage(suite.browser, '?safe-area=0,400,0,443');
     await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
     assert.equal(await s.page.$('#loading small'), null);
     await s.page.close();

@@ -55,4 +55,18 @@ async function WaitForLine(session, text, timeout = 60000) {
   }
 }
 
-module.exports = {root, pagePath, Launch, OpenPage, WaitForLine};
+// One browser for the tests of a suite (call it in the suite's body): launched before
+// them, closed after them, as `suite.browser`.
+function SuiteBrowser() {
+  const {before, after} = require('node:test');
+  const suite = {browser: null};
+  before(async () => {
+    suite.browser = await Launch();
+  });
+  after(async () => {
+    if (suite.browser) await suite.browser.close();
+  });
+  return suite;
+}
+
+module.exports = {root, pagePath, Launch, OpenPage, SuiteBrowser, WaitForLine};

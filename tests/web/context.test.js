@@ -2,13 +2,13 @@
 // backgrounded or short of memory: the game holds while it is gone, draws the course again
 // once it is back, and the stage ends as the native one does.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {root, Launch, OpenPage} = require('./browser');
+const {root, OpenPage, SuiteBrowser} = require('./browser');
 const {DecodePng, DistinctColours} = require('./png');
 
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
@@ -17,13 +17,7 @@ const shotPath = process.env.POSEWAY_WEB_RESTORED_SHOT || path.join(root, 'build
 const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe('web page context loss', {timeout: 400000}, () => {
-  let browser;
-  before(async () => {
-    browser = await Launch();
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const suite = SuiteBrowser();
 
   it('a context lost in the middle of a perfect stage and restored 2 s later: the course again, and the native summary',
     {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async () => {
@@ -36,7 +30,7 @@ describe('web page context loss', {timeout: 400000}, () => {
       fs.rmSync(tmp, {recursive: true, force: true});
       assert.equal(native.stages.length, 1);
 
-      const s = await OpenPage(browser, '?autoplay=perfect&levels=1&seed=1&dt=0.06666666666666667');
+      const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1&seed=1&dt=0.06666666666666667');
       await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
       const Frames = () => s.page.evaluate('window.poseway.frames()');
       const middle = Math.floor(native.stages[0].frames / 2);

@@ -2,13 +2,13 @@
 // loads from the file and draws, a tap starts the run, a drag steers, the
 // autoplay's summary equals the native one, and a hidden or turned page stands still.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {root, Launch, OpenPage, WaitForLine} = require('./browser');
+const {root, OpenPage, WaitForLine, SuiteBrowser} = require('./browser');
 const {DecodePng, DistinctColours} = require('./png');
 
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
@@ -78,16 +78,10 @@ function RunnerX(img) {
 }
 
 describe('web page', {timeout: 600000}, () => {
-  let browser;
-  before(async () => {
-    browser = await Launch();
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const suite = SuiteBrowser();
 
   it('loads from the file, shows a loading line, then draws its first frame with multisampled WebGL 2', async () => {
-    const s = await OpenPage(browser);
+    const s = await OpenPage(suite.browser);
     const loadingAtStart = await s.page.evaluate(() => {
       const el = document.getElementById('loading');
       return {text: el.textContent, shown: getComputedStyle(el).display !== 'none'};
@@ -119,7 +113,7 @@ describe('web page', {timeout: 600000}, () => {
 
   for (const how of ['touch', 'mouse']) {
     it(`a ${how} tap on "Tap to start" starts the run`, async () => {
-      const s = await OpenLevel(browser);
+      const s = await OpenLevel(suite.browser);
       await Sleep(300);
       assert.ok(!s.lines.includes('Run'));
       const x = 390 * startButton.x, y = 844 * startButton.y;
@@ -133,7 +127,7 @@ describe('web page', {timeout: 600000}, () => {
   }
 
   it('opened from the home screen, where it has the whole screen already, a tap asks for no fullscreen', async () => {
-    const s = await OpenPage(browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
+    const s = await OpenPage(suite.browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
       Object.defineProperty(navigator, 'standalone', {configurable: true, get: () => true});
     }));
     await FirstFrame(s);
@@ -148,7 +142,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('a touch drag to the right moves the runner right on screen, without scrolling or selecting', async () => {
-    const s = await OpenLevel(browser);
+    const s = await OpenLevel(suite.browser);
     await Sleep(300);
     await Tap(s.page, 390 * startButton.x, 844 * startButton.y);
     await WaitForLine(s, 'Run', 5000);
@@ -171,7 +165,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('taps and a drag in fullscreen, where touches come as not cancelable, bring no warning from the page', async () => {
-    const s = await OpenLevel(browser);
+    const s = await OpenLevel(suite.browser);
     await Sleep(300);
     const warnings = [];
     s.page.on('console', (m) => {
@@ -194,7 +188,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it("carries a phone's own checks from a file:// address: home-screen tags, and pinches are cancelled", async () => {
-    const s = await OpenLevel(browser);
+    const s = await OpenLevel(suite.browser);
     assert.ok(s.page.url().startsWith('file://'), s.page.url());
     const meta = await s.page.evaluate(() =>
       Object.fromEntries([...document.querySelectorAll('meta[name]')].map((m) => [m.name, m.content])));
@@ -222,7 +216,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('a hidden page stands still and resumes where it stopped', async () => {
-    const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
+    const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1');
     await FirstFrame(s);
     await WaitForLine(s, 'Run', 20000);
     const SetHidden = (hidden) =>
@@ -246,7 +240,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('a phone turned on its side holds the game under "Turn your phone upright", and upright again it plays on', async () => {
-    const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
+    const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1');
     await FirstFrame(s);
     await WaitForLine(s, 'Run', 20000);
     const Frames = () => s.page.evaluate('window.poseway.frames()');
@@ -280,7 +274,7 @@ describe('web page', {timeout: 600000}, () => {
     const native = JSON.parse(fs.readFileSync(summaryPath, 'utf8'));
     fs.rmSync(tmp, {recursive: true, force: true});
     // Four fixed steps a frame: the same steps as a real-time run, in a quarter of the time.
-    const s = await OpenPage(browser, '?autoplay=perfect&levels=3&seed=1&dt=0.06666666666666667');
+    const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=3&seed=1&dt=0.06666666666666667');
     await s.page.waitForFunction('window.poseway && window.poseway.ended', {timeout: 240000, polling: 250});
     const web = JSON.parse(await s.page.evaluate('window.poseway.summary()'));
     const Pick = (st) => st.map((x) => ({level: x.levelIndex, template: x.templateIndex, outcome: x.outcome,
@@ -294,7 +288,7 @@ describe('web page', {timeout: 600000}, () => {
   });
 
   it('draws at the device pixel ratio of a phone (390x844 at 3), saved as a picture', async () => {
-    const s = await OpenLevel(browser, 3);
+    const s = await OpenLevel(suite.browser, 3);
     await Sleep(800);
     const size = await s.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     assert.deepEqual(size, [1170, 2532]);

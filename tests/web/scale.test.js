@@ -4,13 +4,13 @@
 // 3D view leaves the overlay's text as sharp as at full size. How many steps a second the
 // page holds is a figure of bench/web_page.js: it goes by the machine's load.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {root, Launch, OpenPage} = require('./browser');
+const {root, OpenPage, SuiteBrowser} = require('./browser');
 const {DecodePng} = require('./png');
 
 const nativeExe = process.env.POSEWAY_EXECUTABLE || path.join(root, 'build/dev/poseway');
@@ -53,19 +53,13 @@ function Sharpness(img, box) {
 const phones = [[{width: 390, height: 844}, 3], [{width: 360, height: 800}, 2]];
 
 describe('web page render scale', {timeout: 900000}, () => {
-  let browser;
-  before(async () => {
-    browser = await Launch();
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const suite = SuiteBrowser();
 
   for (const [size, ratio] of phones) {
     it(`at ${size.width}x${size.height} at ${ratio} the adapted scale keeps its bounds and changes without flicker`,
       {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async (t) => {
         const native = NativeSummary(1);
-        const s = await OpenPage(browser, '?autoplay=perfect&levels=1&seed=1', ratio, size);
+        const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1&seed=1', ratio, size);
         await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
         const start = await s.page.evaluate(() => ({steps: window.poseway.frames(), at: performance.now()}));
         await s.page.waitForFunction('window.poseway.ended', {timeout: 600000, polling: 250});
@@ -94,7 +88,7 @@ describe('web page render scale', {timeout: 900000}, () => {
 
   it('at 3 with half the render scale the 3D view is coarser and the overlay as sharp, saved as a picture', async () => {
     const Shot = async (scale) => {
-      const s = await OpenPage(browser, `?render-scale=${scale}`, 3);
+      const s = await OpenPage(suite.browser, `?render-scale=${scale}`, 3);
       await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
       await Sleep(2000);
       const png = Buffer.from(await s.page.screenshot({type: 'png'}));

@@ -3,9 +3,9 @@
 // vibrations (with navigator.vibrate stubbed) arrive at the passes, mute
 // silences both, and a hidden page holds its audio.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
-const {Launch, OpenPage, WaitForLine} = require('./browser');
+const {OpenPage, WaitForLine, SuiteBrowser} = require('./browser');
 
 // Where "Tap to start" stands, as fractions of the viewport.
 const startButton = {x: 0.5, y: 0.915};
@@ -36,16 +36,10 @@ async function StubVibrate(page) {
 }
 
 describe('web page sound', {timeout: 600000}, () => {
-  let browser;
-  before(async () => {
-    browser = await Launch();
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const suite = SuiteBrowser();
 
   it('a perfect stage plays a pass sound at each of its ten walls, and the vibrations arrive at the passes', async () => {
-    const s = await OpenPage(browser, `?autoplay=perfect&levels=1&${fast}`, 1, undefined, StubVibrate);
+    const s = await OpenPage(suite.browser, `?autoplay=perfect&levels=1&${fast}`, 1, undefined, StubVibrate);
     await Ended(s);
     const stages = JSON.parse(await s.page.evaluate('window.poseway.summary()')).stages;
     assert.equal(stages.length, 1);
@@ -68,7 +62,7 @@ describe('web page sound', {timeout: 600000}, () => {
   });
 
   it('a miss stage vibrates 80 ms at its stop', async () => {
-    const s = await OpenPage(browser, `?autoplay=miss&levels=1&${fast}`, 1, undefined, StubVibrate);
+    const s = await OpenPage(suite.browser, `?autoplay=miss&levels=1&${fast}`, 1, undefined, StubVibrate);
     await Ended(s);
     const sounds = await s.page.evaluate('window.poseway.sounds()');
     assert.equal(sounds.wallStop, 1);
@@ -77,7 +71,7 @@ describe('web page sound', {timeout: 600000}, () => {
   });
 
   it('?mute=1 starts no sound and no vibration, and a page without navigator.vibrate plays on', async () => {
-    const s = await OpenPage(browser, `?autoplay=perfect&levels=1&mute=1&${fast}`, 1, undefined, StubVibrate);
+    const s = await OpenPage(suite.browser, `?autoplay=perfect&levels=1&mute=1&${fast}`, 1, undefined, StubVibrate);
     await Ended(s);
     const sounds = await s.page.evaluate('window.poseway.sounds()');
     assert.equal(sounds.muted, true);
@@ -85,7 +79,7 @@ describe('web page sound', {timeout: 600000}, () => {
     assert.deepEqual(await s.page.evaluate('window.vibrations'), []);
     await s.page.close();
 
-    const bare = await OpenPage(browser, `?autoplay=perfect&levels=1&${fast}`, 1, undefined, (page) =>
+    const bare = await OpenPage(suite.browser, `?autoplay=perfect&levels=1&${fast}`, 1, undefined, (page) =>
       page.evaluateOnNewDocument(() => { delete Navigator.prototype.vibrate; }));
     await Ended(bare);
     assert.equal((await bare.page.evaluate('window.poseway.sounds()')).pass, 10);
@@ -94,7 +88,7 @@ describe('web page sound', {timeout: 600000}, () => {
   });
 
   it('a hidden page holds its audio and lets it go on with the game', async () => {
-    const s = await OpenPage(browser, '?autoplay=perfect&levels=1');
+    const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1');
     await FirstFrame(s);
     await WaitForLine(s, 'Run', 20000);
     await s.page.waitForFunction('window.poseway.audioState() === "running"', {timeout: 10000});
@@ -114,7 +108,7 @@ describe('web page sound', {timeout: 600000}, () => {
   it('the AudioContext waits for the first tap and runs after it', async () => {
     // Headless Chromium plays at once whatever its autoplay flag says; a phone's browser holds a
     // context suspended and lets it resume only inside a tap's handlers. So does this stand-in.
-    const s = await OpenPage(browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
+    const s = await OpenPage(suite.browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
       const Base = window.AudioContext;
       window.AudioContext = function (options) {
         const context = new Base(options);
@@ -139,7 +133,7 @@ describe('web page sound', {timeout: 600000}, () => {
     await s.page.close();
   });
   it('the mute button silences the game and its vibration until it is tapped again', async () => {
-    const s = await OpenPage(browser, '', 1, undefined, StubVibrate);
+    const s = await OpenPage(suite.browser, '', 1, undefined, StubVibrate);
     await FirstFrame(s);
     await WaitForLine(s, 'LevelIndex 0');
     // Top right, inside the safe area, below the progress bar: 24 and 220 units of the 1080-unit-wide overlay in from the corner.

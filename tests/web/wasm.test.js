@@ -1,14 +1,14 @@
 // The shipped wasm on older phones: it holds no tail-call instruction (browsers without
 // tail calls refuse the whole module), and a long chain of awaits still completes in it.
 'use strict';
-const {describe, it, before, after} = require('node:test');
+const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {pagePath, Launch, OpenPage} = require('./browser');
+const {pagePath, OpenPage, SuiteBrowser} = require('./browser');
 
 // The wasm as the page carries it: base64 of its gzip in a text script.
 function ShippedWasm() {
@@ -52,16 +52,10 @@ describe('web page wasm', {timeout: 300000}, () => {
   });
 
   describe('in the browser', () => {
-    let browser;
-    before(async () => {
-      browser = await Launch();
-    });
-    after(async () => {
-      if (browser) await browser.close();
-    });
+    const suite = SuiteBrowser();
 
     it('awaits a chain of 100,000 tasks, each awaiting the next, without running out of stack', async () => {
-      const s = await OpenPage(browser);
+      const s = await OpenPage(suite.browser);
       await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
       assert.equal(await s.page.evaluate('window.poseway.taskChain(100000)'), 100000);
       assert.deepEqual(s.errors, []);
