@@ -48,9 +48,10 @@ struct RunOptions {
     bool record = false;
     // Play this recording back (instead of any other input) and stop where it ended.
     std::shared_ptr<const poseway::InputRecording> replay;
-    // Simulation steps one call of Tick may run: a longer frame drops the rest of its time
-    // rather than racing to catch up.
-    int maxStepsPerTick = 4;
+    // Simulation steps one call of Tick may run, a quarter of a second: a slow frame (a software
+    // GPU filling a phone's pixels takes 50-100 ms) keeps the game in real time, and only a longer
+    // span (a stall, a debugger) drops the rest of its time rather than racing to catch up.
+    int maxStepsPerTick = 15;
     // Development: look at the content's files once a second and load them again when they
     // change; the next stage (Next or Retry) is built from them. A bad edit keeps the old.
     bool liveReload = false;

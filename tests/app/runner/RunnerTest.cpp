@@ -24,11 +24,13 @@ TEST(Runner, ADisplayedFrameRunsTheStepsDueUpToTheCapAndRendersOnce) {
         std::vector<int> steps;   // per Tick
     };
     const Case cases[] = {
-        // At most 4 a frame by default; the rest of a long frame is dropped.
+        // Slow frames keep real time; past a quarter of a second by default the rest is dropped.
         {"a 60 Hz display", 0, {0, 1, 2, 3}, {1, 1, 1, 1}},
         {"a 120 Hz display", 0, {0, 0.5, 1, 1.5, 2}, {1, 0, 1, 0, 1}},
-        {"a long frame", 0, {0, 600, 601, 601.5, 602}, {1, 4, 1, 0, 1}},
+        {"a long frame", 0, {0, 600, 601, 601.5, 602}, {1, 15, 1, 0, 1}},
         {"a 20 Hz display", 0, {0, 3, 6}, {1, 3, 3}},
+        {"frames of 83 ms and 100 ms", 0, {0, 5, 10, 16, 22}, {1, 5, 5, 6, 6}},
+        {"a quarter of a second", 0, {0, 15, 31}, {1, 15, 15}},
         {"another cap", 2, {0, 600, 601}, {1, 2, 1}},
     };
     for (const Case& c : cases) {
