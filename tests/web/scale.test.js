@@ -1,8 +1,9 @@
 // The page's render scale in headless Chromium: on a phone's screen at 3 and at 2 the
 // adapted scale keeps within the content's bounds and changes only where a stage ends or
-// after a second of slow frames, the autoplay still gives the native summary, and a smaller
-// 3D view leaves the overlay's text as sharp as at full size. How many steps a second the
-// page holds is a figure of bench/web_page.js: it goes by the machine's load.
+// after a second of slow frames, the autoplay still gives the native summary, the steps
+// keep up with the page's clock however slow its frames, and a smaller 3D view leaves the
+// overlay's text as sharp as at full size. How many frames and steps a second the page
+// holds is a figure of bench/web_page.js: it goes by the machine's load.
 'use strict';
 const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
@@ -49,6 +50,33 @@ function Sharpness(img, box) {
   return sum;
 }
 
+// Before each animation frame the game's loop is called for: the clock and the steps run so far, while
+// window.posewayClock.on.
+function WatchClock() {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.posewayClock = {on: false, frames: []};
+  window.requestAnimationFrame = (cb) =>
+    raf((t) => {
+      const c = window.posewayClock;
+      if (c.on && !window.poseway.ended) c.frames.push({at: performance.now(), steps: window.poseway.frames()});
+      cb(t);
+    });
+}
+
+// The steps run by the frames after the first but the last, and what they should have been at 60 a
+// second: each frame runs its interval since the last, counted up to the quarter of a second that one
+// frame may catch up on; longer, its rest is dropped.
+function ClockSteps(frames) {
+  let seconds = 0, long = 0;
+  for (let i = 1; i + 1 < frames.length; ++i) {
+    const gap = (frames[i].at - frames[i - 1].at) / 1000;
+    if (gap > 0.25) ++long;
+    seconds += Math.min(gap, 0.25);
+  }
+  return {ran: frames[frames.length - 1].steps - frames[1].steps, due: seconds * 60, long,
+    seconds: (frames[frames.length - 2].at - frames[0].at) / 1000};
+}
+
 // [viewport, device pixel ratio]
 const phones = [[{width: 390, height: 844}, 3], [{width: 360, height: 800}, 2]];
 
@@ -59,11 +87,12 @@ describe('web page render scale', {timeout: 900000}, () => {
     it(`at ${size.width}x${size.height} at ${ratio} the adapted scale keeps its bounds and changes without flicker`,
       {skip: !fs.existsSync(nativeExe) && `no ${nativeExe}`}, async (t) => {
         const native = NativeSummary(1);
-        const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1&seed=1', ratio, size);
+        const s = await OpenPage(suite.browser, '?autoplay=perfect&levels=1&seed=1', ratio, size,
+          (page) => page.evaluateOnNewDocument(WatchClock));
         await s.page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
-        const start = await s.page.evaluate(() => ({steps: window.poseway.frames(), at: performance.now()}));
+        await s.page.evaluate(() => { window.posewayClock.on = true; });
         await s.page.waitForFunction('window.poseway.ended', {timeout: 600000, polling: 250});
-        const end = await s.page.evaluate(() => ({steps: window.poseway.frames(), at: performance.now()}));
+        const frames = await s.page.evaluate(() => window.posewayClock.frames);
         const web = JSON.parse(await s.page.evaluate('window.poseway.summary()'));
         assert.deepEqual(Pick(web.stages), Pick(native.stages));
         const rs = await s.page.evaluate('window.poseway.renderScale()');
@@ -79,8 +108,14 @@ describe('web page render scale', {timeout: 900000}, () => {
           }
           before = c;
         }
-        t.diagnostic(`${((end.steps - start.steps) / ((end.at - start.at) / 1000)).toFixed(1)} steps a second, ` +
+        // Slow frames run more steps each: the stage keeps real time, but for what a frame over the
+        // quarter second dropped (a stall of the machine), and a step's rounding at each of those.
+        const clock = ClockSteps(frames);
+        t.diagnostic(`${(clock.ran / clock.seconds).toFixed(1)} steps a second over ${frames.length} frames ` +
+          `(${(frames.length / clock.seconds).toFixed(1)} a second, ${clock.long} over a quarter second), ` +
           `scale ${rs.scale}, changes ${JSON.stringify(rs.changes)}`);
+        assert.ok(Math.abs(clock.ran - clock.due) <= 2 + clock.long,
+          `${clock.ran} steps where the clock gave ${clock.due.toFixed(1)} over ${clock.seconds.toFixed(1)} s`);
         assert.deepEqual(s.errors, []);
         await s.page.close();
       });
