@@ -352,7 +352,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, glm::ivec2 size) {
 }
 
 // A texel's samples become one colour: its alpha is then how much of it the drawing covers.
-void GlRenderer::ResolveSamples(GLuint samples, TextureGpu& target) {
+void GlRenderer::ResolveSamples(GLuint samples, const TextureGpu& target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, samples);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,

@@ -244,19 +244,23 @@ void GlRenderer::Render() {
 
     glm::ivec2 screen = _gpu.GetDrawableSize();
     // Below a render scale of 1 the screen's cameras draw into a picture of the screen's shape but
-    // fewer pixels. It takes no samples: stretched over the screen, its edges soften anyway.
+    // fewer pixels. It takes samples only where the screen has none of its own; without, stretched
+    // over the screen, its edges soften anyway.
     glm::ivec2 view = screen;
     const TextureGpu* scaled = nullptr;
-    if (_renderScale < 1 && screen.x > 0 && screen.y > 0) {
+    GLuint viewSamples = 0;
+    bool ownSamples = _gpu.ViewTakesSamples();
+    if ((_renderScale < 1 || ownSamples) && screen.x > 0 && screen.y > 0) {
         view = glm::max(glm::ivec2(glm::round(glm::vec2(screen) * _renderScale)), glm::ivec2(1));
         if (!_scaled || _scaled->GetWidth() != view.x || _scaled->GetHeight() != view.y)
             _scaled = std::make_shared<RenderTexture>(view.x, view.y);
         scaled = _resources.GetTarget(_scaled);
         if (!scaled) view = screen;
+        if (scaled && ownSamples) viewSamples = _resources.GetSamples(view.x, view.y);
     } else {
         _scaled.reset();
     }
-    GLuint into = scaled ? scaled->framebuffer : 0;
+    GLuint into = viewSamples ? viewSamples : scaled ? scaled->framebuffer : 0;
     const DrawList2D* overlay = _overlay ? &_overlay() : nullptr;
     if (_onlySeenTargets) FindSeenTargets(view, overlay);
     bool screenCleared = false;
@@ -293,6 +297,7 @@ void GlRenderer::Render() {
     if (!screenCleared) {
         ClearScreen(0, screen);
     } else if (scaled) {
+        if (viewSamples) ResolveSamples(viewSamples, *scaled);
         DrawScaled(scaled->texture, screen);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -2,7 +2,8 @@
 // Internal to the renderer: the OpenGL ES 3.0 implementation of Renderer.
 // A frame gathers what draws from the renderer's lists, culls it once per
 // view, then draws the render-texture cameras, the screen's cameras (into a
-// smaller picture stretched over the screen, at a render scale below 1) and
+// smaller picture stretched over the screen at a render scale below 1, and
+// through samples of their own where the screen has none) and
 // the overlay (the passes, in GlPasses.cpp). The GPU copies of what it draws
 // with live in GlResourceCache. Not for the game: it sees only Renderer.
 #include "engine/render/BillboardRenderer.h"
@@ -111,7 +112,7 @@ private:
     void DrawText(TextMesh& text, const glm::mat4& viewProj);
     void DrawBillboards(const BillboardItem& item, const glm::mat4& viewProj, const glm::mat4& view);
     void DrawOverlay(const DrawList2D& list, glm::ivec2 size);
-    void ResolveSamples(GLuint samples, TextureGpu& target);
+    void ResolveSamples(GLuint samples, const TextureGpu& target);
     void BakeRim(TextureGpu& target, int rim);
     void BindMaterial(const GlProgram& p, const Material& m);
     void SetState(BlendMode blend, CullMode cull, bool depthTest);
@@ -122,7 +123,7 @@ private:
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     GLuint _textVao = 0, _textVbo = 0, _billboardVao = 0, _quadVao = 0, _quadVbo = 0;
     std::vector<float> _textVertices;
-    std::shared_ptr<RenderTexture> _scaled;  // what the screen's cameras draw into below a render scale of 1
+    std::shared_ptr<RenderTexture> _scaled;  // what the screen's cameras draw into when not straight to the screen
 
     // Gathered once per frame from the renderer's lists, filtered per camera.
     MeshSourceList* _sources = nullptr;
