@@ -80,8 +80,17 @@ function RunnerX(img) {
 describe('web page', {timeout: 600000}, () => {
   const suite = SuiteBrowser();
 
-  it('loads from the file, shows a loading line, then draws its first frame with multisampled WebGL 2', async () => {
-    const s = await OpenPage(suite.browser);
+  it('loads from the file, shows a loading line, then draws its first frame in WebGL 2, its 3D view multisampled',
+    async () => {
+    // Every multisampled renderbuffer the page makes, to find the 3D view's among them.
+    const s = await OpenPage(suite.browser, '', 1, undefined, (page) => page.evaluateOnNewDocument(() => {
+      window.posewaySampled = [];
+      const storage = WebGL2RenderingContext.prototype.renderbufferStorageMultisample;
+      WebGL2RenderingContext.prototype.renderbufferStorageMultisample = function(target, samples, format, w, h) {
+        window.posewaySampled.push({samples, colour: format === this.RGBA8, width: w, height: h});
+        return storage.call(this, target, samples, format, w, h);
+      };
+    }));
     const loadingAtStart = await s.page.evaluate(() => {
       const el = document.getElementById('loading');
       return {text: el.textContent, shown: getComputedStyle(el).display !== 'none'};
@@ -103,7 +112,15 @@ describe('web page', {timeout: 600000}, () => {
         loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
       };
     });
-    assert.deepEqual(state, {webgl2: true, antialias: true, width: 390, height: 844, loadingShown: false});
+    // The canvas takes no samples of its own: the 3D view, at the render scale, takes them.
+    assert.deepEqual(state, {webgl2: true, antialias: false, width: 390, height: 844, loadingShown: false});
+    const {sampled, scale} = await s.page.evaluate(() => ({
+      sampled: window.posewaySampled,
+      scale: window.poseway.renderScale().scale,
+    }));
+    const view = {width: Math.round(390 * scale), height: Math.round(844 * scale)};
+    assert.ok(sampled.some((b) => b.colour && b.samples >= 2 && b.width === view.width && b.height === view.height),
+      `a multisampled colour buffer of the 3D view's ${view.width}x${view.height}; made: ${JSON.stringify(sampled)}`);
     await Sleep(300);
     const img = await Screen(s.page);
     assert.ok(DistinctColours(img) > 100, 'the canvas shows a scene, not a flat colour');

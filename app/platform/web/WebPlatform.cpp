@@ -243,15 +243,12 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    // The browser picks the sample count; it only hears whether to multisample.
-    attrs.antialias = options.samples.value_or(4) > 1 ? EM_TRUE : EM_FALSE;
+    // Samples over the whole canvas at a phone's pixel ratio cost more than the rest of the frame: the
+    // canvas takes none, and the 3D view takes its own at the render scale (the overlay needs none).
+    attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     impl->context = emscripten_webgl_create_context(kCanvas, &attrs);
-    if (impl->context <= 0 && attrs.antialias) {
-        attrs.antialias = EM_FALSE;
-        impl->context = emscripten_webgl_create_context(kCanvas, &attrs);
-    }
     if (impl->context <= 0) {
         if (error) *error = "WebGL 2 context: the browser gave none";
         impl->context = 0;
@@ -270,7 +267,9 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, true, &Impl::OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, true, &Impl::OnMouse);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, true, &Impl::OnResize);
-    return std::unique_ptr<Platform>(new Platform(std::move(impl), false));
+    auto platform = std::unique_ptr<Platform>(new Platform(std::move(impl), false));
+    platform->SetViewTakesSamples(options.samples.value_or(4) > 1);
+    return platform;
 }
 
 std::vector<PlatformEvent> Platform::PollEvents() {
