@@ -244,8 +244,9 @@ void GlRenderer::Render() {
 
     glm::ivec2 screen = _gpu.GetDrawableSize();
     // Below a render scale of 1 the screen's cameras draw into a picture of the screen's shape but
-    // fewer pixels. It takes samples only where the screen has none of its own; without, stretched
-    // over the screen, its edges soften anyway.
+    // fewer pixels. It takes no samples: stretched over the screen, its edges soften anyway, and in
+    // a software WebGL samples there cost more than the pixels saved. At 1, a screen without
+    // samples of its own has the view draw into samples resolved into that picture.
     glm::ivec2 view = screen;
     const TextureGpu* scaled = nullptr;
     GLuint viewSamples = 0;
@@ -256,7 +257,7 @@ void GlRenderer::Render() {
             _scaled = std::make_shared<RenderTexture>(view.x, view.y);
         scaled = _resources.GetTarget(_scaled);
         if (!scaled) view = screen;
-        if (scaled && ownSamples) viewSamples = _resources.GetSamples(view.x, view.y);
+        if (scaled && ownSamples && _renderScale >= 1) viewSamples = _resources.GetSamples(view.x, view.y);
     } else {
         _scaled.reset();
     }

@@ -12,9 +12,8 @@ public:
     // The screen's framebuffer in pixels (larger than the window on high-DPI screens).
     virtual glm::ivec2 GetDrawableSize() const = 0;
     // Whether the screen's cameras take samples of their own: for a screen made without them because
-    // it would take them at its full size, while a render scale shrinks the 3D view. The renderer
-    // then draws that view into a multisampled picture, even at a render scale of 1, and resolves it
-    // before stretching it over the screen.
+    // they would cost at its full size even while a render scale shrinks the 3D view. At a render
+    // scale of 1 the renderer then draws that view into samples and resolves them onto the screen.
     bool ViewTakesSamples() const { return _viewSamples; }
     void SetViewTakesSamples(bool on) { _viewSamples = on; }
 

@@ -112,15 +112,11 @@ describe('web page', {timeout: 600000}, () => {
         loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
       };
     });
-    // The canvas takes no samples of its own: the 3D view, at the render scale, takes them.
+    // The canvas takes no samples of its own: the 3D view takes them at the render scale the page starts at, 1.
     assert.deepEqual(state, {webgl2: true, antialias: false, width: 390, height: 844, loadingShown: false});
-    const {sampled, scale} = await s.page.evaluate(() => ({
-      sampled: window.posewaySampled,
-      scale: window.poseway.renderScale().scale,
-    }));
-    const view = {width: Math.round(390 * scale), height: Math.round(844 * scale)};
-    assert.ok(sampled.some((b) => b.colour && b.samples >= 2 && b.width === view.width && b.height === view.height),
-      `a multisampled colour buffer of the 3D view's ${view.width}x${view.height}; made: ${JSON.stringify(sampled)}`);
+    const sampled = await s.page.evaluate(() => window.posewaySampled);
+    assert.ok(sampled.some((b) => b.colour && b.samples >= 2 && b.width === 390 && b.height === 844),
+      `a multisampled colour buffer of the 3D view's 390x844; made: ${JSON.stringify(sampled)}`);
     await Sleep(300);
     const img = await Screen(s.page);
     assert.ok(DistinctColours(img) > 100, 'the canvas shows a scene, not a flat colour');

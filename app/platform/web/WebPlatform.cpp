@@ -244,7 +244,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     // Samples over the whole canvas at a phone's pixel ratio cost more than the rest of the frame: the
-    // canvas takes none, and the 3D view takes its own at the render scale (the overlay needs none).
+    // canvas takes none, and the 3D view takes its own at a render scale of 1 (the overlay needs none).
     attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
