@@ -167,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_sounds() {
 }
 
 // The adapted render scale and its changes so far: {"scale": 0.8, "floor": 0.5, "ceiling": 1, "changes":
-// [{"frame": 95, "scale": 0.8, "atStageEnd": false}]}; {} when it does not adapt.
+// [{"frame": 95, "seconds": 1.6, "scale": 0.8, "atStageEnd": false}]}; {} when it does not adapt.
 EMSCRIPTEN_KEEPALIVE const char* poseway_render_scale() {
     const auto* g = app::game && app::game->runner ? app::game->runner->GetRenderScaleGovernor() : nullptr;
     if (!g) return "{}";
@@ -177,8 +177,8 @@ EMSCRIPTEN_KEEPALIVE const char* poseway_render_scale() {
     for (size_t i = 0; i < g->GetChanges().size(); ++i) {
         const auto& c = g->GetChanges()[i];
         out += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(c.frame) +
-               ", \"scale\": " + std::to_string(c.scale) + ", \"atStageEnd\": " + (c.atStageEnd ? "true" : "false") +
-               "}";
+               ", \"seconds\": " + std::to_string(c.seconds) + ", \"scale\": " + std::to_string(c.scale) +
+               ", \"atStageEnd\": " + (c.atStageEnd ? "true" : "false") + "}";
     }
     out += "]}";
     return out.c_str();

@@ -29,7 +29,7 @@ void RenderScaleGovernor::Set(float scale, bool atStageEnd) {
     _spare = false;
     if (scale == _scale) return;
     _scale = scale;
-    _changes.push_back({_frames, scale, atStageEnd});
+    _changes.push_back({_frames, _seconds, scale, atStageEnd});
 }
 
 void RenderScaleGovernor::AddFrame(double interval, double work) {
@@ -39,13 +39,16 @@ void RenderScaleGovernor::AddFrame(double interval, double work) {
         _intervals = _work = 0;
         return;
     }
+    _seconds += interval;
     if (_settle > 0) {
-        --_settle;
+        _settle -= interval;
         return;
     }
     _intervals += interval;
     _work += work;
-    if (++_count < kWindow) return;
+    ++_count;
+    // The slack keeps 60 frames of a 60 Hz display one window, whatever their sum's rounding.
+    if (_intervals < kWindow - 1e-6) return;
     double meanInterval = _intervals / _count, meanWork = _work / _count;
     _count = 0;
     _intervals = _work = 0;

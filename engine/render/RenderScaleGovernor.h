@@ -13,13 +13,16 @@ namespace engine {
 
 class RenderScaleGovernor {
 public:
+    // Judged by time rather than by frames: at 10 frames a second a window of 60 frames would
+    // leave a slow screen slow for the first seconds of every run.
     static constexpr float kStep = 0.05f;       // scales are multiples of this, or the floor
-    static constexpr int kWindow = 60;          // frames judged together
-    static constexpr int kSettle = 30;          // frames ignored after a change or a stage's end
+    static constexpr double kWindow = 1.0;      // seconds of frames judged together
+    static constexpr double kSettle = 0.5;      // seconds of frames ignored after a change or a stage's end
     static constexpr double kLongFrame = 0.25;  // seconds: a held or hidden page, not a slow frame
 
     struct Change {
-        int64_t frame;  // frames counted so far when it changed
+        int64_t frame;   // frames counted so far when it changed
+        double seconds;  // the frames' intervals summed so far, long ones left out
         float scale;
         bool atStageEnd;
     };
@@ -45,7 +48,8 @@ private:
     double _budget;
     float _slowAt = 2;  // the lowest scale that ran slow; none above 1
     int64_t _frames = 0;
-    int _settle = kSettle;
+    double _seconds = 0;
+    double _settle = kSettle;
     int _count = 0;
     double _intervals = 0, _work = 0;
     bool _spare = false;  // the last whole window had time to spare

@@ -98,13 +98,13 @@ describe('web page render scale', {timeout: 900000}, () => {
         const rs = await s.page.evaluate('window.poseway.renderScale()');
         assert.deepEqual([rs.floor, rs.ceiling], [floor, ceiling]);
         assert.ok(rs.scale >= floor && rs.scale <= ceiling, `scale ${rs.scale}`);
-        let before = {frame: -Infinity, scale: ceiling};
+        let before = {seconds: -Infinity, scale: ceiling};
         for (const c of rs.changes) {
           assert.ok(c.scale >= floor && c.scale <= ceiling, JSON.stringify(c));
           if (!c.atStageEnd) {
             // Within a stage only down, and a second of frames at least after the last change.
             assert.ok(c.scale < before.scale, JSON.stringify(rs.changes));
-            assert.ok(c.frame - before.frame >= 60, JSON.stringify(rs.changes));
+            assert.ok(c.seconds - before.seconds >= 1, JSON.stringify(rs.changes));
           }
           before = c;
         }

@@ -36,15 +36,15 @@ void Play(RenderScaleGovernor& g, const FakeScreen& screen, int stages, int fram
 void ExpectNoFlicker(const RenderScaleGovernor& g) {
     const auto& changes = g.GetChanges();
     float before = g.GetCeiling();
-    int64_t last = -1'000'000;
+    double last = -1e9;
     for (const auto& c : changes) {
         if (!c.atStageEnd) {
             EXPECT_LT(c.scale, before) << "frame " << c.frame;
-            EXPECT_GE(c.frame - last, RenderScaleGovernor::kWindow + RenderScaleGovernor::kSettle)
+            EXPECT_GE(c.seconds - last, RenderScaleGovernor::kWindow + RenderScaleGovernor::kSettle - 1e-6)
                 << "frame " << c.frame;
         }
         before = c.scale;
-        last = c.frame;
+        last = c.seconds;
     }
 }
 
@@ -120,8 +120,32 @@ TEST(RenderScaleGovernor, LongGapsAndTheStartOfAStageAreNotJudged) {
     // After a stage's end the next one's first frames (its build) are slow, then it runs in time.
     for (int s = 0; s < 5; ++s) {
         g.EndStage();
-        for (int i = 0; i < RenderScaleGovernor::kSettle; ++i) g.AddFrame(0.2, 0.2);
+        for (double t = 0.2; t <= RenderScaleGovernor::kSettle; t += 0.2) g.AddFrame(0.2, 0.2);
         for (int i = 0; i < 600; ++i) g.AddFrame(kBudget, 0.004);
     }
     EXPECT_TRUE(g.GetChanges().empty());
+}
+
+// A slow screen is judged by the second whatever its frame rate: the first step down comes once the
+// settle and a window have passed, neither sooner nor some frames later.
+TEST(RenderScaleGovernor, JudgesSecondsOfFramesWhateverTheirRate) {
+    struct Case {
+        const char* name;
+        double interval;
+    };
+    const Case cases[] = {{"30 Hz", 1 / 30.0}, {"12 Hz", 1 / 12.0}, {"5 Hz", 0.2}};
+    const double due = RenderScaleGovernor::kSettle + RenderScaleGovernor::kWindow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderScaleGovernor g(0.5f, 1, kBudget);
+        double seconds = 0;
+        while (g.GetChanges().empty() && seconds < 10) {
+            g.AddFrame(c.interval, 0.002);
+            seconds += c.interval;
+        }
+        ASSERT_EQ(g.GetChanges().size(), 1u);
+        EXPECT_LT(g.GetScale(), 1);
+        EXPECT_GE(seconds, due - 1e-6);
+        EXPECT_LT(seconds, due + 2 * c.interval + 1e-6);
+    }
 }
