@@ -5,7 +5,9 @@
 // second (60 is real time), the render scale the page settled on and the
 // median frame work and interval, beside the native offscreen build's frame
 // of the same stage at the same pixels, at full scale and at the page's, in
-// the same run. Build the page with ./scripts/web first; the native figures
+// the same run; then the first stage whole, from the first frame to its
+// end: steps and frames a second, and the frames over the quarter second a
+// frame may catch up on (their rest is dropped). Build the page with ./scripts/web first; the native figures
 // need build/release or build/dev. Pin it for figures that compare, e.g.
 //   taskset -c 7,8 node bench/web_page.js [frames]
 'use strict';
@@ -25,12 +27,14 @@ const Median = (xs) => {
 // Times every animation frame's callback (the game's whole frame on the main thread) and the gaps between frames.
 function TimeFrames() {
   const raf = window.requestAnimationFrame.bind(window);
-  window.posewayFrames = {work: [], gaps: [], last: 0};
+  window.posewayFrames = {work: [], gaps: [], last: 0, clock: null};
   window.requestAnimationFrame = (cb) =>
     raf((t) => {
       const f = window.posewayFrames;
       if (f.last) f.gaps.push(t - f.last);
       f.last = t;
+      // Before the game's frame: the page's clock and the steps run so far.
+      if (f.clock && !window.poseway.ended) f.clock.push({at: performance.now(), steps: window.poseway.frames()});
       const t0 = performance.now();
       cb(t);
       f.work.push(performance.now() - t0);
@@ -71,6 +75,28 @@ async function StageFrames(browser, size, ratio) {
   return {size: `${size.width}x${size.height} at ${ratio}`, pixels: `${size.width * ratio}x${size.height * ratio}`, ...f};
 }
 
+// The first stage of the perfect autoplay, from the first frame to the end of the run.
+async function WholeStage(browser, size, ratio) {
+  const page = await browser.newPage();
+  await page.setViewport({...size, deviceScaleFactor: ratio, isMobile: true, hasTouch: true});
+  await page.evaluateOnNewDocument(TimeFrames);
+  await page.goto('file://' + pagePath + '?autoplay=perfect&seed=1&levels=1');
+  await page.waitForFunction('window.poseway && window.poseway.firstFrame', {timeout: 60000});
+  await page.evaluate(() => {
+    window.posewayFrames.clock = [];
+  });
+  await page.waitForFunction('window.poseway.ended', {timeout: 600000, polling: 250});
+  const clock = await page.evaluate(() => window.posewayFrames.clock);
+  await page.close();
+  // A frame runs the steps due since the one before: those of the second frame to the last but one span
+  // the clock from the first frame to the last but one.
+  const n = clock.length;
+  const seconds = (clock[n - 2].at - clock[0].at) / 1000;
+  let long = 0;
+  for (let i = 1; i < n; ++i) long += clock[i].at - clock[i - 1].at > 250 ? 1 : 0;
+  return {steps: (clock[n - 1].steps - clock[1].steps) / seconds, frames: (n - 2) / seconds, seconds, long};
+}
+
 // The native build's offscreen frame of the same stage: two headless runs of the perfect autoplay with
 // offscreen rendering, 240 and 240 + frames long; their difference leaves out the boot.
 function NativeStage(pixels, scale) {
@@ -99,8 +125,10 @@ function NativeStage(pixels, scale) {
   try {
     const first = await FirstFrame(browser);
     const stages = [];
-    for (const [viewport, ratio] of [[{width: 360, height: 800}, 2], [{width: 390, height: 844}, 3]])
-      stages.push(await StageFrames(browser, viewport, ratio));
+    const phones = [[{width: 360, height: 800}, 2], [{width: 390, height: 844}, 3]];
+    for (const [viewport, ratio] of phones) stages.push(await StageFrames(browser, viewport, ratio));
+    const whole = [];
+    for (const [viewport, ratio] of phones) whole.push(await WholeStage(browser, viewport, ratio));
     console.log(`page: ${path.relative(root, pagePath)}, ${size} bytes (${(size / 1e6).toFixed(2)} MB; limit 3 MB)`);
     console.log(`navigation to first frame, 390x844 at 3: median ${Median(first).toFixed(0)} ms of ${first.length} ` +
       `loads (${first.map((t) => t.toFixed(0)).join(', ')}; goal <= 1000 ms)`);
@@ -116,6 +144,8 @@ function NativeStage(pixels, scale) {
         else console.log('  native: no poseway in build/release or build/dev');
       }
     }
+    whole.forEach((w, i) => console.log(`first stage whole in the page, ${stages[i].size}: ${w.steps.toFixed(1)} steps ` +
+      `a second, ${w.frames.toFixed(1)} frames a second over ${w.seconds.toFixed(1)} s, ${w.long} frames over 250 ms`));
   } finally {
     await browser.close();
   }
