@@ -246,7 +246,7 @@ void GlRenderer::Render() {
     // Below a render scale of 1 the screen's cameras draw into a picture of the screen's shape but
     // fewer pixels. It takes no samples: stretched over the screen, its edges soften anyway.
     glm::ivec2 view = screen;
-    const TextureGpu* scaled = nullptr;
+    TextureGpu* scaled = nullptr;
     if (_renderScale < 1 && screen.x > 0 && screen.y > 0) {
         view = glm::max(glm::ivec2(glm::round(glm::vec2(screen) * _renderScale)), glm::ivec2(1));
         if (!_scaled || _scaled->GetWidth() != view.x || _scaled->GetHeight() != view.y)
@@ -256,7 +256,7 @@ void GlRenderer::Render() {
     } else {
         _scaled.reset();
     }
-    GLuint into = scaled ? scaled->framebuffer : 0;
+    GLuint into = scaled ? _resources.GetFramebufferWithDepth(*scaled) : 0;
     const DrawList2D* overlay = _overlay ? &_overlay() : nullptr;
     if (_onlySeenTargets) FindSeenTargets(view, overlay);
     bool screenCleared = false;
@@ -274,7 +274,7 @@ void GlRenderer::Render() {
             }
             // Drawn over what the target holds, a camera that does not clear it cannot use the shared samples.
             GLuint samples = cam->clearFlags == ClearFlags::Color ? _resources.GetSamples(t->width, t->height) : 0;
-            DrawCamera(*cam, samples ? samples : t->framebuffer, {t->width, t->height});
+            DrawCamera(*cam, samples ? samples : _resources.GetFramebufferWithDepth(*t), {t->width, t->height});
             if (samples) ResolveSamples(samples, *t);
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {
