@@ -17,8 +17,9 @@ std::shared_ptr<Font> FontCache::GetFont(int pixelSize, bool bold) {
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     int face = bold ? 1 : 0;
     if (_failed[face]) return nullptr;
-    if (!_files[face]) _files[face] = Font::Read(_paths[face]);
-    auto font = Font::Load(_files[face], static_cast<float>(pixelSize));
+    auto file = _files[face].lock();
+    if (!file) _files[face] = file = Font::Read(_paths[face]);
+    auto font = Font::Load(file, static_cast<float>(pixelSize));
     if (!font) {
         Log::Warning("Font {0} cannot be loaded", _paths[face]);
         _failed[face] = true;

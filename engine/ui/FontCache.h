@@ -14,7 +14,7 @@ namespace engine {
 
 class FontCache final : public ITextShaper {
 public:
-    // The files already read, when given, are used rather than read again.
+    // The files already read, when given, are used rather than read again while anyone holds them.
     FontCache(std::string regularPath, std::string boldPath, std::shared_ptr<const Font::File> regular = nullptr,
               std::shared_ptr<const Font::File> bold = nullptr);
     ~FontCache() override;
@@ -28,7 +28,9 @@ public:
 
 private:
     std::string _paths[2];
-    std::shared_ptr<const Font::File> _files[2];  // read once for every size
+    // Held by the fonts baked from them, not here: a face never drawn is not kept, and is read
+    // again if it ever is.
+    std::weak_ptr<const Font::File> _files[2];
     bool _failed[2] = {false, false};
     std::map<std::pair<bool, int>, std::shared_ptr<Font>> _fonts;
 };

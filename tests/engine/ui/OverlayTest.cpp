@@ -266,6 +266,20 @@ TEST(FontCacheTest, BakesOneFontPerSizeAndWeight) {
     EXPECT_GT(cache.MeasureLine("Level 1", 40, false), cache.MeasureLine("Level 1", 20, false));
 }
 
+// The faces handed in were read and checked at the start: used while their owner keeps them,
+// not kept by the cache itself, so that a face nothing draws is let go.
+TEST(FontCacheTest, UsesTheFacesHandedInWithoutKeepingThem) {
+    auto regular = Font::Read(kRegularFont), bold = Font::Read(kBoldFont);
+    ASSERT_TRUE(regular && bold);
+    std::weak_ptr<const Font::File> regularSeen = regular;
+    FontCache cache(kRegularFont, kBoldFont, std::move(regular), bold);
+    EXPECT_TRUE(regularSeen.expired());
+    auto font = cache.GetFont(20, true);
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(bold.use_count(), 1);                // the font reads the face handed in, not a second copy
+    EXPECT_NE(cache.GetFont(20, false), nullptr);  // read again when first drawn
+}
+
 TEST(FontCacheTest, MissingFontDrawsNothingAndWarnsOnce) {
     LogCapture log;
     FontCache cache("/nonexistent/font.ttf", "/nonexistent/bold.ttf");
