@@ -319,4 +319,31 @@ TEST(FontCacheTest, TextLabelDrawsGlyphsFromTheAtlasInsideItsBox) {
     EXPECT_GT(mx.y - mn.y, 20) << "glyphs about 40 pixels tall";
 }
 
+// A size no frame asks for is let go after a while, and its atlas with it; a size still shown is kept.
+TEST(FontCacheTest, LetsGoOfASizeNoFrameHasAskedForInAWhile) {
+    UiTestWorld ui(540, 960);
+    ui.GetOverlay().SetTextShaper(std::make_unique<FontCache>(kRegularFont, kBoldFont));
+    auto& shown = ui.AddRect(*ui.canvasNode, "Shown", {0, 800}, {1080, 200}).AddComponent<Text>();
+    shown.SetText("Level 1");
+    shown.fontSize = 80;
+    auto& hidden = ui.AddRect(*ui.canvasNode, "Hidden", {0, 400}, {1080, 200}).AddComponent<Text>();
+    hidden.SetText("Result");
+    hidden.fontSize = 60;
+    ui.GetOverlay().GetDrawList();
+    ui.Frame();
+    const DrawList2D& list = ui.GetOverlay().GetDrawList();
+    ASSERT_EQ(list.batches.size(), 2u);
+    std::weak_ptr<const Texture> shownAtlas = list.batches[0].texture, hiddenAtlas = list.batches[1].texture;
+    ASSERT_NE(shownAtlas.lock(), hiddenAtlas.lock());
+
+    hidden.GetNode().SetActive(false);
+    for (int i = 1; i < FontCache::kKeepFrames; ++i) ui.Frame();
+    EXPECT_FALSE(hiddenAtlas.expired());
+    ui.Frame();
+    EXPECT_TRUE(hiddenAtlas.expired());
+    EXPECT_FALSE(shownAtlas.expired());
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].texture, shownAtlas.lock());
+}
+
 }  // namespace
