@@ -6,7 +6,13 @@
 # For the window without a display: xvfb-run -s "-screen 0 1080x2400x24" ...
 mode=${1:-window}
 rounds=${2:-9}
+# The bare window asks for what the game's does: 4 samples a pixel in a window, none offscreen.
 bare=$mode
+bare_args=$mode
+if [ "$mode" = window ]; then
+    bare="window, 4 samples"
+    bare_args="samples 4"
+fi
 run() {
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o /tmp/launch-rss.$$ "$@" > /dev/null || exit 1
@@ -19,7 +25,8 @@ i=0
 while [ $i -lt "$rounds" ]; do
     run bench/bench_launch "$mode" >> /tmp/launch-game.$$
     # Headless draws nothing: there is no bare program to hold it against.
-    [ "$mode" = headless ] || run bench/bench_bare_window "$bare" >> /tmp/launch-bare.$$
+    # Unquoted: the bare window's arguments, word by word.
+    [ "$mode" = headless ] || run bench/bench_bare_window $bare_args >> /tmp/launch-bare.$$
     i=$((i + 1))
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

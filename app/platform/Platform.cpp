@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -76,6 +80,12 @@ Platform::Platform(std::unique_ptr<Impl> impl, bool offscreen) : _impl(std::move
 Platform::~Platform() = default;
 
 std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, std::string* error) {
+#ifdef __GLIBC__
+    // A software GL driver frees big buffers (textures, compiled shaders) and makes others all the
+    // time; glibc would then raise its threshold and carve them out of the heap, which they leave
+    // in pieces. Kept at its first value, every big buffer is mapped apart and handed back whole.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     if (options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     else

@@ -362,7 +362,8 @@ void GlRenderer::ResolveSamples(GLuint samples, const TextureGpu& target) {
 
 void GlRenderer::BakeRim(TextureGpu& target, int rim) {
     const GlProgram* p = _resources.GetBuiltin(Builtin::Rim);
-    if (!p || !target.spare) return;
+    GLuint spare = p ? _resources.GetSpareFramebuffer(target) : 0;
+    if (!spare) return;
     if (!_quadVao) {
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
         glGenVertexArrays(1, &_quadVao);
@@ -373,7 +374,7 @@ void GlRenderer::BakeRim(TextureGpu& target, int rim) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target.spareFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, spare);
     glViewport(0, 0, target.width, target.height);
     SetState(BlendMode::Opaque, CullMode::None, false);
     UseProgram(p->id);
@@ -385,8 +386,7 @@ void GlRenderer::BakeRim(TextureGpu& target, int rim) {
     glBindVertexArray(_quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++_stats.drawCalls;
-    std::swap(target.texture, target.spare);
-    std::swap(target.framebuffer, target.spareFramebuffer);
+    _resources.TakeSpare(target);
 }
 
 }  // namespace engine

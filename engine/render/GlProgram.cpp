@@ -77,6 +77,9 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& nam
     glAttachShader(id, v);
     glAttachShader(id, f);
     glLinkProgram(id);
+    // An attached shader outlives its delete: detached, the driver frees both stages' compiled code.
+    glDetachShader(id, v);
+    glDetachShader(id, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;

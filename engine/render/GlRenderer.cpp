@@ -248,7 +248,7 @@ void GlRenderer::Render() {
     // a software WebGL samples there cost more than the pixels saved. At 1, a screen without
     // samples of its own has the view draw into samples resolved into that picture.
     glm::ivec2 view = screen;
-    const TextureGpu* scaled = nullptr;
+    TextureGpu* scaled = nullptr;
     GLuint viewSamples = 0;
     bool ownSamples = _gpu.ViewTakesSamples();
     if ((_renderScale < 1 || ownSamples) && screen.x > 0 && screen.y > 0) {
@@ -261,7 +261,8 @@ void GlRenderer::Render() {
     } else {
         _scaled.reset();
     }
-    GLuint into = viewSamples ? viewSamples : scaled ? scaled->framebuffer : 0;
+    // Drawn through samples, the picture only takes their resolve and needs no depth of its own.
+    GLuint into = viewSamples ? viewSamples : scaled ? _resources.GetFramebufferWithDepth(*scaled) : 0;
     const DrawList2D* overlay = _overlay ? &_overlay() : nullptr;
     if (_onlySeenTargets) FindSeenTargets(view, overlay);
     bool screenCleared = false;
@@ -279,7 +280,7 @@ void GlRenderer::Render() {
             }
             // Drawn over what the target holds, a camera that does not clear it cannot use the shared samples.
             GLuint samples = cam->clearFlags == ClearFlags::Color ? _resources.GetSamples(t->width, t->height) : 0;
-            DrawCamera(*cam, samples ? samples : t->framebuffer, {t->width, t->height});
+            DrawCamera(*cam, samples ? samples : _resources.GetFramebufferWithDepth(*t), {t->width, t->height});
             if (samples) ResolveSamples(samples, *t);
             if (int rim = cam->targetTexture->GetRim(); rim > 0) BakeRim(*t, rim);
         } else {

@@ -8,6 +8,7 @@
 #include "engine/render/Shader.h"
 
 #include <algorithm>
+#include <set>
 
 namespace engine {
 
@@ -39,11 +40,8 @@ void GlResourceCache::MakeWhite() {
 GlResourceCache::~GlResourceCache() {
     for (auto& [k, m] : _meshes) Free(m);
     for (auto& [k, t] : _textures) Free(t);
-    for (auto& [k, m] : _samples) {
-        glDeleteFramebuffers(1, &m.framebuffer);
-        GLuint buffers[] = {m.colour, m.depth};
-        glDeleteRenderbuffers(2, buffers);
-    }
+    for (auto& [k, m] : _samples) Free(m);
+    for (auto& [k, s] : _spares) Free(s);
     for (auto& [k, p] : _programs)
         if (p.program.id) glDeleteProgram(p.program.id);
     for (BuiltinProgram& b : _builtins)
@@ -60,10 +58,50 @@ void GlResourceCache::Free(TextureGpu& t) {
     if (t.texture) glDeleteTextures(1, &t.texture);
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
-    if (t.spare) glDeleteTextures(1, &t.spare);
-    if (t.spareFramebuffer) glDeleteFramebuffers(1, &t.spareFramebuffer);
     t = TextureGpu{};
 }
+
+void GlResourceCache::Free(SamplesGpu& m) {
+    if (m.framebuffer) glDeleteFramebuffers(1, &m.framebuffer);
+    GLuint buffers[] = {m.colour, m.depth};
+    glDeleteRenderbuffers(2, buffers);
+    m = SamplesGpu{};
+}
+
+void GlResourceCache::Free(SpareGpu& s) {
+    if (s.texture) glDeleteTextures(1, &s.texture);
+    if (s.framebuffer) glDeleteFramebuffers(1, &s.framebuffer);
+    s = SpareGpu{};
+}
+
+namespace {
+
+GLuint MakeTargetTexture(int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+GLuint MakeFramebuffer(GLuint texture) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return framebuffer;
+}
+
+void WarnIfIncomplete(int width, int height) {
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Warning("Render texture {0}x{1} is not complete", width, height);
+}
+
+}  // namespace
 
 GlResourceCache::MeshGpu* GlResourceCache::GetMesh(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh) return nullptr;
@@ -168,33 +206,49 @@ GlResourceCache::TextureGpu* GlResourceCache::GetTarget(const std::shared_ptr<co
     t.source = target;
     t.width = target->GetWidth();
     t.height = target->GetHeight();
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
-    auto colour = [&](GLuint& texture, GLuint& framebuffer) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        // Both framebuffers share the depth buffer, so that either can be drawn into after a swap.
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Warning("Render texture {0}x{1} is not complete", t.width, t.height);
-        // A new target starts transparent, whether or not a camera draws into it this frame.
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
-    colour(t.texture, t.framebuffer);
-    if (target->GetRim() > 0) colour(t.spare, t.spareFramebuffer);
+    t.texture = MakeTargetTexture(t.width, t.height);
+    t.framebuffer = MakeFramebuffer(t.texture);
+    WarnIfIncomplete(t.width, t.height);
+    // A new target starts transparent, whether or not a camera draws into it this frame.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return &_textures.emplace(target.get(), t).first->second;
+}
+
+GLuint GlResourceCache::GetFramebufferWithDepth(TextureGpu& target) {
+    if (target.depth) return target.framebuffer;
+    glGenRenderbuffers(1, &target.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.width, target.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    WarnIfIncomplete(target.width, target.height);
+    return target.framebuffer;
+}
+
+// The bake draws over every texel of the spare, so what it held before never shows.
+GLuint GlResourceCache::GetSpareFramebuffer(const TextureGpu& target) {
+    SpareGpu& spare = _spares[{target.width, target.height}];
+    if (!spare.texture) {
+        spare.texture = MakeTargetTexture(target.width, target.height);
+        spare.framebuffer = MakeFramebuffer(spare.texture);
+        WarnIfIncomplete(target.width, target.height);
+    }
+    return spare.framebuffer;
+}
+
+// Each keeps its framebuffer, and with it the target's depth buffer; only the pictures move.
+void GlResourceCache::TakeSpare(TextureGpu& target) {
+    auto it = _spares.find({target.width, target.height});
+    if (it == _spares.end() || !it->second.texture) return;
+    SpareGpu& spare = it->second;
+    std::swap(target.texture, spare.texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, spare.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spare.texture, 0);
 }
 
 GLuint GlResourceCache::GetSamples(int width, int height) {
@@ -218,8 +272,7 @@ GLuint GlResourceCache::GetSamples(int width, int height) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Warning("Render textures of {0}x{1} cannot take {2} samples a texel: their edges are drawn without", width,
                      height, n);
-        glDeleteFramebuffers(1, &m.framebuffer);
-        m.framebuffer = 0;
+        Free(m);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return m.framebuffer;
@@ -281,6 +334,26 @@ void GlResourceCache::Sweep() {
             ++it;
         }
     }
+    SweepSizes();
+}
+
+// A resized screen or a changed render scale leaves sizes behind that no target draws at any more.
+void GlResourceCache::SweepSizes() {
+    std::set<std::pair<int, int>> used;
+    for (auto& [k, t] : _textures)
+        if (t.framebuffer) used.insert({t.width, t.height});
+    auto sweep = [&](auto& bySize) {
+        for (auto it = bySize.begin(); it != bySize.end();) {
+            if (used.count(it->first)) {
+                ++it;
+                continue;
+            }
+            Free(it->second);
+            it = bySize.erase(it);
+        }
+    };
+    sweep(_samples);
+    sweep(_spares);
 }
 
 // What the lost context took is forgotten, not deleted.
@@ -288,6 +361,7 @@ void GlResourceCache::Reload() {
     _meshes.clear();
     _textures.clear();
     _samples.clear();
+    _spares.clear();
     for (auto it = _programs.begin(); it != _programs.end();) {
         auto shader = it->second.source.lock();
         if (!shader) {

@@ -37,9 +37,8 @@ public:
     struct TextureGpu {
         std::weak_ptr<const Texture> source;
         uint64_t version = 0;
+        // A target's depth buffer is made only when a camera draws straight into it.
         GLuint texture = 0, framebuffer = 0, depth = 0;
-        // A target with a rim bakes into its spare and then swaps the two.
-        GLuint spare = 0, spareFramebuffer = 0;
         int width = 0, height = 0;
     };
     // The renderer's own programs, built when first drawn with: a start-up compiles only what
@@ -61,6 +60,13 @@ public:
     // size into before it is resolved into the target; one for every target of that size, so it
     // holds nothing from one draw to the next. 0 where the GPU cannot.
     GLuint GetSamples(int width, int height);
+    // The target's framebuffer with a depth buffer, for a camera that draws into it without the
+    // shared samples; the depth buffer is made on first ask.
+    GLuint GetFramebufferWithDepth(TextureGpu& target);
+    // A target with a rim bakes into a spare picture of its size and then takes it for its own,
+    // leaving its old picture as the spare: one spare for every target of that size.
+    GLuint GetSpareFramebuffer(const TextureGpu& target);
+    void TakeSpare(TextureGpu& target);
     // The texture to sample for `texture`, white when there is none.
     GLuint GetTextureId(const std::shared_ptr<const Texture>& texture);
     GLuint GetWhite() const { return _white; }
@@ -69,7 +75,8 @@ public:
     const GlProgram* GetProgram(const Material* material);
     // Null when it does not build (warned once).
     const GlProgram* GetBuiltin(Builtin which);
-    // Frees the GPU copies of meshes, textures and shaders nobody holds any more.
+    // Frees the GPU copies of meshes, textures and shaders nobody holds any more, and the samples
+    // and spares of a size no target has any more.
     void Sweep();
     // Forgets every GPU copy, which a lost context took with it, and makes them again from their
     // sources: programs at once, in the order they were first built (draws sort by it), the rest
@@ -87,8 +94,18 @@ private:
         GlProgram program;
         int state = 0;  // 0 not built yet, 1 built, -1 does not build
     };
+    struct SamplesGpu {
+        GLuint framebuffer = 0, colour = 0, depth = 0;
+    };
+    struct SpareGpu {
+        GLuint texture = 0, framebuffer = 0;
+    };
     static void Free(MeshGpu& m);
     static void Free(TextureGpu& t);
+    static void Free(SamplesGpu& m);
+    static void Free(SpareGpu& s);
+    // Frees the samples and spares of sizes no render target has.
+    void SweepSizes();
     void MakeWhite();
 
     std::string _precision;
@@ -97,10 +114,8 @@ private:
     std::map<const MeshData*, MeshGpu> _meshes;
     std::map<const Texture*, TextureGpu> _textures;
     std::map<const Shader*, ProgramGpu> _programs;
-    struct SamplesGpu {
-        GLuint framebuffer = 0, colour = 0, depth = 0;
-    };
     std::map<std::pair<int, int>, SamplesGpu> _samples;  // by size
+    std::map<std::pair<int, int>, SpareGpu> _spares;     // by size
     BuiltinProgram _builtins[5];                         // by Builtin
     int _programsBuilt = 0;
 };

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 
+#include <iterator>
+
 namespace engine {
 
 FontCache::FontCache(std::string regularPath, std::string boldPath, std::shared_ptr<const Font::File> regular,
@@ -14,18 +16,28 @@ FontCache::~FontCache() = default;
 std::shared_ptr<Font> FontCache::GetFont(int pixelSize, bool bold) {
     if (bold && _failed[1]) bold = false;
     auto key = std::make_pair(bold, pixelSize);
-    if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
+    if (auto it = _fonts.find(key); it != _fonts.end()) {
+        it->second.askedFrame = _frame;
+        return it->second.font;
+    }
     int face = bold ? 1 : 0;
     if (_failed[face]) return nullptr;
-    if (!_files[face]) _files[face] = Font::Read(_paths[face]);
-    auto font = Font::Load(_files[face], static_cast<float>(pixelSize));
+    auto file = _files[face].lock();
+    if (!file) _files[face] = file = Font::Read(_paths[face]);
+    auto font = Font::Load(file, static_cast<float>(pixelSize));
     if (!font) {
         Log::Warning("Font {0} cannot be loaded", _paths[face]);
         _failed[face] = true;
         return bold ? GetFont(pixelSize, false) : nullptr;
     }
-    _fonts[key] = font;
+    _fonts[key] = {font, _frame};
     return font;
+}
+
+void FontCache::EndFrame() {
+    ++_frame;
+    for (auto it = _fonts.begin(); it != _fonts.end();)
+        it = _frame - it->second.askedFrame > kKeepFrames ? _fonts.erase(it) : std::next(it);
 }
 
 TextMetrics FontCache::GetMetrics(int pixelSize, bool bold) {

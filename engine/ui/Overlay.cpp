@@ -34,6 +34,7 @@ void Overlay::Build() {
         if (color.w <= 0) continue;
         item.graphic->Fill({_list, item.frame, color, _shaper.get()});
     }
+    if (_shaper) _shaper->EndFrame();
 }
 
 }  // namespace engine

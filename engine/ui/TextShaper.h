@@ -26,6 +26,9 @@ public:
     // `pen` (screen pixels), each font pixel drawn as `scale` screen pixels.
     virtual void AddLine(DrawList2D& list, std::string_view utf8, int pixelSize, bool bold, const glm::vec2& pen,
                          const glm::vec2& scale, const glm::vec4& color) = 0;
+    // Once a frame, after the overlay's text is laid out: what no frame has asked for in a while
+    // may be let go.
+    virtual void EndFrame() {}
 };
 
 }  // namespace engine

@@ -163,6 +163,9 @@ TEST_F(RenderFixture, RendererDrawsTheSameFromSourceFromItsCacheAndAfterABrokenE
     };
 
     const std::vector<uint8_t> fromSource = draw();
+    int shaders = 0;
+    for (GLuint id = 1; id < 4096; ++id) shaders += glIsShader(id) ? 1 : 0;
+    EXPECT_EQ(shaders, 0);  // the linked programs keep none of their stages
     const auto kept = entries();
     ASSERT_EQ(kept.size(), 2u);  // toon and unlit
     Pixel centre = At(kWidth / 2, kHeight / 2);

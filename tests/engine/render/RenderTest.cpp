@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace engine;
 using render_test::Pixel;
@@ -160,6 +161,84 @@ TEST_F(RenderFixture, RenderTextureWithARimBakesTheRingAroundWhatWasDrawn) {
             EXPECT_TRUE(beyond.r < 40 && beyond.g < 40 && beyond.b < 40) << frame << ": " << beyond.r;
         }
     }
+}
+
+// Rimmed targets of one size take turns with one spare picture for their bakes; each still shows
+// its own figure and rim frame after frame.
+TEST_F(RenderFixture, RimmedTargetsOfOneSizeKeepTheirOwnPicturesFrameAfterFrame) {
+    auto left = std::make_shared<RenderTexture>(32, 32, 3), right = std::make_shared<RenderTexture>(32, 32, 3);
+    int layer = 1;
+    for (auto [at, color, target] :
+         {std::tuple{100.0f, glm::vec4(0, 0, 1, 1), left}, std::tuple{200.0f, glm::vec4(0, 1, 0, 1), right}}) {
+        auto& filming = AddCamera({at, 0, -5}, {0, 0, 0, 0});
+        filming.projection = Projection::Orthographic;
+        filming.orthographicSize = 1;
+        filming.cullingMask = 1 << layer;
+        filming.SetTargetTexture(target);
+        AddShape(PrimitiveShape::Quad, {at, 0, 0}, MakeMaterial("unlit", color), glm::vec3(0.5f))
+            .GetNode()
+            .SetLayer(layer++);
+    }
+    AddCamera({0, 0, -5}, {0, 0, 0, 1}).cullingMask = 1 << 0;
+    for (auto [x, target] : {std::pair{-1.0f, left}, std::pair{1.0f, right}}) {
+        auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+        shows->SetTexture("_MainTex", target);
+        AddShape(PrimitiveShape::Quad, {x, 0, 0}, shows, glm::vec3(2));
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        // Each quad is 32 pixels wide around x = 16 and 48; the figures are 8 texels, their rims 3 more.
+        Pixel blue = At(16, 48), green = At(48, 48), leftRim = At(16 + 6, 48), rightRim = At(48 - 6, 48);
+        EXPECT_TRUE(IsBlue(blue)) << frame << ": " << blue.r << "," << blue.g << "," << blue.b;
+        EXPECT_TRUE(IsGreen(green)) << frame << ": " << green.r << "," << green.g << "," << green.b;
+        for (Pixel rim : {leftRim, rightRim})
+            EXPECT_TRUE(IsRed(rim)) << frame << ": " << rim.r << "," << rim.g << "," << rim.b;
+    }
+}
+
+namespace {
+
+int CountRenderbuffers() {
+    int n = 0;
+    for (GLuint id = 1; id < 4096; ++id) n += glIsRenderbuffer(id) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// A target filled through the shared samples has no depth buffer of its own; one drawn straight
+// into gets one. Samples of a size no target has any more are freed with the GPU copies nobody holds.
+TEST_F(RenderFixture, TargetsKeepOnlyTheBuffersTheirDrawsUse) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    auto& filming = AddCamera({100, 0, -5}, {1, 0, 0, 1});
+    filming.cullingMask = 1 << 1;
+    filming.SetTargetTexture(target);
+    AddCamera({0, 0, -5}).cullingMask = 1 << 0;
+    auto shows = MakeMaterial("unlit", {1, 1, 1, 1});
+    shows->SetTexture("_MainTex", target);
+    AddShape(PrimitiveShape::Quad, {0, 0, 0}, shows, glm::vec3(2));
+    Frame();
+    ASSERT_TRUE(IsRed(At(32, 48)));
+    EXPECT_EQ(CountRenderbuffers(), 2);  // the samples' colour and depth
+
+    auto& over = AddCamera({300, 0, -5});
+    over.cullingMask = 1 << 1;
+    over.depth = 1;
+    over.clearFlags = ClearFlags::Depth;
+    over.SetTargetTexture(target);
+    Frame();
+    EXPECT_EQ(CountRenderbuffers(), 3);
+
+    auto bigger = std::make_shared<RenderTexture>(24, 24);
+    filming.SetTargetTexture(bigger);
+    over.SetTargetTexture(nullptr);
+    over.GetNode().SetActive(false);
+    shows->SetTexture("_MainTex", bigger);
+    target.reset();
+    // The renderer sweeps every 120 frames.
+    for (int i = 0; i < 120; ++i) Frame();
+    ASSERT_TRUE(IsRed(At(32, 48)));
+    EXPECT_EQ(CountRenderbuffers(), 2);
 }
 
 // A figure's slanted edge, magnified on the wall: the hole's outline follows the straight edge to

@@ -266,6 +266,20 @@ TEST(FontCacheTest, BakesOneFontPerSizeAndWeight) {
     EXPECT_GT(cache.MeasureLine("Level 1", 40, false), cache.MeasureLine("Level 1", 20, false));
 }
 
+// The faces handed in were read and checked at the start: used while their owner keeps them,
+// not kept by the cache itself, so that a face nothing draws is let go.
+TEST(FontCacheTest, UsesTheFacesHandedInWithoutKeepingThem) {
+    auto regular = Font::Read(kRegularFont), bold = Font::Read(kBoldFont);
+    ASSERT_TRUE(regular && bold);
+    std::weak_ptr<const Font::File> regularSeen = regular;
+    FontCache cache(kRegularFont, kBoldFont, std::move(regular), bold);
+    EXPECT_TRUE(regularSeen.expired());
+    auto font = cache.GetFont(20, true);
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(bold.use_count(), 1);                // the font reads the face handed in, not a second copy
+    EXPECT_NE(cache.GetFont(20, false), nullptr);  // read again when first drawn
+}
+
 TEST(FontCacheTest, MissingFontDrawsNothingAndWarnsOnce) {
     LogCapture log;
     FontCache cache("/nonexistent/font.ttf", "/nonexistent/bold.ttf");
@@ -303,6 +317,33 @@ TEST(FontCacheTest, TextLabelDrawsGlyphsFromTheAtlasInsideItsBox) {
     EXPECT_LT(mx.y, 500);
     EXPECT_NEAR((mn.x + mx.x) / 2, 270, 4) << "centred";
     EXPECT_GT(mx.y - mn.y, 20) << "glyphs about 40 pixels tall";
+}
+
+// A size no frame asks for is let go after a while, and its atlas with it; a size still shown is kept.
+TEST(FontCacheTest, LetsGoOfASizeNoFrameHasAskedForInAWhile) {
+    UiTestWorld ui(540, 960);
+    ui.GetOverlay().SetTextShaper(std::make_unique<FontCache>(kRegularFont, kBoldFont));
+    auto& shown = ui.AddRect(*ui.canvasNode, "Shown", {0, 800}, {1080, 200}).AddComponent<Text>();
+    shown.SetText("Level 1");
+    shown.fontSize = 80;
+    auto& hidden = ui.AddRect(*ui.canvasNode, "Hidden", {0, 400}, {1080, 200}).AddComponent<Text>();
+    hidden.SetText("Result");
+    hidden.fontSize = 60;
+    ui.GetOverlay().GetDrawList();
+    ui.Frame();
+    const DrawList2D& list = ui.GetOverlay().GetDrawList();
+    ASSERT_EQ(list.batches.size(), 2u);
+    std::weak_ptr<const Texture> shownAtlas = list.batches[0].texture, hiddenAtlas = list.batches[1].texture;
+    ASSERT_NE(shownAtlas.lock(), hiddenAtlas.lock());
+
+    hidden.GetNode().SetActive(false);
+    for (int i = 1; i < FontCache::kKeepFrames; ++i) ui.Frame();
+    EXPECT_FALSE(hiddenAtlas.expired());
+    ui.Frame();
+    EXPECT_TRUE(hiddenAtlas.expired());
+    EXPECT_FALSE(shownAtlas.expired());
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].texture, shownAtlas.lock());
 }
 
 }  // namespace
