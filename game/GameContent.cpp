@@ -17,6 +17,7 @@
 #include "game/audio/GameAudioContent.h"
 #include "game/directors/GameStarter.h"
 #include "game/effects/EffectsContent.h"
+#include "game/levels/Backdrop.h"
 #include "game/levels/BreakableBoard.h"
 #include "game/levels/LevelPool.h"
 #include "game/levels/LevelPrefab.h"
@@ -96,7 +97,9 @@ void RegisterLevels(engine::ContentRegistry& r) {
     r.Component<LevelPool>("LevelPool")
         .Field("levelPrefabs", &LevelPool::levelPrefabs)
         .TemplateWith<LevelPrefab>()
-        .Field("invisiblePrefab", &LevelPool::invisiblePrefab);
+        .Field("invisiblePrefab", &LevelPool::invisiblePrefab)
+        .Field("backdrop", &LevelPool::backdrop);
+    r.Component<Backdrop>("Backdrop").Field("courseMin", &Backdrop::courseMin).Field("courseMax", &Backdrop::courseMax);
     auto level = [](auto builder) {
         using L = LevelPrefabDev;
         builder.Field("player", &L::player)

@@ -10,6 +10,7 @@
 
 namespace poseway {
 
+class Backdrop;
 class LevelPrefab;
 class BodyPanelPool;
 
@@ -19,6 +20,8 @@ class LevelPool : public engine::Component {
 public:
     std::vector<std::shared_ptr<const engine::Template>> levelPrefabs;
     std::shared_ptr<const engine::Template> invisiblePrefab;
+    // Told when a course is laid and when it is taken away.
+    engine::Ref<Backdrop> backdrop;
 
     // Others may push into it and subscribe to it.
     engine::rx::Subject<bool>& ScrollEnabled() { return _scrollEnabled; }
