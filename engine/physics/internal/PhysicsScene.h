@@ -225,6 +225,9 @@ private:
     uint64_t _lastMark = 0;
     int _lastJoint = 0;
     int _lastIgnoreGroup = 0;
+    // A body or a joint came, went or changed since the joints were last looked at: until then
+    // every joint is as UpdateJoints left it, and a figure has ten of them.
+    bool _jointsStale = true;
     bool _stepping = false;
 };
 

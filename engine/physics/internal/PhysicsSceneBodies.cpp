@@ -38,10 +38,12 @@ Body& PhysicsScene::CreateBody(Rigidbody* rb, Node& node) {
     b.rigidbody = rb;
     b.node = &node;
     _bodies.push_back(std::move(owned));
+    _jointsStale = true;
     return b;
 }
 
 void PhysicsScene::DestroyBody(Body& b) {
+    _jointsStale = true;
     WakeAround(b);
     DropConstraints(b);
     RemoveFromWorld(b);
@@ -132,6 +134,7 @@ void PhysicsScene::Refresh(Body& b) {
     // Joint frames are kept relative to the body's centre; a new centre needs new joints.
     if (!Close(oldOffset, b.offset)) DropConstraints(b);
     b.dynamic = dynamic;
+    _jointsStale = true;
     b.applied = want;
     b.dirty = false;
     b.seenVersion = b.node->GetTransformVersion();
