@@ -95,6 +95,7 @@ struct Body {
     // until its ragdoll switches it (the figure has hundreds of them).
     bool asleep = false;
     bool dirty = true;         // shape or settings must be (re)applied
+    bool pending = true;       // its Rigidbody may hold forces not applied yet
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
     int group = 0, mask = 0;

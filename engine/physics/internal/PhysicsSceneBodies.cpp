@@ -279,7 +279,9 @@ void PhysicsScene::WakeAround(const Body& gone) {
 
 void PhysicsScene::ApplyPending(Body& b) {
     Rigidbody* rb = b.rigidbody;
-    if (!rb) return;
+    // Most bodies are never pushed: their forces are zero already.
+    if (!rb || !b.pending) return;
+    b.pending = false;
     if (b.dynamic) {
         float mass = b.applied.mass;
         glm::vec3 dv = rb->_impulse / mass + rb->_velocityChange;
