@@ -183,6 +183,8 @@ void Animator::Pose() {
         if (w > 0) key = {_layers[from].state, SampleTime(static_cast<int>(from)), w};
         if (!_layerPosesValid || !(key == _layerKeys[from])) break;
     }
+    const bool wasValid = _layerPosesValid;
+    _lastKeys.assign(_layerKeys.begin(), _layerKeys.end());
     for (size_t l = from; l < layers; ++l) {
         LayerPose& out = _layerPoses[l];
         auto& pos = out.positions;
@@ -231,9 +233,22 @@ void Animator::Pose() {
         return;
     }
     const LayerPose& top = _layerPoses[layers - 1];
-    if (from < layers) {
+    if (!wasValid || _poseRotations.size() != n) {
         _poseRotations.resize(n);
         for (size_t i = 0; i < n; ++i) _poseRotations[i] = glm::normalize(top.rotations[i]);
+    } else {
+        // Only the bones turned by a layer played again, now or before, can have turned: the rest
+        // hold the pose of the layers below, or the rest pose.
+        auto turned = [&](size_t layer, int state) {
+            for (const auto& b : _bindings[layer][state])
+                if (b.channel->path == AnimationPath::Rotation)
+                    _poseRotations[b.target] = glm::normalize(top.rotations[b.target]);
+        };
+        for (size_t l = from; l < layers; ++l) {
+            const LayerKey &now = _layerKeys[l], &before = _lastKeys[l];
+            if (now.weight > 0) turned(l, now.state);
+            if (before.weight > 0 && !(now.weight > 0 && before.state == now.state)) turned(l, before.state);
+        }
     }
     _layerPosesValid = true;
     for (size_t i = 0; i < n; ++i) {

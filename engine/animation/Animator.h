@@ -103,6 +103,7 @@ private:
         std::vector<glm::quat> rotations;
     };
     std::vector<LayerKey> _layerKeys;  // one per layer, in a row as the shared poses are keyed
+    std::vector<LayerKey> _lastKeys;   // those of the pose before, while the layers are played again
     std::vector<LayerPose> _layerPoses;
     bool _layerPosesValid = false;          // every layer's pose is that of its key
     std::vector<glm::quat> _poseRotations;  // the top layer's, normalized

@@ -382,6 +382,37 @@ TEST_F(AnimationTest, KeptPoseStillRestoresMovedBonesAndFollowsLayerChanges) {
     EXPECT_NEAR(hand->GetLocalPosition().x, -1, 1e-5f);
 }
 
+// An upper layer that turns a bone of the base: each change of either layer
+// shows in that bone, the turn the layer leaves too.
+TEST_F(AnimationTest, TurnsOfAnUpperLayerFollowItsWeightOverTheBase) {
+    Write("controllers/arms.json", R"({
+      "model": "models/fixture.gltf",
+      "layers": [
+        {"name": "Base", "states": [{"name": "Swing", "clip": "Swing", "loop": false}]},
+        {"name": "Arms", "weight": 0, "blending": "override", "mask": ["Arm"],
+         "states": [{"name": "Kick", "clip": "Kick"}]}
+      ]})");
+    World world;
+    Animator& animator = MakeFigure(world, LoadAnimatorController(Context("controllers/arms.json")));
+    Node* arm = animator.GetNode().FindDescendant("Arm");
+    animator.SetSpeed(0);
+    animator.Play("Kick", 1, 0);
+    struct Step {
+        float swing, weight;  // the base's normalized time, the upper layer's weight
+        float degrees;        // the arm's turn then: Kick holds it at 90
+    };
+    const Step steps[] = {{0.5f, 0, 45}, {0.5f, 1, 90}, {0.5f, 0.5f, 67.5f}, {1, 0.5f, 90},
+                          {0, 0.5f, 45}, {0, 0, 0},     {0.5f, 0, 45},       {0.5f, 1, 90}};
+    for (const Step& step : steps) {
+        animator.SetLayerWeight(1, step.weight);
+        animator.Play("Swing", 0, step.swing);
+        world.Step(0.1f);
+        SCOPED_TRACE(testing::Message() << "base at " << step.swing << ", upper layer weight " << step.weight);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(step.degrees));
+        EXPECT_NEAR(glm::length(arm->GetLocalRotation()), 1, 1e-6f);
+    }
+}
+
 // Figures of one controller that play alike share samples and poses; each
 // must still end up bit for bit as it would alone, and no figure may take a
 // pose made for other times, weights, layers below or rest poses.
