@@ -39,11 +39,13 @@ Body& PhysicsScene::CreateBody(Rigidbody* rb, Node& node) {
     b.node = &node;
     _bodies.push_back(std::move(owned));
     _jointsStale = true;
+    _awakeStale = true;
     return b;
 }
 
 void PhysicsScene::DestroyBody(Body& b) {
     _jointsStale = true;
+    _awakeStale = true;
     WakeAround(b);
     DropConstraints(b);
     RemoveFromWorld(b);
@@ -135,6 +137,7 @@ void PhysicsScene::Refresh(Body& b) {
     if (!Close(oldOffset, b.offset)) DropConstraints(b);
     b.dynamic = dynamic;
     _jointsStale = true;
+    _awakeStale = true;
     b.applied = want;
     b.dirty = false;
     b.seenVersion = b.node->GetTransformVersion();

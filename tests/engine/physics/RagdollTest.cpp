@@ -243,6 +243,24 @@ TEST(Ragdoll, ColliderChangedWhileDrivenIsTakenWhenItGoesLimp) {
     EXPECT_NEAR(hit->point.y, m.bones["Head"]->GetPosition().y + 0.12f + 0.2f, 1e-3f);
 }
 
+// So does the trigger it meets in its first limp step.
+TEST(Ragdoll, ColliderChangedWhileDrivenMeetsTriggersInItsFirstLimpStep) {
+    World world;
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
+    std::vector<std::string> log;
+    // Just clear of the head as built, within reach of the grown one.
+    Node& gate = Place(world, "Gate", {0, 1.75f, 0.35f});
+    AddBox(gate, {2, 0.3f, 0.1f}, true);
+    gate.AddComponent<Recorder>(log);
+    Mannequin m = BuildMannequin(world, {0, 0, 0});
+    RunSteps(world, 2);
+    m.bones["Head"]->GetComponent<CapsuleCollider>()->radius = 0.4f;
+    RunSteps(world, 2);
+    m.driver->SetEnabled(false);
+    RunSteps(world, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"Gate<Head"});
+}
+
 // Whatever happens to a limp figure's bodies, its limbs keep hanging together as it falls.
 TEST(Ragdoll, LimpLimbsStayJoinedThroughChangesToTheirBodies) {
     struct Change {
