@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace engine {
@@ -299,6 +300,22 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     l.jumped = true;
     _dirty = true;
     if (IsActiveAndEnabled()) Pose();
+}
+
+void Animator::Hold(std::string_view stateName, int layer, float normalizedTime) {
+    // Posed, and nothing asked for since: the pose is that of the layers as they are.
+    if (IsSetUp() && _layerPosesValid && !_dirty) {
+        const int state = controller->FindState(layer, stateName);
+        if (state >= 0 && state == _layers[layer].state) {
+            // As Play would set it, compared by bits.
+            const float time = normalizedTime * controller->layers[layer].states[state].clip->duration;
+            if (std::memcmp(&time, &_layers[layer].time, sizeof time) == 0) {
+                _layers[layer].jumped = true;
+                return;
+            }
+        }
+    }
+    Play(stateName, layer, normalizedTime);
 }
 
 int Animator::GetLayerCount() const { return controller ? static_cast<int>(controller->layers.size()) : 0; }

@@ -35,6 +35,10 @@ public:
 
     // Jumps to the state at `normalizedTime` (0 its start, 1 its end) at once.
     void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0);
+    // As Play, for a figure played every frame, mostly to where it is: there the layer only keeps
+    // its time, and the nodes, which show that pose already, are not posed again. A bone someone
+    // else moved since stays so until the pose changes, where Play would put it back at once.
+    void Hold(std::string_view stateName, int layer = 0, float normalizedTime = 0);
     void SetSpeed(float s) { speed = s; }
     float GetSpeed() const { return speed; }
 

@@ -382,6 +382,44 @@ TEST_F(AnimationTest, KeptPoseStillRestoresMovedBonesAndFollowsLayerChanges) {
     EXPECT_NEAR(hand->GetLocalPosition().x, -1, 1e-5f);
 }
 
+// Held where it is, a layer keeps its time as Play would keep it; anywhere else,
+// or with a change pending, Hold poses at once as Play does.
+TEST_F(AnimationTest, HoldKeepsTheLayerWhereItIsAndPlaysAnywhereElse) {
+    struct Case {
+        const char* what;
+        void (*before)(Animator&);  // after the first pose, before the hold
+        const char* state;
+        float time;
+        float armDegrees, footZ;  // at once and after two frames
+    };
+    const Case cases[] = {
+        {"where it is", [](Animator&) {}, "Swing", 0.5f, 45, 0},
+        {"at another time", [](Animator&) {}, "Swing", 0.75f, 67.5f, 0},
+        {"in another state", [](Animator&) {}, "Steps", 0.5f, 0, 0},
+        {"with a weight changed", [](Animator& a) { a.SetLayerWeight(1, 1); }, "Swing", 0.5f, 45, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        Animator& animator = MakeFigure(world);
+        Node* arm = animator.GetNode().FindDescendant("Arm");
+        Node* foot = animator.GetNode().FindDescendant("Foot");
+        animator.Play("Kick", 1, 1.0f);
+        animator.Play("Swing", 0, 0.5f);
+        world.Step(0.1f);
+        c.before(animator);
+        animator.Hold(c.state, 0, c.time);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(c.armDegrees));
+        EXPECT_NEAR(foot->GetLocalPosition().z, c.footZ, 1e-5f);
+        world.Step(0.1f);
+        animator.Hold(c.state, 0, c.time);
+        world.Step(0.1f);
+        EXPECT_NEAR(animator.GetCurrentNormalizedTime(0), c.time, 1e-6f);
+        EXPECT_EQ(animator.GetCurrentStateName(0), c.state);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(c.armDegrees));
+    }
+}
+
 // An upper layer that turns a bone of the base: each change of either layer
 // shows in that bone, the turn the layer leaves too.
 TEST_F(AnimationTest, TurnsOfAnUpperLayerFollowItsWeightOverTheBase) {
