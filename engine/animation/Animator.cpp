@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace engine {
@@ -183,6 +184,8 @@ void Animator::Pose() {
         if (w > 0) key = {_layers[from].state, SampleTime(static_cast<int>(from)), w};
         if (!_layerPosesValid || !(key == _layerKeys[from])) break;
     }
+    const bool wasValid = _layerPosesValid;
+    _lastKeys.assign(_layerKeys.begin(), _layerKeys.end());
     for (size_t l = from; l < layers; ++l) {
         LayerPose& out = _layerPoses[l];
         auto& pos = out.positions;
@@ -231,9 +234,22 @@ void Animator::Pose() {
         return;
     }
     const LayerPose& top = _layerPoses[layers - 1];
-    if (from < layers) {
+    if (!wasValid || _poseRotations.size() != n) {
         _poseRotations.resize(n);
         for (size_t i = 0; i < n; ++i) _poseRotations[i] = glm::normalize(top.rotations[i]);
+    } else {
+        // Only the bones turned by a layer played again, now or before, can have turned: the rest
+        // hold the pose of the layers below, or the rest pose.
+        auto turned = [&](size_t layer, int state) {
+            for (const auto& b : _bindings[layer][state])
+                if (b.channel->path == AnimationPath::Rotation)
+                    _poseRotations[b.target] = glm::normalize(top.rotations[b.target]);
+        };
+        for (size_t l = from; l < layers; ++l) {
+            const LayerKey &now = _layerKeys[l], &before = _lastKeys[l];
+            if (now.weight > 0) turned(l, now.state);
+            if (before.weight > 0 && !(now.weight > 0 && before.state == now.state)) turned(l, before.state);
+        }
     }
     _layerPosesValid = true;
     for (size_t i = 0; i < n; ++i) {
@@ -284,6 +300,22 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     l.jumped = true;
     _dirty = true;
     if (IsActiveAndEnabled()) Pose();
+}
+
+void Animator::Hold(std::string_view stateName, int layer, float normalizedTime) {
+    // Posed, and nothing asked for since: the pose is that of the layers as they are.
+    if (IsSetUp() && _layerPosesValid && !_dirty) {
+        const int state = controller->FindState(layer, stateName);
+        if (state >= 0 && state == _layers[layer].state) {
+            // As Play would set it, compared by bits.
+            const float time = normalizedTime * controller->layers[layer].states[state].clip->duration;
+            if (std::memcmp(&time, &_layers[layer].time, sizeof time) == 0) {
+                _layers[layer].jumped = true;
+                return;
+            }
+        }
+    }
+    Play(stateName, layer, normalizedTime);
 }
 
 int Animator::GetLayerCount() const { return controller ? static_cast<int>(controller->layers.size()) : 0; }

@@ -35,6 +35,10 @@ public:
 
     // Jumps to the state at `normalizedTime` (0 its start, 1 its end) at once.
     void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0);
+    // As Play, for a figure played every frame, mostly to where it is: there the layer only keeps
+    // its time, and the nodes, which show that pose already, are not posed again. A bone someone
+    // else moved since stays so until the pose changes, where Play would put it back at once.
+    void Hold(std::string_view stateName, int layer = 0, float normalizedTime = 0);
     void SetSpeed(float s) { speed = s; }
     float GetSpeed() const { return speed; }
 
@@ -103,6 +107,7 @@ private:
         std::vector<glm::quat> rotations;
     };
     std::vector<LayerKey> _layerKeys;  // one per layer, in a row as the shared poses are keyed
+    std::vector<LayerKey> _lastKeys;   // those of the pose before, while the layers are played again
     std::vector<LayerPose> _layerPoses;
     bool _layerPosesValid = false;          // every layer's pose is that of its key
     std::vector<glm::quat> _poseRotations;  // the top layer's, normalized

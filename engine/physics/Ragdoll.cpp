@@ -183,11 +183,12 @@ void Ragdoll::SyncMode() {
     int mode = IsSimulated() ? 1 : 0;
     if (mode == _appliedMode) return;
     _appliedMode = mode;
+    auto* physics = GetWorld().GetModule<PhysicsWorld>();
     for (auto& body : _bodies)
         if (Rigidbody* rb = body.Get()) {
             rb->isKinematic = mode == 0;
             // Its settings and colliders are read again at the next step.
-            if (rb->_body) rb->_body->asleep = false;
+            if (rb->_body && physics) physics->GetScene().WakeLimb(*rb->_body);
         }
     // Going limp: the joints hold the pose the driver left, not the rest pose.
     if (mode == 1) {

@@ -24,6 +24,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
         case ForceMode::Impulse: _impulse += force; break;
         case ForceMode::VelocityChange: _velocityChange += force; break;
     }
+    if (_body) _body->pending = true;
 }
 
 glm::vec3 Rigidbody::GetVelocity() const {

@@ -99,6 +99,7 @@ void PhysicsScene::AddVolume(Collider& c) {
                                [](uint64_t s, const std::unique_ptr<Volume>& o) { return s < o->collider->_serial; });
     _volumes.insert(at, std::move(owned));
     _byZStale = true;
+    _awakeStale = true;
     if (!v.isTrigger) AttachSolid(v);
 }
 
@@ -113,6 +114,7 @@ void PhysicsScene::RemoveVolume(Collider& c) {
         std::erase_if(touch.other->inside, [v](const Volume::Touch& x) { return x.other == v; });
     std::erase_if(_volumes, [v](const std::unique_ptr<Volume>& o) { return o.get() == v; });
     _byZStale = true;
+    _awakeStale = true;
 }
 
 void PhysicsScene::RefreshVolumeShape(Volume& v) {
@@ -142,12 +144,14 @@ void PhysicsScene::AttachSolid(Volume& v) {
     owner->volumes.insert(at, &v);
     owner->dirty = true;
     v.body = owner;
+    _awakeStale = true;
 }
 
 void PhysicsScene::DetachSolid(Volume& v) {
     Body* b = v.body;
     if (!b) return;
     v.body = nullptr;
+    _awakeStale = true;
     std::erase(b->volumes, &v);
     if (!b->rigidbody) {
         DestroyBody(*b);
@@ -184,10 +188,22 @@ void PhysicsScene::SetGravity(const glm::vec3& g) {
 // The step
 
 // Colliders' fields and node scale, read anew: a changed shape is rebuilt.
+const std::vector<std::pair<Volume*, size_t>>& PhysicsScene::AwakeVolumes() {
+    if (_awakeStale) {
+        _awake.clear();
+        for (size_t i = 0; i < _volumes.size(); ++i) {
+            Volume* v = _volumes[i].get();
+            if (!(v->asleep && v->body && v->body->asleep)) _awake.emplace_back(v, i);
+        }
+        _awakeStale = false;
+    }
+    return _awake;
+}
+
 void PhysicsScene::SyncVolumes() {
     std::vector<Collider*> switched;
-    for (auto& owned : _volumes) {
-        Volume& v = *owned;
+    for (auto [volume, index] : AwakeVolumes()) {
+        Volume& v = *volume;
         if (v.body && v.body->asleep) continue;  // read again when it wakes
         Collider& c = *v.collider;
         if (c.isTrigger != v.isTrigger) {

@@ -95,6 +95,7 @@ struct Body {
     // until its ragdoll switches it (the figure has hundreds of them).
     bool asleep = false;
     bool dirty = true;         // shape or settings must be (re)applied
+    bool pending = true;       // its Rigidbody may hold forces not applied yet
     uint64_t seenVersion = 0;  // the node's transform version after our last read or write
     BodySettings applied;
     int group = 0, mask = 0;
@@ -145,6 +146,11 @@ public:
     void AddRagdoll(Ragdoll& r);
     void RemoveRagdoll(Ragdoll& r);
     int NewIgnoreGroup() { return ++_lastIgnoreGroup; }
+    // A limb its ragdoll lets go: its settings, colliders and triggers are read again from the next step.
+    void WakeLimb(Body& b) {
+        b.asleep = false;
+        _awakeStale = true;
+    }
     // A joint pinning b to a at a world pose; simulated while both bodies exist.
     int AddJoint(Rigidbody& a, Rigidbody& b, const glm::vec3& pivot, const glm::quat& frame, const JointLimits& limits);
     void RemoveJoint(int id);
@@ -166,6 +172,7 @@ private:
     void AttachSolid(Volume& v);
     void DetachSolid(Volume& v);
     void SyncVolumes();
+    const std::vector<std::pair<Volume*, size_t>>& AwakeVolumes();
     void Prepare();
     btTransform NodePose(const Node& node) const;
     btTransform BodyPose(const Body& b) const;
@@ -209,6 +216,10 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
 
     std::vector<std::unique_ptr<Volume>> _volumes;  // in registration order
+    // Those not asleep, or not yet noted as asleep, with their places in _volumes, made again
+    // when that changes: a step looks only at these (a figure's driven limbs are the rest).
+    std::vector<std::pair<Volume*, size_t>> _awake;
+    bool _awakeStale = true;
     // The volumes by the low z of their swept boxes, kept sorted from step to
     // step (the course scrolls along z), and the sweep's scratch lists.
     std::vector<Volume*> _byZ;
@@ -225,6 +236,9 @@ private:
     uint64_t _lastMark = 0;
     int _lastJoint = 0;
     int _lastIgnoreGroup = 0;
+    // A body or a joint came, went or changed since the joints were last looked at: until then
+    // every joint is as UpdateJoints left it, and a figure has ten of them.
+    bool _jointsStale = true;
     bool _stepping = false;
 };
 

@@ -38,10 +38,14 @@ Body& PhysicsScene::CreateBody(Rigidbody* rb, Node& node) {
     b.rigidbody = rb;
     b.node = &node;
     _bodies.push_back(std::move(owned));
+    _jointsStale = true;
+    _awakeStale = true;
     return b;
 }
 
 void PhysicsScene::DestroyBody(Body& b) {
+    _jointsStale = true;
+    _awakeStale = true;
     WakeAround(b);
     DropConstraints(b);
     RemoveFromWorld(b);
@@ -132,6 +136,8 @@ void PhysicsScene::Refresh(Body& b) {
     // Joint frames are kept relative to the body's centre; a new centre needs new joints.
     if (!Close(oldOffset, b.offset)) DropConstraints(b);
     b.dynamic = dynamic;
+    _jointsStale = true;
+    _awakeStale = true;
     b.applied = want;
     b.dirty = false;
     b.seenVersion = b.node->GetTransformVersion();
@@ -276,7 +282,9 @@ void PhysicsScene::WakeAround(const Body& gone) {
 
 void PhysicsScene::ApplyPending(Body& b) {
     Rigidbody* rb = b.rigidbody;
-    if (!rb) return;
+    // Most bodies are never pushed: their forces are zero already.
+    if (!rb || !b.pending) return;
+    b.pending = false;
     if (b.dynamic) {
         float mass = b.applied.mass;
         glm::vec3 dv = rb->_impulse / mass + rb->_velocityChange;

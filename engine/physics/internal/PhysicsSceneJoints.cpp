@@ -18,17 +18,20 @@ int PhysicsScene::AddJoint(Rigidbody& a, Rigidbody& b, const glm::vec3& pivot, c
     j->limits = limits;
     int id = j->id;
     _joints.push_back(std::move(j));
+    _jointsStale = true;
     return id;
 }
 
 void PhysicsScene::RemoveJoint(int id) {
     auto it = std::find_if(_joints.begin(), _joints.end(), [id](auto& j) { return j->id == id; });
     if (it == _joints.end()) return;
+    _jointsStale = true;
     if ((*it)->constraint) _dynamics->removeConstraint((*it)->constraint.get());
     _joints.erase(it);
 }
 
 void PhysicsScene::DropConstraints(Body& b) {
+    _jointsStale = true;
     for (auto& j : _joints) {
         if (!j->constraint || (j->bodyA != &b && j->bodyB != &b)) continue;
         _dynamics->removeConstraint(j->constraint.get());
@@ -40,6 +43,8 @@ void PhysicsScene::DropConstraints(Body& b) {
 // A joint is in the simulation while both its bodies exist and one of them
 // is simulated; between two kinematic bodies it has nothing to do.
 void PhysicsScene::UpdateJoints() {
+    if (!_jointsStale) return;
+    _jointsStale = false;
     for (auto& j : _joints) {
         Rigidbody* ra = j->a.Get();
         Rigidbody* rb = j->b.Get();

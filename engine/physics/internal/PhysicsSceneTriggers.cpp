@@ -17,17 +17,17 @@ namespace engine::physics_detail {
 void PhysicsScene::TrackTriggers(std::vector<TriggerReport>& reports) {
     UpdateVolumePoses();
     FindNearPairs();
-    for (auto& owned : _volumes)
-        if (owned->isTrigger) TrackTrigger(*owned, reports);
+    for (auto [v, index] : AwakeVolumes())
+        if (v->isTrigger) TrackTrigger(*v, reports);
     AdvanceVolumePoses();
     SortReports(reports);
 }
 
 // Every volume's pose and box now, and the box swept from its last pose to this one.
 void PhysicsScene::UpdateVolumePoses() {
-    for (size_t i = 0; i < _volumes.size(); ++i) {
-        Volume& v = *_volumes[i];
-        v.index = i;
+    for (auto [volume, index] : AwakeVolumes()) {
+        Volume& v = *volume;
+        v.index = index;
         bool asleep = v.body && v.body->asleep;
         if (asleep != v.asleep) SetAsleep(v, asleep);
         if (asleep) continue;
@@ -57,6 +57,7 @@ void PhysicsScene::SetAsleep(Volume& v, bool asleep) {
     v.asleep = asleep;
     v.fresh = true;
     _byZStale = true;
+    _awakeStale = true;
     for (auto& touch : v.inside)
         std::erase_if(touch.other->inside, [&v](const Volume::Touch& x) { return x.other == &v; });
     v.inside.clear();
@@ -126,8 +127,8 @@ void PhysicsScene::AddReports(std::vector<TriggerReport>& reports, Volume& a, Vo
 
 // This step's end is where the next one sweeps from.
 void PhysicsScene::AdvanceVolumePoses() {
-    for (auto& owned : _volumes) {
-        Volume& v = *owned;
+    for (auto [volume, index] : AwakeVolumes()) {
+        Volume& v = *volume;
         if (v.asleep) continue;
         v.previous = v.current;
         v.previousMin = v.currentMin;
@@ -160,8 +161,8 @@ void PhysicsScene::SortReports(std::vector<TriggerReport>& reports) {
 void PhysicsScene::FindNearPairs() {
     if (_byZStale) {
         _byZ.clear();
-        for (auto& v : _volumes)
-            if (!v->asleep) _byZ.push_back(v.get());
+        for (auto [v, index] : AwakeVolumes())
+            if (!v->asleep) _byZ.push_back(v);
         _byZStale = false;
     }
     // A broken pose meets nothing; first, so that it keeps the rest in order.
@@ -176,7 +177,7 @@ void PhysicsScene::FindNearPairs() {
         for (; j > 0 && low(_byZ[j - 1]) > low(v); --j) _byZ[j] = _byZ[j - 1];
         _byZ[j] = v;
     }
-    for (auto& v : _volumes)
+    for (auto [v, index] : AwakeVolumes())
         if (v->isTrigger) v->near.clear();
     _openAll.clear();
     _openTriggers.clear();
@@ -209,7 +210,7 @@ void PhysicsScene::FindNearPairs() {
         if (v->isTrigger) _openTriggers.push_back(v);
     }
     // Tested in registration order, as before the sweep.
-    for (auto& v : _volumes)
+    for (auto [v, index] : AwakeVolumes())
         if (v->isTrigger)
             std::sort(v->near.begin(), v->near.end(),
                       [](const Volume* a, const Volume* b) { return a->index < b->index; });

@@ -39,7 +39,8 @@ void DoppelModel::SetActiveFlutteringFoot(bool active) {
 }
 
 void DoppelModel::SetPose(float normalizedTime) {
-    if (auto* a = bodyAnimator.Get()) a->Play(body_animation::kMusclePose, 0, normalizedTime);
+    // Most frames keep the slot's pose, and nothing but its animator moves a follower's bones.
+    if (auto* a = bodyAnimator.Get()) a->Hold(body_animation::kMusclePose, 0, normalizedTime);
 }
 
 void DoppelModel::ToRagdoll() {

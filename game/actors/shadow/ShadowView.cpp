@@ -50,6 +50,44 @@ void ShadowView::Start() {
     _moveNextMarker.AsObservable().Subscribe([this](ShadowPrefab* const& f) { MoveNextMarker(f); }).AddTo(GetBag());
 }
 
+namespace {
+
+// Where a box stands in the main camera's picture, on a square viewport (any will do: only whether
+// two rectangles meet counts). The camera's matrices are taken once for all the boxes of a frame;
+// each corner is mapped as Camera::WorldToScreenPoint maps it.
+struct Picture {
+    glm::mat4 view, projection;
+
+    struct Rect {
+        glm::vec2 lo{1e9f}, hi{-1e9f};
+        bool inFront = true;
+        bool Meets(const Rect& o) const {
+            return inFront && o.inFront && lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+        }
+    };
+
+    explicit Picture(const engine::Camera& camera)
+        : view(camera.GetViewMatrix()), projection(camera.GetProjectionMatrix(1)) {}
+
+    Rect Of(const glm::vec3& feet, const ShadowView::Box& box) const {
+        Rect r;
+        for (float dx : {-box.halfWidth, box.halfWidth})
+            for (float y : {box.bottom, box.top}) {
+                glm::vec4 v = view * glm::vec4(feet + glm::vec3(dx, y, 0), 1);
+                glm::vec4 clip = projection * v;
+                if (clip.w == 0) clip.w = 1e-6f;
+                glm::vec3 ndc = glm::vec3(clip) / clip.w;
+                glm::vec2 s(ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f);
+                r.inFront = r.inFront && -v.z > 0;
+                r.lo = glm::min(r.lo, s);
+                r.hi = glm::max(r.hi, s);
+            }
+        return r;
+    }
+};
+
+}  // namespace
+
 void ShadowView::Mirror() {
     auto* figure = _shadowInstance.Get();
     auto* player = _playerTransform.Get();
@@ -61,41 +99,21 @@ void ShadowView::Mirror() {
     root.SetRotation(player->GetRotation());
     figure->SetPose(_levelHorizontal.HorizontalRatio(p));
     if (auto* model = figure->GetModel())
-        model->SetVisible(own.z - p.z >= kHideDepth && !OverlapsOnScreen(root.GetPosition(), p, kFigureBox) &&
-                          !OverlapsAMate(root.GetPosition()));
+        model->SetVisible(own.z - p.z >= kHideDepth && !Overlaps(root.GetPosition(), p));
 }
 
-bool ShadowView::OverlapsAMate(const glm::vec3& figureFeet) {
-    auto* mates = _mates.Get();
-    if (!mates) return false;
-    for (auto& ref : mates->GetInstances())
-        if (auto* mate = ref.Get(); mate && OverlapsOnScreen(figureFeet, mate->GetNode().GetPosition(), kMateBox))
-            return true;
-    return false;
-}
-
-bool ShadowView::OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& otherFeet, const Box& other) {
+bool ShadowView::Overlaps(const glm::vec3& figureFeet, const glm::vec3& playerFeet) {
     if (!_camera || !_camera->IsActiveAndEnabled()) _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld()));
     auto* camera = _camera.Get();
     if (!camera) return false;
-    struct Rect {
-        glm::vec2 lo{1e9f}, hi{-1e9f};
-        bool inFront = true;
-    };
-    auto onScreen = [camera](const glm::vec3& feet, const Box& box) {
-        Rect r;
-        for (float dx : {-box.halfWidth, box.halfWidth})
-            for (float y : {box.bottom, box.top}) {
-                // Any square viewport will do: only whether the two rectangles meet counts.
-                glm::vec3 s = camera->WorldToScreenPoint(feet + glm::vec3(dx, y, 0), {1, 1});
-                r.inFront = r.inFront && s.z > 0;
-                r.lo = glm::min(r.lo, glm::vec2(s));
-                r.hi = glm::max(r.hi, glm::vec2(s));
-            }
-        return r;
-    };
-    Rect a = onScreen(figureFeet, kFigureBox), b = onScreen(otherFeet, other);
-    return a.inFront && b.inFront && a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+    const Picture picture(*camera);
+    const Picture::Rect figure = picture.Of(figureFeet, kFigureBox);
+    if (figure.Meets(picture.Of(playerFeet, kFigureBox))) return true;
+    if (auto* mates = _mates.Get())
+        for (auto& ref : mates->GetInstances())
+            if (auto* mate = ref.Get(); mate && figure.Meets(picture.Of(mate->GetNode().GetPosition(), kMateBox)))
+                return true;
+    return false;
 }
 
 void ShadowView::MoveNextMarker(ShadowPrefab* reporter) {

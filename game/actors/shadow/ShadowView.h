@@ -59,8 +59,8 @@ protected:
 
 private:
     void Mirror();
-    bool OverlapsOnScreen(const glm::vec3& figureFeet, const glm::vec3& otherFeet, const Box& other);
-    bool OverlapsAMate(const glm::vec3& figureFeet);
+    // Whether the figure's box meets the runner's or a mate's in the main camera's picture.
+    bool Overlaps(const glm::vec3& figureFeet, const glm::vec3& playerFeet);
     void MoveNextMarker(ShadowPrefab* reporter);
 
     engine::rx::Subject<ShadowPrefab*> _moveNextMarker;

@@ -382,6 +382,75 @@ TEST_F(AnimationTest, KeptPoseStillRestoresMovedBonesAndFollowsLayerChanges) {
     EXPECT_NEAR(hand->GetLocalPosition().x, -1, 1e-5f);
 }
 
+// Held where it is, a layer keeps its time as Play would keep it; anywhere else,
+// or with a change pending, Hold poses at once as Play does.
+TEST_F(AnimationTest, HoldKeepsTheLayerWhereItIsAndPlaysAnywhereElse) {
+    struct Case {
+        const char* what;
+        void (*before)(Animator&);  // after the first pose, before the hold
+        const char* state;
+        float time;
+        float armDegrees, footZ;  // at once and after two frames
+    };
+    const Case cases[] = {
+        {"where it is", [](Animator&) {}, "Swing", 0.5f, 45, 0},
+        {"at another time", [](Animator&) {}, "Swing", 0.75f, 67.5f, 0},
+        {"in another state", [](Animator&) {}, "Steps", 0.5f, 0, 0},
+        {"with a weight changed", [](Animator& a) { a.SetLayerWeight(1, 1); }, "Swing", 0.5f, 45, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        Animator& animator = MakeFigure(world);
+        Node* arm = animator.GetNode().FindDescendant("Arm");
+        Node* foot = animator.GetNode().FindDescendant("Foot");
+        animator.Play("Kick", 1, 1.0f);
+        animator.Play("Swing", 0, 0.5f);
+        world.Step(0.1f);
+        c.before(animator);
+        animator.Hold(c.state, 0, c.time);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(c.armDegrees));
+        EXPECT_NEAR(foot->GetLocalPosition().z, c.footZ, 1e-5f);
+        world.Step(0.1f);
+        animator.Hold(c.state, 0, c.time);
+        world.Step(0.1f);
+        EXPECT_NEAR(animator.GetCurrentNormalizedTime(0), c.time, 1e-6f);
+        EXPECT_EQ(animator.GetCurrentStateName(0), c.state);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(c.armDegrees));
+    }
+}
+
+// An upper layer that turns a bone of the base: each change of either layer
+// shows in that bone, the turn the layer leaves too.
+TEST_F(AnimationTest, TurnsOfAnUpperLayerFollowItsWeightOverTheBase) {
+    Write("controllers/arms.json", R"({
+      "model": "models/fixture.gltf",
+      "layers": [
+        {"name": "Base", "states": [{"name": "Swing", "clip": "Swing", "loop": false}]},
+        {"name": "Arms", "weight": 0, "blending": "override", "mask": ["Arm"],
+         "states": [{"name": "Kick", "clip": "Kick"}]}
+      ]})");
+    World world;
+    Animator& animator = MakeFigure(world, LoadAnimatorController(Context("controllers/arms.json")));
+    Node* arm = animator.GetNode().FindDescendant("Arm");
+    animator.SetSpeed(0);
+    animator.Play("Kick", 1, 0);
+    struct Step {
+        float swing, weight;  // the base's normalized time, the upper layer's weight
+        float degrees;        // the arm's turn then: Kick holds it at 90
+    };
+    const Step steps[] = {{0.5f, 0, 45}, {0.5f, 1, 90}, {0.5f, 0.5f, 67.5f}, {1, 0.5f, 90},
+                          {0, 0.5f, 45}, {0, 0, 0},     {0.5f, 0, 45},       {0.5f, 1, 90}};
+    for (const Step& step : steps) {
+        animator.SetLayerWeight(1, step.weight);
+        animator.Play("Swing", 0, step.swing);
+        world.Step(0.1f);
+        SCOPED_TRACE(testing::Message() << "base at " << step.swing << ", upper layer weight " << step.weight);
+        ExpectQuatNear(arm->GetLocalRotation(), ArmRotationAt(step.degrees));
+        EXPECT_NEAR(glm::length(arm->GetLocalRotation()), 1, 1e-6f);
+    }
+}
+
 // Figures of one controller that play alike share samples and poses; each
 // must still end up bit for bit as it would alone, and no figure may take a
 // pose made for other times, weights, layers below or rest poses.

@@ -243,6 +243,73 @@ TEST(Ragdoll, ColliderChangedWhileDrivenIsTakenWhenItGoesLimp) {
     EXPECT_NEAR(hit->point.y, m.bones["Head"]->GetPosition().y + 0.12f + 0.2f, 1e-3f);
 }
 
+// So does the trigger it meets in its first limp step.
+TEST(Ragdoll, ColliderChangedWhileDrivenMeetsTriggersInItsFirstLimpStep) {
+    World world;
+    world.AttachModule<PhysicsWorld>().SetGravity({0, 0, 0});
+    std::vector<std::string> log;
+    // Just clear of the head as built, within reach of the grown one.
+    Node& gate = Place(world, "Gate", {0, 1.75f, 0.35f});
+    AddBox(gate, {2, 0.3f, 0.1f}, true);
+    gate.AddComponent<Recorder>(log);
+    Mannequin m = BuildMannequin(world, {0, 0, 0});
+    RunSteps(world, 2);
+    m.bones["Head"]->GetComponent<CapsuleCollider>()->radius = 0.4f;
+    RunSteps(world, 2);
+    m.driver->SetEnabled(false);
+    RunSteps(world, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"Gate<Head"});
+}
+
+// Whatever happens to a limp figure's bodies, its limbs keep hanging together as it falls.
+TEST(Ragdoll, LimpLimbsStayJoinedThroughChangesToTheirBodies) {
+    struct Change {
+        const char* what;
+        void (*apply)(Mannequin&);
+    };
+    const Change changes[] = {
+        {"nothing", [](Mannequin&) {}},
+        {"a limb's Rigidbody switched off and on again",
+         [](Mannequin& m) {
+             auto* body = m.bones["LowerArm.L"]->GetComponent<Rigidbody>();
+             body->SetEnabled(false);
+             body->SetEnabled(true);
+         }},
+        {"a limb's collider moved on its bone",
+         [](Mannequin& m) {
+             m.bones["LowerLeg.R"]->GetComponent<CapsuleCollider>()->center = {0, -0.17f, 0};
+         }},
+        {"driven again for a step, then limp again",
+         [](Mannequin& m) {
+             m.driver->SetEnabled(true);
+             RunSteps(m.root->GetWorld(), 1);
+             m.driver->SetEnabled(false);
+         }},
+    };
+    for (const Change& change : changes) {
+        World world;
+        AddGround(world);
+        Mannequin m = BuildMannequin(world, {0, 0, 0});
+        m.root->SetEulerAngles({8, 0, 3});
+        RunSteps(world, 2);
+        std::map<std::string, float> lengths;
+        for (const Bone& b : kBones)
+            if (b.parent)
+                lengths[b.name] = glm::distance(m.bones[b.name]->GetPosition(), m.bones[b.parent]->GetPosition());
+        m.driver->SetEnabled(false);
+        RunSteps(world, 3);
+        change.apply(m);
+        RunSeconds(world, 3);
+        EXPECT_LT(m.bones["Hips"]->GetPosition().y, 0.4f) << change.what << ": it fell";
+        for (const Bone& b : kBones) {
+            if (!b.parent) continue;
+            EXPECT_NEAR(glm::distance(m.bones[b.name]->GetPosition(), m.bones[b.parent]->GetPosition()),
+                        lengths[b.name], 0.03f)
+                << change.what << ": " << b.name << " stays joined to " << b.parent;
+        }
+    }
+}
+
 struct JointCase {
     const char* name;
     const char* joint;      // from "Arm" to "Lever", at the lever's bone

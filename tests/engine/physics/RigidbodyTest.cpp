@@ -120,6 +120,42 @@ TEST(Rigidbody, ImpulseBeforeTheFirstStepIsKept) {
     EXPECT_NEAR(body.GetVelocity().z, 3, 1e-4f);
 }
 
+// A push counts at the next step, if the body is simulated then; a kinematic body's is dropped.
+TEST(Rigidbody, APushCountsAtTheNextStepOnlyIfTheBodyIsSimulatedThen) {
+    struct Case {
+        const char* what;
+        void (*before)(Rigidbody&);  // before the push
+        void (*after)(Rigidbody&);   // after it, then one more step
+        float velocity;
+    };
+    const Case cases[] = {
+        {"switched off when pushed, then on", [](Rigidbody& b) { b.SetEnabled(false); },
+         [](Rigidbody& b) { b.SetEnabled(true); }, 3},
+        {"kinematic when pushed, simulated before the step", [](Rigidbody& b) { b.isKinematic = true; },
+         [](Rigidbody& b) { b.isKinematic = false; }, 3},
+        {"kinematic for the step after the push", [](Rigidbody& b) { b.isKinematic = true; },
+         [](Rigidbody& b) {
+             RunSteps(b.GetWorld(), 1);
+             b.isKinematic = false;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Node& node = Place(world, "Body", {0, 0, 0});
+        AddBox(node, {1, 1, 1});
+        auto& body = node.AddComponent<Rigidbody>();
+        body.useGravity = false;
+        RunSteps(world, 1);
+        c.before(body);
+        RunSteps(world, 1);
+        body.AddImpulse({0, 0, 3});
+        c.after(body);
+        RunSteps(world, 2);
+        EXPECT_NEAR(body.GetVelocity().z, c.velocity, 1e-4f) << c.what;
+    }
+}
+
 TEST(Rigidbody, KinematicFollowsItsNodeAndPushesDynamicBodies) {
     World world;
     AddGround(world);
