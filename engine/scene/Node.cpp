@@ -38,6 +38,7 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
     }
     _parent = parent;
     parent->_children.push_back(std::move(self));
+    _world->OnParentChanged();
     if (keepWorldTransform) {
         SetPosition(p);
         SetRotation(q);
