@@ -38,13 +38,14 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
     }
     _parent = parent;
     parent->_children.push_back(std::move(self));
+    _world->OnParentChanged();
     if (keepWorldTransform) {
         SetPosition(p);
         SetRotation(q);
         glm::vec3 ps = parent->GetLossyScale();
         SetLocalScale(s / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps + glm::vec3(1e-12f)));
     }
-    MarkDirty();
+    MarkDirty(kStaleAll);
     bool was = _activeInHierarchy;
     UpdateActiveInHierarchy(parent->_activeInHierarchy);
     if (was != _activeInHierarchy) _world->OnActiveChanged(*this, was);
@@ -78,29 +79,31 @@ bool Node::IsDescendantOf(const Node& other) const {
     return false;
 }
 
-void Node::MarkDirty() {
-    if (_stale == kStaleAll) return;
-    _stale = kStaleAll;
-    for (auto& c : _children) c->MarkDirty();
+void Node::MarkDirty(uint8_t pieces) {
+    if ((_stale & pieces) == pieces) return;
+    _stale |= pieces;
+    for (auto& c : _children) c->MarkDirty(pieces);
 }
 
+// A move leaves the world rotation and scale of the subtree as they were, so that they
+// need no recomputing under a node that only moves (a scrolling course, a file of followers).
 void Node::SetLocalPosition(const glm::vec3& p) {
     _localPosition = p;
-    MarkDirty();
+    MarkDirty(kStaleMatrix);
 }
 void Node::SetLocalRotation(const glm::quat& q) {
     _localRotation = glm::normalize(q);
-    MarkDirty();
+    MarkDirty(kStaleMatrix | kStaleRotation);
 }
 void Node::SetLocalScale(const glm::vec3& s) {
     _localScale = s;
-    MarkDirty();
+    MarkDirty(kStaleMatrix | kStaleScale);
 }
 void Node::SetLocalTransform(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
     _localPosition = p;
     _localRotation = q;
     _localScale = s;
-    MarkDirty();
+    MarkDirty(kStaleAll);
 }
 
 const glm::mat4& Node::RefreshMatrix() const {

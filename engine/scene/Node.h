@@ -145,7 +145,7 @@ private:
     friend class Component;
     Node(World& world, std::string name);
 
-    void MarkDirty();
+    void MarkDirty(uint8_t pieces);
     const glm::mat4& RefreshMatrix() const;
     const glm::quat& RefreshRotation() const;
     const glm::vec3& RefreshScale() const;
@@ -168,8 +168,9 @@ private:
     glm::quat _localRotation{1, 0, 0, 0};
     glm::vec3 _localScale{1};
     // The world transform, cached piece by piece and recomputed on the first
-    // read after a change of this node or an ancestor. A stale piece is stale
-    // in the whole subtree too, so marking stops at a node already stale.
+    // read after a change of this node or an ancestor that it depends on. A stale
+    // piece is stale in the whole subtree too, so marking stops at a node where
+    // the pieces are stale already.
     enum : uint8_t { kStaleMatrix = 1, kStaleRotation = 2, kStaleScale = 4, kStaleAll = 7 };
     mutable uint8_t _stale = kStaleAll;
     mutable glm::mat4 _localToWorld{1};

@@ -125,8 +125,13 @@ public:
         return _root->GetComponentInChildren<T>(includeInactive);
     }
 
+    // Counts changes of a node's parent, the only change that reorders nodes already in the scene,
+    // so that a list kept in scene order knows when to sort again.
+    uint64_t GetHierarchyVersion() const { return _hierarchyVersion; }
+
     // Lifecycle, called by nodes and components.
     void OnComponentAttached(Component& c);
+    void OnParentChanged() { ++_hierarchyVersion; }
     void OnActiveChanged(Node& node, bool wasActive);
     void OnEnabledChanged(Component& c);
 
@@ -154,6 +159,7 @@ private:
     std::vector<std::type_index> _moduleOrder;
     std::array<rx::CallbackList<>, static_cast<size_t>(FrameHook::Render) + 1> _hooks;
     int _batchDepth = 0;
+    uint64_t _hierarchyVersion = 0;
     std::vector<Ref<Component>> _batched;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Updatable> _update, _lateUpdate, _fixedUpdate;

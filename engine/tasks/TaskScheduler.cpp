@@ -31,14 +31,14 @@ TaskReport::Handler TaskReport::SetUnobservedHandler(Handler h) {
     return old;
 }
 
-void TaskScheduler::Add(std::coroutine_handle<> h, const Awaiter& a) {
+void TaskScheduler::Add(std::coroutine_handle<> h, Awaiter& a) {
     Entry e{h,
             a.phase,
             _time.GetFrameCount() + a.frames,
             (a.unscaled ? _time.GetUnscaledTime() : _time.GetTime()) + a.seconds,
             a.unscaled,
             a.token,
-            a.canceled};
+            &a.canceled};
     _entries.push_back(std::move(e));
 }
 

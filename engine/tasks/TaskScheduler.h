@@ -5,7 +5,6 @@
 #include "engine/core/Time.h"
 #include "engine/tasks/Task.h"
 
-#include <memory>
 #include <vector>
 
 namespace engine {
@@ -20,7 +19,7 @@ class TaskScheduler {
         double dueTime;
         bool unscaled;
         CancellationToken token;
-        std::shared_ptr<bool> canceled;
+        bool* canceled;  // the awaiter's, which lives in the suspended coroutine's frame until it resumes
     };
 
 public:
@@ -36,19 +35,19 @@ public:
         double seconds;
         bool unscaled;
         CancellationToken token;
-        std::shared_ptr<bool> canceled = std::make_shared<bool>(false);
+        bool canceled = false;
 
         bool await_ready() const noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> h) {
             if (token.IsCancellationRequested() || scheduler->_shutdown) {
-                *canceled = true;
+                canceled = true;
                 return false;
             }
             scheduler->Add(h, *this);
             return true;
         }
         void await_resume() const {
-            if (*canceled) throw OperationCanceled();
+            if (canceled) throw OperationCanceled();
         }
     };
 
@@ -72,7 +71,7 @@ public:
     size_t PendingCount() const { return _entries.size(); }
 
 private:
-    void Add(std::coroutine_handle<> h, const Awaiter& a);
+    void Add(std::coroutine_handle<> h, Awaiter& a);
     const Time& _time;
     std::vector<Entry> _entries;
     std::vector<Entry> _due;  // RunPhase's, kept for its room

@@ -39,10 +39,11 @@ void OverlayWalk::Collect(World& world, std::vector<OverlayItem>& out) {
     // Each canvas goes after those of a lower or equal sortOrder, so that ties stay in scene order;
     // unlike stable_sort this needs no buffer of its own.
     auto before = [](int order, const Canvas* c) { return order < c->sortOrder; };
-    world.ForEachComponent<Canvas>([&](Canvas* c) {
-        if (!c->IsEnabled() || HasCanvasAbove(c->GetNode())) return;
+    for (auto& ref : world.AttachModule<CanvasList>().Get()) {
+        Canvas* c = ref.Get();
+        if (!c || !c->IsEnabled() || !c->GetNode().IsActiveInHierarchy() || HasCanvasAbove(c->GetNode())) continue;
         _roots.insert(std::upper_bound(_roots.begin(), _roots.end(), c->sortOrder, before), c);
-    });
+    }
     for (auto* c : _roots) Visit(c->GetNode(), c->GetFrame(), 1, true, out);
 }
 

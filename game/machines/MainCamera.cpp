@@ -18,4 +18,12 @@ engine::Camera* FindMainCamera(engine::World& world) {
     return tagged ? tagged : screenCamera;
 }
 
+engine::Camera* MainCameraRef::Get(engine::World& world) {
+    engine::Camera* kept = _kept.Get();
+    if (kept && kept->IsActiveAndEnabled() && kept->GetNode().CompareTag("MainCamera")) return kept;
+    engine::Camera* found = FindMainCamera(world);
+    _kept = engine::Ref<engine::Camera>(found && found->GetNode().CompareTag("MainCamera") ? found : nullptr);
+    return found;
+}
+
 }  // namespace poseway

@@ -59,22 +59,12 @@ void WorldLabelGuard::Start() {
         brain->OnUpdated().Subscribe([this](const engine::rx::Unit&) { Judge(); }).AddTo(GetBag());
 }
 
-// Found again only once the one kept is gone, switched off or no longer tagged; an untagged
-// stand-in is not kept, since a tagged camera that comes later goes first.
-engine::Camera* WorldLabelGuard::GetCamera() {
-    engine::Camera* kept = _camera.Get();
-    if (kept && kept->IsActiveAndEnabled() && kept->GetNode().CompareTag("MainCamera")) return kept;
-    engine::Camera* found = FindMainCamera(GetWorld());
-    _camera = engine::Ref<engine::Camera>(found && found->GetNode().CompareTag("MainCamera") ? found : nullptr);
-    return found;
-}
-
 void WorldLabelGuard::Judge() {
     // Those switched off last frame are judged afresh.
     for (auto& ref : _switchedOff)
         if (auto* label = ref.Get()) label->SetEnabled(true);
     _switchedOff.clear();
-    auto* camera = GetCamera();
+    auto* camera = _camera.Get(GetWorld());
     auto* screen = GetWorld().GetModule<engine::Screen>();
     if (!camera || !screen) return;
     _walk.Collect(GetWorld(), _items);

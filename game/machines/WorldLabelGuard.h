@@ -6,6 +6,8 @@
 // A label's size is judged, with a margin, from its font size and letters.
 // It walks the world's list of enabled labels, not the scene, and keeps the
 // main camera it found for as long as it stays so.
+#include "game/machines/MainCamera.h"
+
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/OverlayWalk.h"
@@ -32,10 +34,9 @@ protected:
 
 private:
     void Judge();
-    engine::Camera* GetCamera();
 
     engine::TextMeshList* _labels = nullptr;
-    engine::Ref<engine::Camera> _camera;
+    MainCameraRef _camera;
     std::vector<engine::Ref<engine::TextMesh>> _switchedOff;
     engine::OverlayWalk _walk;
     std::vector<engine::OverlayItem> _items;

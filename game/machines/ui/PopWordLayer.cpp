@@ -1,7 +1,5 @@
 #include "game/machines/ui/PopWordLayer.h"
 
-#include "game/machines/MainCamera.h"
-
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
@@ -12,7 +10,7 @@
 namespace poseway {
 
 PopWord* PopWordLayer::Show(const glm::vec3& world, const PopWord::Look& look) {
-    auto* camera = FindMainCamera(GetWorld());
+    auto* camera = _camera.Get(GetWorld());
     auto* screen = GetWorld().GetModule<engine::Screen>();
     auto* layer = GetComponent<engine::RectTransform>();
     if (!popPrefab || !camera || !screen || !layer) return nullptr;

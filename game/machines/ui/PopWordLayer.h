@@ -2,6 +2,7 @@
 // The overlay's layer of pop words: puts a word over a place in the world,
 // as the main camera sees it, kept whole on the screen, and takes it back
 // into its pool when it is done. Under the state panels, so that they cover it.
+#include "game/machines/MainCamera.h"
 #include "game/machines/ui/PopWord.h"
 
 #include "engine/content/ContentLoader.h"
@@ -34,6 +35,7 @@ protected:
 private:
     std::optional<engine::NodePool<PopWord>> _words;
     std::vector<engine::Ref<PopWord>> _playing;
+    MainCameraRef _camera;
 };
 
 }  // namespace poseway

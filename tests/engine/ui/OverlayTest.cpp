@@ -5,10 +5,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/FontCache.h"
+#include "engine/ui/OverlayWalk.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextShaper.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace engine;
 using uitest::UiTestWorld;
@@ -92,6 +96,58 @@ TEST(OverlayTest, CanvasesOfEqualSortOrderKeepSceneOrderFrameAfterFrame) {
         c.sortOrder = k.c;
         ui.Frame();
         EXPECT_EQ(QuadColors(ui.GetOverlay().GetDrawList()), k.drawn) << k.a << " " << k.b << " " << k.c;
+    }
+}
+
+// The walk starts from a kept list of canvases: however they were enabled, moved or destroyed,
+// those of one sort order go in scene order, and a nested one only while none above it is on.
+TEST(OverlayTest, CanvasesStayInSceneOrderAsTheyChange) {
+    for (bool listFirst : {false, true}) {
+        UiTestWorld ui;
+        auto drawn = [&] {
+            std::vector<OverlayItem> items;
+            OverlayWalk().Collect(ui.world, items);
+            std::string names;
+            for (auto& item : items) names += item.graphic->GetNode().GetName();
+            return names;
+        };
+        // The list taken in at once from the scene, or kept from before the canvases came.
+        if (listFirst) {
+            EXPECT_EQ(drawn(), "");
+        }
+        auto canvas = [&](const char* name, Node* parent) -> Canvas& {
+            Node& n = ui.world.CreateNode(name, parent);
+            auto& c = n.AddComponent<Canvas>();
+            ui.AddImage(n, name, {0, 0}, {10, 10});
+            return c;
+        };
+        Canvas& a = canvas("A", nullptr);
+        Canvas& b = canvas("B", nullptr);
+        Node& holder = ui.world.CreateNode("Holder");
+        canvas("C", &holder);
+        canvas("D", &a.GetNode());
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            const char* drawn;
+        };
+        const Step steps[] = {
+            {"as built", [] {}, "ADBC"},
+            {"A off: D on its own", [&] { a.SetEnabled(false); }, "DBC"},
+            {"B off", [&] { b.SetEnabled(false); }, "DC"},
+            {"A on again", [&] { a.SetEnabled(true); }, "ADC"},
+            {"B on again, last enabled", [&] { b.SetEnabled(true); }, "ADBC"},
+            {"A moved after C", [&] { a.GetNode().SetParent(&holder); }, "BCAD"},
+            {"holder inactive", [&] { holder.SetActive(false); }, "B"},
+            {"holder active", [&] { holder.SetActive(true); }, "BCAD"},
+            {"B destroyed", [&] { ui.world.DestroyImmediate(b.GetNode()); }, "CAD"},
+            {"E made", [&] { canvas("E", nullptr); }, "CADE"},
+            {"A's canvas destroyed", [&] { ui.world.DestroyImmediate(a); }, "CDE"},
+        };
+        for (const auto& step : steps) {
+            step.change();
+            EXPECT_EQ(drawn(), step.drawn) << step.what << (listFirst ? ", list kept from the start" : "");
+        }
     }
 }
 

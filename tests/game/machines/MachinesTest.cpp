@@ -1,5 +1,6 @@
 #include "game/machines/Billboard.h"
 #include "game/machines/DestroyAwake.h"
+#include "game/machines/MainCamera.h"
 #include "game/machines/PosLateTraceXZ.h"
 #include "game/machines/PosRotTrace.h"
 #include "game/machines/PosTraceXZ.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,43 @@ TEST_F(BillboardWorld, TheTaggedCameraIsTheMainOne) {
     label.AddComponent<Billboard>().inverse = true;
     world.Step(1.0f / 60);
     EXPECT_TRUE(Near(label.GetForward(), Forward()));
+}
+
+TEST(MainCameraRefTest, KeepsTheTaggedCameraAndLooksAgainOnceItIsNoLongerMain) {
+    engine::World world;
+    auto camera = [&](const char* name, const char* tag) -> engine::Camera& {
+        Node& n = world.CreateNode(name);
+        n.SetTag(tag);
+        return n.AddComponent<engine::Camera>();
+    };
+    engine::Camera& screen = camera("Screen", "");
+    engine::Camera& main = camera("Main", "MainCamera");
+    engine::Camera* late = nullptr;
+    MainCameraRef ref;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* found;
+    };
+    const Step steps[] = {
+        {"the tagged one", [] {}, "Main"},
+        {"it is switched off: the screen camera stands in", [&] { main.SetEnabled(false); }, "Screen"},
+        {"a tagged one comes: the stand-in was not kept", [&] { late = &camera("Late", "MainCamera"); }, "Late"},
+        {"the first one is back: the kept one stays", [&] { main.SetEnabled(true); }, "Late"},
+        {"the kept one loses its tag", [&] { late->GetNode().SetTag(""); }, "Main"},
+        {"the kept one is destroyed", [&] { world.DestroyImmediate(main.GetNode()); }, "Screen"},
+        {"none left",
+         [&] {
+             world.DestroyImmediate(screen.GetNode());
+             world.DestroyImmediate(late->GetNode());
+         },
+         ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        engine::Camera* found = ref.Get(world);
+        EXPECT_EQ(found ? found->GetNode().GetName() : "", step.found) << step.what;
+    }
 }
 
 TEST(DestroyAwakeTest, RemovesItsNodeAtOnceWhenCreated) {
