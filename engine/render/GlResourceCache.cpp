@@ -96,9 +96,16 @@ GLuint MakeFramebuffer(GLuint texture) {
     return framebuffer;
 }
 
+// Colour RGBA8 with 24-bit depth is always complete in GLES 3, so this is a developer's check only:
+// on a software WebGL the status call waits for the GPU, 50-200 ms at a pixel ratio of 3.
 void WarnIfIncomplete(int width, int height) {
+#ifdef POSEWAY_DEVELOPMENT
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Warning("Render texture {0}x{1} is not complete", width, height);
+#else
+    (void)width;
+    (void)height;
+#endif
 }
 
 }  // namespace
