@@ -252,7 +252,8 @@ void PhysicsScene::Step(float dt) {
     if (_stepping || dt <= 0) return;
     _stepping = true;
     Prepare();
-    bool anyDynamic = std::any_of(_bodies.begin(), _bodies.end(), [](auto& b) { return b->dynamic && b->inWorld; });
+    bool anyDynamic = _dynamicBodies > 0 &&
+                      std::any_of(_bodies.begin(), _bodies.end(), [](auto& b) { return b->dynamic && b->inWorld; });
     if (anyDynamic) {
         // Bullet works out every moving kinematic body's velocity itself.
         for (auto& b : _bodies) b->velocityDue = false;

@@ -104,6 +104,7 @@ struct Body {
     bool velocityDue = false;
     btTransform velocityFrom;
     btScalar velocityStep = 0;
+    int constraints = 0;  // joints simulated on it now
 };
 
 // Works out a velocity left due, as Bullet's step would have.
@@ -239,6 +240,9 @@ private:
     // A body or a joint came, went or changed since the joints were last looked at: until then
     // every joint is as UpdateJoints left it, and a figure has ten of them.
     bool _jointsStale = true;
+    // Bodies in _bodies that are dynamic: a stage mostly has none, and then the passes
+    // that only concern them need not visit thousands of kinematic limbs.
+    int _dynamicBodies = 0;
     bool _stepping = false;
 };
 

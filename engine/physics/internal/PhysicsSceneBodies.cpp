@@ -51,6 +51,7 @@ void PhysicsScene::DestroyBody(Body& b) {
     RemoveFromWorld(b);
     for (Volume* v : b.volumes) v->body = nullptr;
     if (b.rigidbody && b.rigidbody->_body == &b) b.rigidbody->_body = nullptr;
+    if (b.dynamic) --_dynamicBodies;
     std::erase_if(_bodies, [&b](const std::unique_ptr<Body>& o) { return o.get() == &b; });
 }
 
@@ -135,6 +136,7 @@ void PhysicsScene::Refresh(Body& b) {
 
     // Joint frames are kept relative to the body's centre; a new centre needs new joints.
     if (!Close(oldOffset, b.offset)) DropConstraints(b);
+    _dynamicBodies += static_cast<int>(dynamic) - static_cast<int>(b.dynamic);
     b.dynamic = dynamic;
     _jointsStale = true;
     _awakeStale = true;
@@ -266,7 +268,7 @@ void PhysicsScene::PushPose(Body& b) {
 
 // Bodies resting on one that goes away must fall, not sleep in the air.
 void PhysicsScene::WakeAround(const Body& gone) {
-    if (!gone.body || !gone.inWorld) return;
+    if (!gone.body || !gone.inWorld || _dynamicBodies == 0) return;
     btVector3 min, max;
     gone.body->getAabb(min, max);
     btVector3 slack(0.05f, 0.05f, 0.05f);
@@ -304,6 +306,7 @@ void PhysicsScene::ApplyPending(Body& b) {
 // Dynamic bodies write their poses to their nodes, parents before children,
 // so that a child bone is not moved again by its parent's write.
 void PhysicsScene::PullPoses() {
+    if (_dynamicBodies == 0) return;
     std::vector<std::pair<int, Body*>> moving;
     for (auto& b : _bodies)
         if (b->dynamic && b->body) moving.emplace_back(body_detail::Depth(*b->node), b.get());

@@ -26,16 +26,23 @@ void PhysicsScene::RemoveJoint(int id) {
     auto it = std::find_if(_joints.begin(), _joints.end(), [id](auto& j) { return j->id == id; });
     if (it == _joints.end()) return;
     _jointsStale = true;
-    if ((*it)->constraint) _dynamics->removeConstraint((*it)->constraint.get());
+    if ((*it)->constraint) {
+        _dynamics->removeConstraint((*it)->constraint.get());
+        --(*it)->bodyA->constraints;
+        --(*it)->bodyB->constraints;
+    }
     _joints.erase(it);
 }
 
 void PhysicsScene::DropConstraints(Body& b) {
     _jointsStale = true;
+    if (b.constraints == 0) return;
     for (auto& j : _joints) {
         if (!j->constraint || (j->bodyA != &b && j->bodyB != &b)) continue;
         _dynamics->removeConstraint(j->constraint.get());
         j->constraint.reset();
+        --j->bodyA->constraints;
+        --j->bodyB->constraints;
         j->bodyA = j->bodyB = nullptr;
     }
 }
@@ -54,6 +61,8 @@ void PhysicsScene::UpdateJoints() {
         if (j->constraint && (!want || a != j->bodyA || b != j->bodyB)) {
             _dynamics->removeConstraint(j->constraint.get());
             j->constraint.reset();
+            --j->bodyA->constraints;
+            --j->bodyB->constraints;
         }
         if (j->constraint || !want) continue;
         btTransform fa = Offset(a->offset * a->scale).inverse() * j->frameInNodeA;
@@ -72,6 +81,8 @@ void PhysicsScene::UpdateJoints() {
         _dynamics->addConstraint(j->constraint.get(), true);
         j->bodyA = a;
         j->bodyB = b;
+        ++a->constraints;
+        ++b->constraints;
     }
 }
 
