@@ -71,4 +71,53 @@ TEST(SceneAllocation, ACastToATypeNumberedAfterItsTableWasMadeAllocatesNothing) 
     EXPECT_EQ(none, nullptr);
 }
 
+// A figure sent on from marker to marker, as the shadow guide is: the marker it
+// leaves hands its room on, so no hop allocates, backwards or forwards.
+TEST(SceneAllocation, AnOnlyChildHoppingBetweenChildlessParentsAllocatesNothing) {
+    World world;
+    std::vector<Node*> markers;
+    for (int i = 0; i < 4; ++i) markers.push_back(&world.CreateNode("marker" + std::to_string(i)));
+    Node& figure = world.CreateNode("figure");
+    figure.SetParent(markers[0]);
+    const int hops[] = {1, 2, 3, 2, 0};
+    for (int to : hops) {
+        EXPECT_EQ(AllocationsIn([&] { figure.SetParent(markers[static_cast<size_t>(to)]); }), 0) << "to " << to;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(markers[static_cast<size_t>(i)]->GetChildCount(), i == to ? 1u : 0u) << "to " << to;
+        EXPECT_EQ(figure.GetParent(), markers[static_cast<size_t>(to)]);
+    }
+}
+
+// Handing room on must never hand children on: a parent that keeps some, or a
+// new parent that has some (with less room than the old one had), keeps its own in order.
+TEST(SceneAllocation, HandingRoomOnKeepsEveryParentsChildren) {
+    struct Case {
+        int leftBehind, waiting;
+    };
+    for (Case c : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{2, 0}, Case{1, 1}}) {
+        World world;
+        Node& from = world.CreateNode("from");
+        Node& to = world.CreateNode("to");
+        Node& mover = world.CreateNode("mover");
+        mover.SetParent(&from);
+        // Room for four below `from`, of which only the movers and those left behind stay.
+        std::vector<Node*> others;
+        for (int i = 0; i < 3; ++i) {
+            others.push_back(&world.CreateNode("stays" + std::to_string(i)));
+            others.back()->SetParent(&from);
+        }
+        for (size_t i = static_cast<size_t>(c.leftBehind); i < others.size(); ++i) others[i]->SetParent(nullptr);
+        for (int i = 0; i < c.waiting; ++i) world.CreateNode("waits" + std::to_string(i)).SetParent(&to);
+        mover.SetParent(&to);
+        std::string label = std::to_string(c.leftBehind) + " left, " + std::to_string(c.waiting) + " waiting";
+        ASSERT_EQ(from.GetChildCount(), static_cast<size_t>(c.leftBehind)) << label;
+        for (int i = 0; i < c.leftBehind; ++i)
+            EXPECT_EQ(from.GetChild(static_cast<size_t>(i)).GetName(), "stays" + std::to_string(i)) << label;
+        ASSERT_EQ(to.GetChildCount(), static_cast<size_t>(c.waiting + 1)) << label;
+        for (int i = 0; i < c.waiting; ++i)
+            EXPECT_EQ(to.GetChild(static_cast<size_t>(i)).GetName(), "waits" + std::to_string(i)) << label;
+        EXPECT_EQ(&to.GetChild(static_cast<size_t>(c.waiting)), &mover) << label;
+    }
+}
+
 }  // namespace
