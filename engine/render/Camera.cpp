@@ -21,18 +21,27 @@ void Camera::SetTargetTexture(std::shared_ptr<const RenderTexture> target) {
 
 glm::mat4 Camera::GetViewMatrix() const {
     const Node& n = GetNode();
+    const uint64_t version = n.GetTransformVersion();
+    if (version == _viewVersion) return _view;
     glm::mat4 world = glm::translate(glm::mat4(1), n.GetPosition()) * glm::mat4_cast(n.GetRotation());
     // The world is left-handed and the camera looks along +z; GL looks along -z.
-    return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+    _view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(world);
+    _viewVersion = version;
+    return _view;
 }
 
 glm::mat4 Camera::GetProjectionMatrix(float aspect) const {
     if (aspect <= 0) aspect = 1;
+    const ProjectionKey key{projection, fieldOfView, orthographicSize, nearClip, farClip, aspect};
+    if (key == _projectionKey) return _projection;
+    _projectionKey = key;
     if (projection == Projection::Orthographic) {
         float h = orthographicSize, w = h * aspect;
-        return glm::ortho(-w, w, -h, h, nearClip, farClip);
+        _projection = glm::ortho(-w, w, -h, h, nearClip, farClip);
+    } else {
+        _projection = glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
     }
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    return _projection;
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, glm::vec2 viewportSize) const {

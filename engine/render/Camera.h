@@ -38,6 +38,7 @@ public:
     void SetDirty() { _dirty = true; }
     bool IsDirty() const { return _dirty; }
 
+    // Made again only when the node's transform, the settings or the aspect changed.
     glm::mat4 GetViewMatrix() const;
     glm::mat4 GetProjectionMatrix(float aspect) const;
     // World point to pixels of a viewport (origin bottom-left) and depth in front of the camera.
@@ -53,6 +54,17 @@ protected:
 private:
     bool _dirty = true;
     uint64_t _signature = 0;
+
+    // What the cached matrices were made from: labels and screens ask many times a frame.
+    struct ProjectionKey {
+        Projection projection;
+        float fieldOfView, orthographicSize, nearClip, farClip, aspect;
+        bool operator==(const ProjectionKey&) const = default;
+    };
+    mutable uint64_t _viewVersion = 0;
+    mutable glm::mat4 _view{1};
+    mutable ProjectionKey _projectionKey{Projection::Perspective, -1, -1, -1, -1, -1};
+    mutable glm::mat4 _projection{1};
 };
 
 }  // namespace engine

@@ -7,10 +7,30 @@
 
 namespace engine {
 
+namespace {
+struct CastTables {
+    std::unordered_map<std::type_index, int> numbers;
+    std::vector<std::vector<component_detail::CastEntry>*> tables;
+};
+CastTables& GetCastTables() {
+    static CastTables tables;
+    return tables;
+}
+}  // namespace
+
 int component_detail::TypeNumber(const std::type_info& type) {
-    static std::unordered_map<std::type_index, int> numbers;
-    auto [it, added] = numbers.emplace(type, static_cast<int>(numbers.size()));
+    auto& t = GetCastTables();
+    auto [it, added] = t.numbers.try_emplace(type, static_cast<int>(t.numbers.size()));
+    if (added)
+        for (auto* entries : t.tables) entries->resize(t.numbers.size());
     return it->second;
+}
+
+bool component_detail::AddCastTable(std::vector<CastEntry>& entries) {
+    auto& t = GetCastTables();
+    t.tables.push_back(&entries);
+    entries.resize(t.numbers.size());
+    return true;
 }
 
 Component::~Component() = default;

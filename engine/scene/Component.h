@@ -11,6 +11,7 @@
 #include "engine/tasks/Cancellation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -87,19 +88,22 @@ namespace component_detail {
 // A small number for each concrete component type, from 0 in order of first use.
 int TypeNumber(const std::type_info& type);
 
-// For one looked-up type: per concrete type number, whether a component of
-// that type is one, and where the looked-up part sits in it.
+// Whether a component of one concrete type is a T, and where the T sits in it.
+struct CastEntry {
+    std::int32_t offset = 0;
+    bool known = false, is = false;
+};
+// Every cast table has an entry for each type numbered so far and grows when a
+// type is numbered, as its first component is attached: a cast never allocates.
+bool AddCastTable(std::vector<CastEntry>& entries);
+
+// For one looked-up type: per concrete type number, its entry.
 template <class T>
 struct CastTable {
-    struct Entry {
-        bool known = false, is = false;
-        std::ptrdiff_t offset = 0;
-    };
-    static inline std::vector<Entry> entries;
+    static inline std::vector<CastEntry> entries;
+    static inline const bool added = AddCastTable(entries);
 };
-}  // namespace component_detail
 
-namespace component_detail {
 // The first cast of a component type to T: made, and written down.
 template <class T>
 [[gnu::noinline]] T* FirstCast(Component* c, int n);
@@ -121,6 +125,8 @@ template <class T>
 
 template <class T>
 T* component_detail::FirstCast(Component* c, int n) {
+    // Naming it adds the table at start-up, before any type is numbered.
+    (void)CastTable<T>::added;
     T* t = dynamic_cast<T*>(c);
     if (n < 0) return t;
     auto& entries = CastTable<T>::entries;
@@ -128,7 +134,7 @@ T* component_detail::FirstCast(Component* c, int n) {
     auto& e = entries[static_cast<size_t>(n)];
     e.known = true;
     e.is = t != nullptr;
-    if (t) e.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    if (t) e.offset = static_cast<std::int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c));
     return t;
 }
 

@@ -35,6 +35,10 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
         auto it = std::find_if(sib.begin(), sib.end(), [this](auto& n) { return n.get() == this; });
         self = std::move(*it);
         sib.erase(it);
+        // An only child hands the room of its list on to a childless parent: a figure
+        // hopping from marker to marker allocates nothing.
+        auto& into = parent->_children;
+        if (sib.empty() && into.empty() && into.capacity() < sib.capacity()) sib.swap(into);
     }
     _parent = parent;
     parent->_children.push_back(std::move(self));
