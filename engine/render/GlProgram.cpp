@@ -101,7 +101,8 @@ constexpr const char* kEngineUniforms[] = {"u_Model",   "u_ViewProj",  "u_Normal
 
 bool IsActiveUniform(GLuint id, const char* uniform) { return glGetUniformLocation(id, uniform) >= 0; }
 
-// The names of a linked program's active attributes or uniforms, arrays without their "[0]".
+// The names of a linked program's active attributes or uniforms, arrays without their "[0]", with
+// their types and the names as the driver gave them.
 template <class F>
 void ForEachActive(GLuint id, GLenum count, void (*get)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*),
                    F&& f) {
@@ -114,7 +115,7 @@ void ForEachActive(GLuint id, GLenum count, void (*get)(GLuint, GLuint, GLsizei,
         get(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
         std::string name = buf;
         if (auto b = name.find('['); b != std::string::npos) name.resize(b);
-        f(name);
+        f(name, type, buf);
     }
 }
 
@@ -148,7 +149,7 @@ void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, co
         throw ContentError(name + file, "/", "expected " + expected);
     };
     bool position = false, skins = false;
-    ForEachActive(id, GL_ACTIVE_ATTRIBUTES, glGetActiveAttrib, [&](const std::string& attribute) {
+    ForEachActive(id, GL_ACTIVE_ATTRIBUTES, glGetActiveAttrib, [&](const std::string& attribute, GLenum, const char*) {
         GLint at = glGetAttribLocation(id, attribute.c_str());
         position = position || at == 0;
         skins = skins || at == 4 || at == 5;
@@ -168,7 +169,7 @@ void CheckMeshShader(GLuint id, const std::string& vs, const std::string& fs, co
     if (!IsActiveUniform(id, "_Color"))
         refuse(StageNaming("_Color", vs, fs, ".frag"),
                "a shader that declares and uses uniform vec4 _Color, the material's colour");
-    ForEachActive(id, GL_ACTIVE_UNIFORMS, glGetActiveUniform, [&](const std::string& uname) {
+    ForEachActive(id, GL_ACTIVE_UNIFORMS, glGetActiveUniform, [&](const std::string& uname, GLenum, const char*) {
         if (uname.rfind("u_", 0) != 0) return;
         bool known = false;
         for (const char* u : kEngineUniforms) known = known || uname == u;
@@ -221,21 +222,14 @@ bool BuildProgram(GlProgram& p, const std::string& vs, const std::string& fs, co
     p.texture = at("u_Texture");
     p.color = at("u_Color");
     p.step = at("u_Step");
-    GLint count = 0;
-    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
     int unit = 1;
-    for (GLint i = 0; i < count; ++i) {
-        char buf[128] = {0};
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof(buf) - 1, nullptr, &size, &type, buf);
-        std::string uname = buf;
-        if (uname.empty() || uname[0] != '_') continue;
-        if (auto b = uname.find('['); b != std::string::npos) uname.resize(b);
-        GlProgram::Uniform u{glGetUniformLocation(id, buf), type, Material::PropertyToID(uname), 0};
-        if (type == GL_SAMPLER_2D) u.unit = unit++;
-        p.properties.push_back(u);
-    }
+    gl_program_detail::ForEachActive(
+        id, GL_ACTIVE_UNIFORMS, glGetActiveUniform, [&](const std::string& uname, GLenum type, const char* declared) {
+            if (uname.empty() || uname[0] != '_') return;
+            GlProgram::Uniform u{glGetUniformLocation(id, declared), type, Material::PropertyToID(uname), 0};
+            if (type == GL_SAMPLER_2D) u.unit = unit++;
+            p.properties.push_back(u);
+        });
     return true;
 }
 
