@@ -22,16 +22,19 @@ std::shared_ptr<engine::MeshData> Around(const engine::MeshData& box, glm::vec2 
     auto out = std::make_shared<engine::MeshData>();
     out->name = box.name;
     out->baseColor = box.baseColor;
-    glm::vec3 size = hi - lo;
+    // A flat ground has no height to scale by.
+    glm::vec3 size = glm::max(hi - lo, glm::vec3(1e-20f));
+    size_t n = box.positions.size();
+    bool normals = box.normals.size() == n, uvs = box.uvs.size() == n;
     for (const auto& [a, b] : pieces) {
         if (a.x >= b.x || a.y >= b.y) continue;
         glm::vec3 from(a.x, lo.y, a.y), to(b.x, hi.y, b.y);
         auto base = static_cast<uint32_t>(out->positions.size());
-        for (size_t i = 0; i < box.positions.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             glm::vec3 t = (box.positions[i] - lo) / size;
             out->positions.push_back(from + t * (to - from));
-            out->normals.push_back(box.normals[i]);
-            if (!box.uvs.empty()) out->uvs.push_back(box.uvs[i]);
+            if (normals) out->normals.push_back(box.normals[i]);
+            if (uvs) out->uvs.push_back(box.uvs[i]);
         }
         for (uint32_t k : box.indices) out->indices.push_back(base + k);
     }
