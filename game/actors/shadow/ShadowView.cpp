@@ -53,10 +53,9 @@ void ShadowView::Start() {
 namespace {
 
 // Where a box stands in the main camera's picture, on a square viewport (any will do: only whether
-// two rectangles meet counts). The camera's matrices are taken once for all the boxes of a frame;
-// each corner is mapped as Camera::WorldToScreenPoint maps it.
+// two rectangles meet counts). The camera keeps its matrices, so mapping every corner is cheap.
 struct Picture {
-    glm::mat4 view, projection;
+    const engine::Camera& camera;
 
     struct Rect {
         glm::vec2 lo{1e9f}, hi{-1e9f};
@@ -66,21 +65,14 @@ struct Picture {
         }
     };
 
-    explicit Picture(const engine::Camera& camera)
-        : view(camera.GetViewMatrix()), projection(camera.GetProjectionMatrix(1)) {}
-
     Rect Of(const glm::vec3& feet, const ShadowView::Box& box) const {
         Rect r;
         for (float dx : {-box.halfWidth, box.halfWidth})
             for (float y : {box.bottom, box.top}) {
-                glm::vec4 v = view * glm::vec4(feet + glm::vec3(dx, y, 0), 1);
-                glm::vec4 clip = projection * v;
-                if (clip.w == 0) clip.w = 1e-6f;
-                glm::vec3 ndc = glm::vec3(clip) / clip.w;
-                glm::vec2 s(ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f);
-                r.inFront = r.inFront && -v.z > 0;
-                r.lo = glm::min(r.lo, s);
-                r.hi = glm::max(r.hi, s);
+                glm::vec3 s = camera.WorldToScreenPoint(feet + glm::vec3(dx, y, 0), {1, 1});
+                r.inFront = r.inFront && s.z > 0;
+                r.lo = glm::min(r.lo, glm::vec2(s));
+                r.hi = glm::max(r.hi, glm::vec2(s));
             }
         return r;
     }
@@ -106,7 +98,7 @@ bool ShadowView::Overlaps(const glm::vec3& figureFeet, const glm::vec3& playerFe
     if (!_camera || !_camera->IsActiveAndEnabled()) _camera = engine::Ref<engine::Camera>(FindMainCamera(GetWorld()));
     auto* camera = _camera.Get();
     if (!camera) return false;
-    const Picture picture(*camera);
+    const Picture picture{*camera};
     const Picture::Rect figure = picture.Of(figureFeet, kFigureBox);
     if (figure.Meets(picture.Of(playerFeet, kFigureBox))) return true;
     if (auto* mates = _mates.Get())
